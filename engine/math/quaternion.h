@@ -81,7 +81,8 @@ struct Quaternion {
                 (xz - wy) * v.x + (yz + wx) * v.y + (1.0f - (xx + yy)) * v.z};
     }
     Quaternion& operator*=(Quaternion o) { *this = *this * o; return *this; }
-    // Equal when they describe (almost) the same rotation, q and -q included.
+    // Equal when dot(a, b) > 1 - 1e-6: nearly the same quaternion. q and -q are the same
+    // rotation but compare unequal here, as the game's equality checks expect; use angle() for rotations.
     friend bool operator==(Quaternion a, Quaternion b) { return dot(a, b) > 1.0f - kEpsilon; }
     friend bool operator!=(Quaternion a, Quaternion b) { return !(a == b); }
 };
