@@ -1,0 +1,122 @@
+#pragma once
+// The render server interface. The front end (cameras, renderers, the render
+// system) turns the scene into plain passes; a backend draws them. Three
+// backends exist: the GL one over a window's context, the GL one over a
+// surfaceless EGL context (software rasteriser, no display), and a headless
+// one that draws nothing. One is chosen at start.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/math/color.h"
+#include "engine/math/matrix4x4.h"
+#include "engine/math/vector3.h"
+
+namespace engine {
+
+class Mesh;
+class Material;
+class RenderTexture;
+class GuiBatch;
+
+enum class CameraClearFlags { Skybox, SolidColor, Depth, Nothing };
+
+struct DrawItem {
+    const Mesh* mesh = nullptr;
+    int subMesh = 0;
+    const Material* material = nullptr;
+    Matrix4x4 model = Matrix4x4::identity();
+    float sortDepth = 0.0f;  // view-space depth of the bounds centre
+    int queue = 2000;
+};
+
+struct PixelViewport {
+    int x = 0, y = 0, width = 0, height = 0;  // pixels, origin bottom-left
+};
+
+// One camera's draw, ready for a backend.
+struct CameraPass {
+    Matrix4x4 view = Matrix4x4::identity();        // world to view (left-handed, looking +z)
+    Matrix4x4 projection = Matrix4x4::identity();  // view to clip
+    Vector3 position;
+    PixelViewport viewport;
+    CameraClearFlags clearFlags = CameraClearFlags::Skybox;
+    Color background;
+    RenderTexture* target = nullptr;  // null: the screen
+    bool fog = false;
+    Color fogColor;
+    float fogDensity = 0.0f;
+    Color ambient;
+    bool hasLight = false;
+    Vector3 lightDirection = Vector3(0, -1, 0);  // the way the light travels
+    Color lightColor;                            // colour x intensity
+    std::vector<DrawItem> items;                 // in draw order
+};
+
+struct RenderStats {
+    int cameras = 0;
+    int drawCalls = 0;
+    int triangles = 0;
+    int overlayQuads = 0;
+};
+
+class RenderBackend {
+public:
+    virtual ~RenderBackend() = default;
+    virtual std::string name() const = 0;
+    // False for the headless backend: nothing is drawn and nothing can be read back.
+    virtual bool drawsPixels() const = 0;
+    // The size frames are drawn at (the window's drawable, or the offscreen size).
+    virtual void size(int& width, int& height) const = 0;
+    virtual void setSize(int width, int height) { (void)width; (void)height; }
+
+    virtual void beginFrame() = 0;
+    virtual void drawCamera(const CameraPass& pass) = 0;
+    virtual void drawOverlay(const GuiBatch& batch) = 0;
+    virtual void endFrame() = 0;
+    // 0 off, 1 every vertical blank, 2 every second one.
+    virtual void setSwapInterval(int interval) { (void)interval; }
+
+    // The last finished frame, row 0 at the bottom. False when nothing can be read.
+    virtual bool readScreen(std::vector<Color32>& pixels, int& width, int& height) = 0;
+    virtual bool readRenderTexture(const RenderTexture& texture, std::vector<Color32>& pixels) = 0;
+
+    const RenderStats& stats() const { return stats_; }
+
+    // The backend in use, for resources that need it (render-texture read-back).
+    static RenderBackend* active();
+    static void setActive(RenderBackend* backend);
+
+protected:
+    RenderStats stats_;
+};
+
+// Draws nothing; counts what would have been drawn so tests can check the front end.
+class HeadlessRenderBackend final : public RenderBackend {
+public:
+    HeadlessRenderBackend(int width = 1280, int height = 720) : width_(width), height_(height) {}
+    std::string name() const override { return "headless"; }
+    bool drawsPixels() const override { return false; }
+    void size(int& width, int& height) const override { width = width_; height = height_; }
+    void setSize(int width, int height) override { width_ = width; height_ = height; }
+    void beginFrame() override { stats_ = {}; passes_.clear(); }
+    void drawCamera(const CameraPass& pass) override;
+    void drawOverlay(const GuiBatch& batch) override;
+    void endFrame() override {}
+    bool readScreen(std::vector<Color32>&, int& w, int& h) override { w = h = 0; return false; }
+    bool readRenderTexture(const RenderTexture&, std::vector<Color32>&) override { return false; }
+
+    // The passes of the last frame, as drawn.
+    const std::vector<CameraPass>& lastPasses() const { return passes_; }
+
+private:
+    int width_, height_;
+    std::vector<CameraPass> passes_;
+};
+
+// Null and fills `error` when no GL context can be had.
+std::unique_ptr<RenderBackend> createOffscreenGlBackend(int width, int height, std::string& error);
+
+}  // namespace engine
