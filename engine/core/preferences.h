@@ -1,0 +1,66 @@
+#pragma once
+// The preferences store: typed int, float and string values by key.
+//
+// Reads and writes go to an in-memory table at once; save() makes every
+// change since the last save durable in one SQLite transaction (WAL journal,
+// full sync), so a crash or power cut leaves the store as the last save wrote
+// it, never half of a save. The file is "prefs.sqlite" in the data folder
+// unless open() names another. It is opened on first use.
+//
+// A store that cannot be read (not a database, truncated, corrupt, or locked
+// by someone else) is logged in one line, renamed aside with a
+// ".corrupt-<UTC time>" suffix (never deleted) and replaced by an empty one.
+// If even a fresh file cannot be made, the store keeps working in memory.
+//
+// All functions are static and may be called from any thread; the frame
+// loop calls save() when the application loses focus, pauses or quits.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+class PlayerPrefs {
+public:
+    static constexpr const char* kFileName = "prefs.sqlite";
+
+    // A key stored with another type reads as the default.
+    static int getInt(std::string_view key, int defaultValue = 0);
+    static float getFloat(std::string_view key, float defaultValue = 0.0f);
+    static std::string getString(std::string_view key, std::string_view defaultValue = {});
+    static void setInt(std::string_view key, int value);
+    static void setFloat(std::string_view key, float value);
+    static void setString(std::string_view key, std::string_view value);
+    static bool hasKey(std::string_view key);
+    static void deleteKey(std::string_view key);
+    static void deleteAll();
+
+    // Writes every change since the last save in one transaction. False (and a
+    // log line) when the file refused it; the changes stay pending for the next save.
+    static bool save();
+
+    // Hooks the frame loop wires to focus loss, pause and quit.
+    static void onApplicationFocus(bool hasFocus) {
+        if (!hasFocus) save();
+    }
+    static void onApplicationPause(bool paused) {
+        if (paused) save();
+    }
+    static void onApplicationQuit() { save(); }
+
+    // Saves and closes the current store (if any), then opens the one at path.
+    // False when the store had to start empty because the file was unreadable.
+    static bool open(const std::filesystem::path& path);
+    // Saves and closes; the next use opens the data folder's store again.
+    static void close();
+    // The file in use (empty while none is open or the store is memory-only).
+    static std::filesystem::path path();
+    // Number of keys (for tools and tests).
+    static size_t count();
+
+    // Drops the in-memory table and pending changes WITHOUT saving and closes the file.
+    static void resetForTests();
+};
+
+}  // namespace engine
