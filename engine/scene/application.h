@@ -1,0 +1,35 @@
+#pragma once
+// Application-level state and events: focus, pause and quit. The platform
+// system reports window events here; components hear them through
+// onApplicationFocus / onApplicationPause, and the preferences store is saved
+// whenever focus is lost, the application is paused, and on quit.
+
+#include <string>
+
+namespace engine {
+
+class Application {
+public:
+    // Asks the main loop to stop after the current frame.
+    static void quit();
+    static bool quitRequested();
+
+    static bool isFocused();
+    static bool isPaused();
+    // Reported by the platform layer (or tests). Repeats of the current state
+    // are ignored. Components get onApplicationFocus / onApplicationPause at
+    // once; losing focus and pausing save the preferences.
+    static void setFocus(bool hasFocus);
+    static void setPaused(bool paused);
+
+    // True when running without a window (--headless, --offscreen, tests).
+    static bool isBatchMode();
+    static void setBatchMode(bool batch);
+    // Frames per second the loop aims for (-1: as fast as vsync allows).
+    static int targetFrameRate();
+    static void setTargetFrameRate(int fps);
+
+    static void resetStatics();
+};
+
+}  // namespace engine

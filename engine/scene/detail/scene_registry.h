@@ -1,0 +1,61 @@
+#pragma once
+// Internal: the store of scene objects and templates, the lifecycle rules
+// (activation, destruction) and the deferred-destroy list. Not for game code.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/scene/game_object.h"
+
+namespace engine {
+
+class SceneRegistry {
+public:
+    static std::vector<std::unique_ptr<GameObject>>& objects();
+    static std::vector<std::unique_ptr<GameObject>>& templates();
+
+    // A new object in the scene (or the template store while a template builds).
+    static GameObject* createObject(std::string name, Transform* parent);
+    // Takes a linked object into the scene or the template store; with
+    // `activate`, runs the activation pass for it (and its subtree).
+    static void adopt(std::unique_ptr<GameObject> object, bool asTemplate, bool activate = true);
+
+    // Recomputes activeInHierarchy for the object's subtree and runs the
+    // awake / onEnable or onDisable callbacks that follow from the change.
+    static void refreshActive(GameObject* object);
+    // awake (once) and onEnable for one component of an active object.
+    static void activateComponent(Component* component);
+    static void deactivateComponent(Component* component);
+
+    static void destroyNow(GameObject* object, bool callbacks = true);
+    static void destroyNow(Component* component);
+    static void scheduleDestroy(Object* object, float delay);
+    // Carries out the destroys that are due; returns how many ran.
+    static int runDeferredDestroys();
+    static void keep(GameObject* root) { root->keep_ = true; }
+    // Every scene object not kept across loads.
+    static void destroyUnkept();
+
+    // Frees destroyed objects and compacts the stores. Only between frames or at
+    // the end of one: nothing may be running inside a destroyed object's callback.
+    static void flushGraveyard();
+
+    // The start phase: start for every component enabled since it last ran.
+    static void runStarts();
+    // Calls fn on every started, enabled component of an active object, in scene order.
+    static void tick(void (Component::*fn)());
+
+    // Destroys everything (objects and templates) without callbacks.
+    static void clearAll();
+
+    static bool isTransform(const Component* c);
+
+    // instantiate: copies original's tree (see instantiate.cpp). When `want` is
+    // in the tree, *wantCopy receives its copy.
+    static GameObject* copyTree(const GameObject* original, Transform* parent, const Vector3* position,
+                                const Quaternion* rotation, bool worldPositionStays, const Object* want,
+                                Object** wantCopy);
+};
+
+}  // namespace engine

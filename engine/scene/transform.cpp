@@ -1,0 +1,222 @@
+#include "engine/scene/transform.h"
+
+#include <algorithm>
+
+#include "engine/core/log.h"
+#include "engine/scene/detail/scene_registry.h"
+
+namespace engine {
+
+namespace {
+// Dividing by a zero scale would make NaNs travel through the whole tree.
+Vector3 divideScale(Vector3 v, Vector3 s) {
+    return {s.x != 0.0f ? v.x / s.x : 0.0f, s.y != 0.0f ? v.y / s.y : 0.0f, s.z != 0.0f ? v.z / s.z : 0.0f};
+}
+}  // namespace
+
+Transform::Transform(const Transform& other)
+    : ComponentOf<Transform>(other),
+      localPosition_(other.localPosition_),
+      localRotation_(other.localRotation_),
+      localScale_(other.localScale_) {}
+
+Transform::~Transform() = default;
+
+Vector3 Transform::position() const {
+    Vector3 p = localPosition_;
+    for (const Transform* t = parent_; t; t = t->parent_)
+        p = t->localPosition_ + t->localRotation_ * Vector3::scale(t->localScale_, p);
+    return p;
+}
+
+void Transform::setPosition(Vector3 p) { localPosition_ = parent_ ? parent_->inverseTransformPoint(p) : p; }
+
+Quaternion Transform::rotation() const {
+    Quaternion q = localRotation_;
+    for (const Transform* t = parent_; t; t = t->parent_) q = t->localRotation_ * q;
+    return q;
+}
+
+void Transform::setRotation(Quaternion q) {
+    localRotation_ = parent_ ? Quaternion::inverse(parent_->rotation()) * q : q;
+}
+
+void Transform::setPositionAndRotation(Vector3 p, Quaternion q) {
+    setPosition(p);
+    setRotation(q);
+}
+
+Vector3 Transform::lossyScale() const {
+    Vector3 s = localScale_;
+    for (const Transform* t = parent_; t; t = t->parent_) s = Vector3::scale(s, t->localScale_);
+    return s;
+}
+
+Matrix4x4 Transform::localToWorldMatrix() const {
+    Matrix4x4 m = Matrix4x4::TRS(localPosition_, localRotation_, localScale_);
+    return parent_ ? parent_->localToWorldMatrix() * m : m;
+}
+
+Matrix4x4 Transform::worldToLocalMatrix() const { return localToWorldMatrix().inverse(); }
+
+Vector3 Transform::transformPoint(Vector3 p) const {
+    Vector3 local = localPosition_ + localRotation_ * Vector3::scale(localScale_, p);
+    return parent_ ? parent_->transformPoint(local) : local;
+}
+
+Vector3 Transform::inverseTransformPoint(Vector3 p) const {
+    Vector3 inParent = parent_ ? parent_->inverseTransformPoint(p) : p;
+    return divideScale(Quaternion::inverse(localRotation_) * (inParent - localPosition_), localScale_);
+}
+
+Vector3 Transform::transformDirection(Vector3 d) const { return rotation() * d; }
+
+Vector3 Transform::inverseTransformDirection(Vector3 d) const { return Quaternion::inverse(rotation()) * d; }
+
+Vector3 Transform::transformVector(Vector3 v) const {
+    Vector3 local = localRotation_ * Vector3::scale(localScale_, v);
+    return parent_ ? parent_->transformVector(local) : local;
+}
+
+Vector3 Transform::inverseTransformVector(Vector3 v) const {
+    Vector3 inParent = parent_ ? parent_->inverseTransformVector(v) : v;
+    return divideScale(Quaternion::inverse(localRotation_) * inParent, localScale_);
+}
+
+void Transform::translate(Vector3 translation, Space relativeTo) {
+    if (relativeTo == Space::World)
+        setPosition(position() + translation);
+    else
+        setPosition(position() + transformDirection(translation));
+}
+
+void Transform::translate(Vector3 translation, const Transform* relativeTo) {
+    setPosition(position() + (relativeTo ? relativeTo->transformDirection(translation) : translation));
+}
+
+void Transform::rotate(Vector3 eulers, Space relativeTo) {
+    Quaternion q = Quaternion::euler(eulers);
+    if (relativeTo == Space::Self)
+        localRotation_ = localRotation_ * q;
+    else
+        setRotation(q * rotation());
+}
+
+void Transform::rotate(Vector3 axis, float angle, Space relativeTo) {
+    Quaternion q = Quaternion::angleAxis(angle, axis);
+    if (relativeTo == Space::Self)
+        localRotation_ = localRotation_ * q;
+    else
+        setRotation(q * rotation());
+}
+
+void Transform::rotateAround(Vector3 point, Vector3 axis, float angle) {
+    Quaternion q = Quaternion::angleAxis(angle, axis);
+    setPosition(point + q * (position() - point));
+    setRotation(q * rotation());
+}
+
+void Transform::lookAt(Vector3 worldPosition, Vector3 worldUp) {
+    Vector3 forward = worldPosition - position();
+    if (forward.sqrMagnitude() < 1e-12f) return;
+    setRotation(Quaternion::lookRotation(forward, worldUp));
+}
+
+void Transform::lookAt(const Transform* target, Vector3 worldUp) {
+    if (target) lookAt(target->position(), worldUp);
+}
+
+void Transform::setParent(Transform* parent, bool worldPositionStays) {
+    if (parent == parent_) return;
+    GameObject* go = gameObject();
+    if (!go || destroyed_ || (parent && parent->destroyed_)) {
+        Log::error("Can't re-parent a destroyed object");
+        return;
+    }
+    if (parent && parent->isChildOf(this)) {
+        Log::error("Can't make \"" + go->name() + "\" a child of itself or of its own child");
+        return;
+    }
+    if (parent && parent->gameObject()->isTemplate() != go->isTemplate()) {
+        Log::error("Can't mix template and scene objects in one tree");
+        return;
+    }
+    Vector3 worldPos = position();
+    Quaternion worldRot = rotation();
+    Vector3 worldScale = lossyScale();
+    if (parent_) parent_->removeChild(this);
+    parent_ = parent;
+    if (parent_) parent_->children_.push_back(this);
+    if (worldPositionStays) {
+        setPosition(worldPos);
+        setRotation(worldRot);
+        localScale_ = parent_ ? divideScale(worldScale, parent_->lossyScale()) : worldScale;
+    }
+    SceneRegistry::refreshActive(go);
+}
+
+void Transform::removeChild(Transform* child) { std::erase(children_, child); }
+
+Transform* Transform::root() const {
+    const Transform* t = this;
+    while (t->parent_) t = t->parent_;
+    return const_cast<Transform*>(t);
+}
+
+Transform* Transform::getChild(int index) const {
+    if (index < 0 || index >= childCount()) {
+        Log::error("Transform child index out of range");
+        return nullptr;
+    }
+    return children_[static_cast<size_t>(index)];
+}
+
+Transform* Transform::find(const std::string& nameOrPath) const {
+    const Transform* at = this;
+    size_t start = 0;
+    while (at && start <= nameOrPath.size()) {
+        size_t slash = nameOrPath.find('/', start);
+        std::string part = nameOrPath.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+        const Transform* next = nullptr;
+        for (Transform* c : at->children_)
+            if (c->gameObject()->name() == part) {
+                next = c;
+                break;
+            }
+        at = next;
+        if (slash == std::string::npos) break;
+        start = slash + 1;
+    }
+    return const_cast<Transform*>(at);
+}
+
+bool Transform::isChildOf(const Transform* ancestor) const {
+    for (const Transform* t = this; t; t = t->parent_)
+        if (t == ancestor) return true;
+    return false;
+}
+
+int Transform::getSiblingIndex() const {
+    if (!parent_) return 0;
+    auto it = std::find(parent_->children_.begin(), parent_->children_.end(), this);
+    return static_cast<int>(it - parent_->children_.begin());
+}
+
+void Transform::setSiblingIndex(int index) {
+    if (!parent_) return;
+    auto& siblings = parent_->children_;
+    std::erase(siblings, this);
+    index = std::clamp(index, 0, static_cast<int>(siblings.size()));
+    siblings.insert(siblings.begin() + index, this);
+}
+
+void Transform::setAsLastSibling() {
+    if (parent_) setSiblingIndex(static_cast<int>(parent_->children_.size()));
+}
+
+void Transform::detachChildren() {
+    auto children = children_;
+    for (Transform* c : children) c->setParent(nullptr, true);
+}
+
+}  // namespace engine
