@@ -1,0 +1,1218 @@
+#include "engine/physics/internal/world_impl.h"
+
+#include <BulletCollision/CollisionDispatch/btInternalEdgeUtility.h>
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/log.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/internal/bullet_convert.h"
+#include "engine/physics/physics.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/physics/wheel_collider.h"
+#include "engine/physics/wheel_model.h"
+#include "engine/scene/game_object.h"
+#include "engine/scene/time.h"
+#include "engine/scene/transform.h"
+
+namespace engine::physics_detail {
+
+namespace {
+
+// Contacts closer than this count as touching; Bullet keeps points a little
+// beyond contact, which would otherwise make resting pairs flicker.
+constexpr float kContactOffset = 0.01f;
+// Longest ray the queries cast: float precision of the hit fraction stays
+// around a millimetre.
+constexpr float kMaxQueryDistance = 10000.0f;
+
+uint64_t pairKey(uint32_t a, uint32_t b) { return (static_cast<uint64_t>(a) << 32) | b; }
+
+ObjectTag* tagOf(const btCollisionObject* o) { return o ? static_cast<ObjectTag*>(o->getUserPointer()) : nullptr; }
+
+ColliderRec* childCollider(const BodyRec* b, int index) {
+    if (b->solids.empty()) return nullptr;
+    if (b->solids.size() == 1) return b->solids[0];
+    if (index >= 0 && static_cast<size_t>(index) < b->solids.size()) return b->solids[static_cast<size_t>(index)];
+    return b->solids[0];
+}
+
+ColliderRec* resolveWrapper(const btCollisionObjectWrapper* w) {
+    const btCollisionObjectWrapper* top = w;
+    for (const btCollisionObjectWrapper* p = w; p; p = p->m_parent) {
+        if (void* u = p->getCollisionShape()->getUserPointer()) return static_cast<ColliderRec*>(u);
+        top = p;
+    }
+    ObjectTag* t = tagOf(top->getCollisionObject());
+    if (!t) return nullptr;
+    if (t->kind == ObjectTag::Standalone) return t->collider;
+    return childCollider(t->body, -1);
+}
+
+const PhysicMaterial& materialOf(const ColliderRec* c) {
+    static const PhysicMaterial kDefault;
+    return c && c->material ? *c->material : kDefault;
+}
+
+bool onContactAdded(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int part0, int index0,
+                    const btCollisionObjectWrapper* w1, int part1, int index1) {
+    const PhysicMaterial& m0 = materialOf(resolveWrapper(w0));
+    const PhysicMaterial& m1 = materialOf(resolveWrapper(w1));
+    cp.m_combinedFriction =
+        PhysicMaterial::combine(m0.dynamicFriction, m0.frictionCombine, m1.dynamicFriction, m1.frictionCombine);
+    cp.m_combinedRestitution =
+        PhysicMaterial::combine(m0.bounciness, m0.bounceCombine, m1.bounciness, m1.bounceCombine);
+    // Smooths bumps at the inner edges of static triangle meshes.
+    if (w1->getCollisionShape()->getShapeType() == TRIANGLE_SHAPE_PROXYTYPE &&
+        w1->getCollisionObject()->getCollisionShape()->getShapeType() == TRIANGLE_MESH_SHAPE_PROXYTYPE) {
+        btAdjustInternalEdgeContacts(cp, w1, w0, part1, index1);
+    } else if (w0->getCollisionShape()->getShapeType() == TRIANGLE_SHAPE_PROXYTYPE &&
+               w0->getCollisionObject()->getCollisionShape()->getShapeType() == TRIANGLE_MESH_SHAPE_PROXYTYPE) {
+        btAdjustInternalEdgeContacts(cp, w0, w1, part0, index0);
+    }
+    return true;
+}
+
+// Decides which pairs the broadphase keeps: never two parts of one body, only
+// layers the matrix lets meet, and only pairs where something can react (a
+// moving body, or a trigger with a body on either side).
+struct PairFilter : btOverlapFilterCallback {
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+        ObjectTag* a = tagOf(static_cast<btCollisionObject*>(p0->m_clientObject));
+        ObjectTag* b = tagOf(static_cast<btCollisionObject*>(p1->m_clientObject));
+        if (!a || !b) return true;
+        if (a->body && a->body == b->body) return false;
+        if (a->kind == ObjectTag::Body && a->body->solids.empty()) return false;
+        if (b->kind == ObjectTag::Body && b->body->solids.empty()) return false;
+        if (!((layerCollisionBits(a->layer) >> b->layer) & 1u)) return false;
+        if (a->trigger || b->trigger) return a->body != nullptr || b->body != nullptr;
+        return a->dynamic || b->dynamic;
+    }
+};
+
+bool acceptObject(const btCollisionObject* obj, const QueryFilter& f) {
+    ObjectTag* t = tagOf(obj);
+    if (!t) return false;
+    if (t->kind == ObjectTag::Body) return t->body != f.ignoreBody && !t->body->solids.empty();
+    const ColliderRec* c = t->collider;
+    if (f.ignoreBody && c->body == f.ignoreBody) return false;
+    if (c->trigger && !f.hitTriggers) return false;
+    return (f.layerMask >> c->layer) & 1u;
+}
+
+bool acceptCollider(const ColliderRec* c, const QueryFilter& f) {
+    if (!c) return false;
+    if (c->trigger && !f.hitTriggers) return false;
+    if (f.ignoreBody && c->body == f.ignoreBody) return false;
+    return (f.layerMask >> c->layer) & 1u;
+}
+
+ColliderRec* resolveLocal(const btCollisionObject* obj, const btCollisionWorld::LocalShapeInfo* info, int* triangle) {
+    ObjectTag* t = tagOf(obj);
+    if (!t) return nullptr;
+    if (t->kind == ObjectTag::Standalone) {
+        if (triangle && info && t->collider->kind == ShapeKind::TriangleMesh) *triangle = info->m_triangleIndex;
+        return t->collider;
+    }
+    return childCollider(t->body, info ? info->m_triangleIndex : -1);
+}
+
+struct ClosestRay : btCollisionWorld::RayResultCallback {
+    const QueryFilter& filter;
+    ColliderRec* rec = nullptr;
+    btVector3 normal{0, 0, 0};
+    int triangle = -1;
+    explicit ClosestRay(const QueryFilter& f) : filter(f) { m_flags = btTriangleRaycastCallback::kF_FilterBackfaces; }
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return acceptObject(static_cast<btCollisionObject*>(proxy->m_clientObject), filter);
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+        int tri = -1;
+        ColliderRec* c = resolveLocal(r.m_collisionObject, r.m_localShapeInfo, &tri);
+        if (!acceptCollider(c, filter) || r.m_hitFraction > m_closestHitFraction) return m_closestHitFraction;
+        m_closestHitFraction = r.m_hitFraction;
+        m_collisionObject = r.m_collisionObject;
+        rec = c;
+        triangle = tri;
+        normal = normalInWorldSpace ? r.m_hitNormalLocal
+                                    : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        return r.m_hitFraction;
+    }
+};
+
+struct AllRay : btCollisionWorld::RayResultCallback {
+    const QueryFilter& filter;
+    struct Hit {
+        ColliderRec* rec;
+        float fraction;
+        btVector3 normal;
+        int triangle;
+    };
+    std::vector<Hit> hits;
+    explicit AllRay(const QueryFilter& f) : filter(f) { m_flags = btTriangleRaycastCallback::kF_FilterBackfaces; }
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return acceptObject(static_cast<btCollisionObject*>(proxy->m_clientObject), filter);
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+        int tri = -1;
+        ColliderRec* c = resolveLocal(r.m_collisionObject, r.m_localShapeInfo, &tri);
+        if (!acceptCollider(c, filter)) return m_closestHitFraction;
+        m_collisionObject = r.m_collisionObject;
+        btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
+                                         : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        for (Hit& h : hits) {
+            if (h.rec == c) {
+                if (r.m_hitFraction < h.fraction) h = {c, r.m_hitFraction, n, tri};
+                return m_closestHitFraction;
+            }
+        }
+        hits.push_back({c, r.m_hitFraction, n, tri});
+        return m_closestHitFraction;
+    }
+};
+
+struct ClosestSweep : btCollisionWorld::ConvexResultCallback {
+    const QueryFilter& filter;
+    ColliderRec* rec = nullptr;
+    btVector3 normal{0, 0, 0}, point{0, 0, 0};
+    int triangle = -1;
+    explicit ClosestSweep(const QueryFilter& f) : filter(f) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return acceptObject(static_cast<btCollisionObject*>(proxy->m_clientObject), filter);
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
+        int tri = -1;
+        ColliderRec* c = resolveLocal(r.m_hitCollisionObject, r.m_localShapeInfo, &tri);
+        // A sphere that starts inside a collider does not report it.
+        if (!acceptCollider(c, filter) || r.m_hitFraction <= 0.0f || r.m_hitFraction > m_closestHitFraction)
+            return m_closestHitFraction;
+        m_closestHitFraction = r.m_hitFraction;
+        rec = c;
+        triangle = tri;
+        normal = normalInWorldSpace ? r.m_hitNormalLocal
+                                    : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        point = r.m_hitPointLocal;
+        return r.m_hitFraction;
+    }
+};
+
+struct OverlapCollector : btCollisionWorld::ContactResultCallback {
+    const QueryFilter& filter;
+    const btCollisionObject* self;
+    std::vector<ColliderRec*>& out;
+    OverlapCollector(const QueryFilter& f, const btCollisionObject* s, std::vector<ColliderRec*>& o)
+        : filter(f), self(s), out(o) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return acceptObject(static_cast<btCollisionObject*>(proxy->m_clientObject), filter);
+    }
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
+                             const btCollisionObjectWrapper* w1, int, int) override {
+        const btCollisionObjectWrapper* other = w0->getCollisionObject() == self ? w1 : w0;
+        ColliderRec* c = resolveWrapper(other);
+        if (cp.getDistance() <= 0.0f && acceptCollider(c, filter) &&
+            std::find(out.begin(), out.end(), c) == out.end())
+            out.push_back(c);
+        return 0;
+    }
+};
+
+btTransform colliderWorldFrame(const ColliderRec& c) {
+    Transform* t = c.owner->transform();
+    Vector3 p = t->position();
+    Quaternion q = t->rotation();
+    Vector3 s = t->lossyScale();
+    Vector3 centre = p + q * Vector3::scale(s, c.owner->center());
+    return btTransform(toBt(q), toBt(centre));
+}
+
+float dampingFor(float drag, float dt) {
+    // Bullet scales velocity by (1 - d)^dt per step; the drag the game sets
+    // divides it by (1 + drag * dt).
+    if (drag <= 0.0f || dt <= 0.0f) return 0.0f;
+    float d = 1.0f - std::pow(1.0f + drag * dt, -1.0f / dt);
+    return std::clamp(d, 0.0f, 1.0f);
+}
+
+bool samePose(Vector3 a, Vector3 b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+bool samePose(Quaternion a, Quaternion b) { return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w; }
+
+template <class F>
+void deliver(GameObject* go, F&& fn) {
+    if (!go || !go->activeInHierarchy()) return;
+    go->forEachComponent(fn);
+}
+
+}  // namespace
+
+WorldImpl& WorldImpl::instance() {
+    // Never destroyed: components may outlive any owner we could give it.
+    static WorldImpl* world = new WorldImpl();
+    return *world;
+}
+
+WorldImpl::WorldImpl() {
+    config_ = std::make_unique<btDefaultCollisionConfiguration>();
+    dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
+    broadphase_ = std::make_unique<btDbvtBroadphase>();
+    solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
+    world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
+                                                       config_.get());
+    filter_ = std::make_unique<PairFilter>();
+    world_->getPairCache()->setOverlapFilterCallback(filter_.get());
+    world_->setForceUpdateAllAabbs(false);
+    world_->getSolverInfo().m_numIterations = 10;
+    emptyShape_ = std::make_unique<btEmptyShape>();
+    gravity_ = Physics::gravity();
+    world_->setGravity(toBt(gravity_));
+    gContactAddedCallback = &onContactAdded;
+}
+
+// --- registration -----------------------------------------------------------------
+
+void WorldImpl::addCollider(ColliderRec* c) {
+    c->world = this;
+    c->id = nextId_++;
+    colliders_.push_back(c);
+    byId_.emplace_back(c->id, c);
+    c->needsAttach = true;
+    c->needsShape = true;
+    dirty_ = true;
+}
+
+void WorldImpl::removeCollider(ColliderRec* c) {
+    if (c->world != this) return;
+    if (c->body) detachFromBody(c);
+    removeStandalone(c);
+    colliders_.erase(std::remove(colliders_.begin(), colliders_.end(), c), colliders_.end());
+    auto it = std::lower_bound(byId_.begin(), byId_.end(), c->id,
+                               [](const auto& e, uint32_t id) { return e.first < id; });
+    if (it != byId_.end() && it->first == c->id) byId_.erase(it);
+    c->world = nullptr;
+    c->body = nullptr;
+}
+
+ColliderRec* WorldImpl::colliderById(uint32_t id) const {
+    auto it = std::lower_bound(byId_.begin(), byId_.end(), id,
+                               [](const auto& e, uint32_t v) { return e.first < v; });
+    return it != byId_.end() && it->first == id ? it->second : nullptr;
+}
+
+void WorldImpl::addBody(BodyRec* b) {
+    b->world = this;
+    if (!b->body) {
+        btRigidBody::btRigidBodyConstructionInfo info(1.0f, nullptr, emptyShape_.get());
+        b->body = std::make_unique<btRigidBody>(info);
+    }
+    bodies_.push_back(b);
+    b->needsShape = true;
+    dirty_ = true;
+    reattachUnder(b->owner);
+}
+
+void WorldImpl::removeBody(BodyRec* b) {
+    if (b->world != this) return;
+    if (b->inWorld) world_->removeRigidBody(b->body.get());
+    b->inWorld = false;
+    for (ColliderRec* c : b->colliders) {
+        c->body = nullptr;
+        c->childIndex = -1;
+        c->needsAttach = true;
+        c->needsShape = true;
+    }
+    b->colliders.clear();
+    b->solids.clear();
+    b->triggers.clear();
+    for (WheelRec* w : b->wheels) {
+        w->body = nullptr;
+        w->needsAttach = true;
+    }
+    b->wheels.clear();
+    b->body->setCollisionShape(emptyShape_.get());
+    b->compound.reset();
+    bodies_.erase(std::remove(bodies_.begin(), bodies_.end(), b), bodies_.end());
+    b->world = nullptr;
+    dirty_ = true;
+    // Colliders below may belong to a body further up now.
+    reattachUnder(b->owner);
+}
+
+void WorldImpl::addWheel(WheelRec* w) {
+    w->world = this;
+    w->needsAttach = true;
+    wheels_.push_back(w);
+    dirty_ = true;
+}
+
+void WorldImpl::removeWheel(WheelRec* w) {
+    if (w->world != this) return;
+    if (w->body) {
+        auto& list = w->body->wheels;
+        list.erase(std::remove(list.begin(), list.end(), w), list.end());
+        w->body->sprungForMass = -1.0f;
+        if (w->body->inWorld) applyBodySettings(*w->body);
+    }
+    wheels_.erase(std::remove(wheels_.begin(), wheels_.end(), w), wheels_.end());
+    w->world = nullptr;
+    w->body = nullptr;
+}
+
+void WorldImpl::colliderChanged(ColliderRec* c) {
+    c->needsShape = true;
+    dirty_ = true;
+}
+
+void WorldImpl::bodyChanged(BodyRec* b) {
+    b->needsShape = true;
+    dirty_ = true;
+}
+
+void WorldImpl::reattachUnder(Component* root) {
+    if (!root || !root->gameObject()) return;
+    Transform* top = root->transform();
+    for (ColliderRec* c : colliders_) {
+        if (c->owner->transform() == top || c->owner->transform()->isChildOf(top)) {
+            c->needsAttach = true;
+            dirty_ = true;
+        }
+    }
+    for (WheelRec* w : wheels_) {
+        if (w->owner->transform() == top || w->owner->transform()->isChildOf(top)) {
+            w->needsAttach = true;
+            dirty_ = true;
+        }
+    }
+}
+
+// --- bringing Bullet up to date ---------------------------------------------------
+
+namespace {
+BodyRec* findBody(Component* c) {
+    // The nearest body above that is in the world.
+    for (Transform* t = c->transform(); t; t = t->parent()) {
+        if (Rigidbody* rb = t->gameObject()->getComponent<Rigidbody>()) {
+            if (rb->record() && rb->record()->world) return rb->record();
+        }
+    }
+    return nullptr;
+}
+}  // namespace
+
+void WorldImpl::detachFromBody(ColliderRec* c) {
+    BodyRec* b = c->body;
+    if (!b) return;
+    b->colliders.erase(std::remove(b->colliders.begin(), b->colliders.end(), c), b->colliders.end());
+    b->triggers.erase(std::remove(b->triggers.begin(), b->triggers.end(), c), b->triggers.end());
+    // Keep the compound's indices stable until the body is rebuilt, but never
+    // let it point at a shape that is about to go.
+    if (c->childIndex >= 0 && b->compound && c->childIndex < b->compound->getNumChildShapes() &&
+        b->compound->getChildShape(c->childIndex) == c->shape.get()) {
+        b->compound->getChildList()[c->childIndex].m_childShape = emptyShape_.get();
+        b->compound->recalculateLocalAabb();
+    }
+    auto it = std::find(b->solids.begin(), b->solids.end(), c);
+    if (it != b->solids.end()) *it = nullptr;
+    c->childIndex = -1;
+    c->body = nullptr;
+    b->needsShape = true;
+    c->needsShape = true;
+    dirty_ = true;
+}
+
+void WorldImpl::addStandalone(ColliderRec* c) {
+    if (!c->object) c->object = std::make_unique<btCollisionObject>();
+    btCollisionObject& o = *c->object;
+    o.setCollisionShape(c->shape.get());
+    c->tag.kind = ObjectTag::Standalone;
+    c->tag.collider = c;
+    c->tag.body = c->body;
+    c->tag.layer = c->layer;
+    c->tag.trigger = c->trigger;
+    c->tag.dynamic = c->body && !c->body->owner->isKinematic();
+    o.setUserPointer(&c->tag);
+    int flags = btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
+    if (c->trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    flags |= c->body ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
+    o.setCollisionFlags(flags);
+    // Static scenery sleeps so the world does not refresh its bounds every
+    // step; a trigger riding a body stays awake with it.
+    o.forceActivationState(c->body ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
+    if (c->body && c->body->inWorld) {
+        o.setWorldTransform(c->body->body->getWorldTransform() * c->localInBody);
+    } else {
+        o.setWorldTransform(colliderWorldFrame(*c));
+    }
+    Transform* t = c->owner->transform();
+    c->lastPosition = t->position();
+    c->lastRotation = t->rotation();
+    if (!c->inWorld) {
+        world_->addCollisionObject(&o);
+        c->inWorld = true;
+    } else {
+        world_->updateSingleAabb(&o);
+    }
+}
+
+void WorldImpl::removeStandalone(ColliderRec* c) {
+    if (c->object && c->inWorld) world_->removeCollisionObject(c->object.get());
+    c->inWorld = false;
+}
+
+void WorldImpl::buildCollider(ColliderRec* c) {
+    // Detach the old shape from wherever Bullet holds it before it goes.
+    BodyRec* b = c->body;
+    if (b && c->childIndex >= 0 && b->compound && c->childIndex < b->compound->getNumChildShapes() &&
+        b->compound->getChildShape(c->childIndex) == c->shape.get()) {
+        b->compound->getChildList()[c->childIndex].m_childShape = emptyShape_.get();
+        b->compound->recalculateLocalAabb();
+        b->needsShape = true;
+    }
+    removeStandalone(c);
+
+    Collider* owner = c->owner;
+    Vector3 scale = owner->transform()->lossyScale();
+    c->trigger = owner->isTrigger();
+    c->material = owner->sharedMaterial();
+    c->layer = owner->gameObject()->layer();
+    c->lastScale = scale;
+    owner->buildShape(*c, scale);
+    if (!c->shape) c->shape = std::make_unique<btEmptyShape>();
+    c->shape->setUserPointer(c);
+    c->needsShape = false;
+
+    if (b) b->needsShape = true;
+    if (!b || c->trigger) addStandalone(c);
+}
+
+void WorldImpl::flush() {
+    if (!dirty_) return;
+    dirty_ = false;
+    for (ColliderRec* c : colliders_) {
+        if (!c->needsAttach) continue;
+        c->needsAttach = false;
+        BodyRec* nb = findBody(c->owner);
+        if (nb == c->body) continue;
+        if (c->body) detachFromBody(c);
+        c->body = nb;
+        if (nb) {
+            nb->colliders.push_back(c);
+            nb->needsShape = true;
+        }
+        c->needsShape = true;
+    }
+    for (WheelRec* w : wheels_) {
+        if (!w->needsAttach) continue;
+        w->needsAttach = false;
+        BodyRec* nb = findBody(w->owner);
+        if (nb == w->body) continue;
+        if (w->body) {
+            auto& list = w->body->wheels;
+            list.erase(std::remove(list.begin(), list.end(), w), list.end());
+            w->body->sprungForMass = -1.0f;
+            w->body->needsShape = true;
+        }
+        w->body = nb;
+        if (nb) {
+            nb->wheels.push_back(w);
+            nb->sprungForMass = -1.0f;
+            nb->needsShape = true;
+        }
+    }
+    for (ColliderRec* c : colliders_)
+        if (c->needsShape) buildCollider(c);
+    for (BodyRec* b : bodies_)
+        if (b->needsShape) rebuildBody(b);
+}
+
+btTransform WorldImpl::bodyFrame(const BodyRec& b, Vector3 pos, Quaternion rot) const {
+    Vector3 com = b.owner->centerOfMass();
+    return btTransform(toBt(rot), toBt(pos + rot * com));
+}
+
+void WorldImpl::rebuildBody(BodyRec* b) {
+    b->needsShape = false;
+    btRigidBody& rb = *b->body;
+    if (b->inWorld) world_->removeRigidBody(&rb);
+    b->inWorld = false;
+
+    Rigidbody& owner = *b->owner;
+    Transform* t = owner.transform();
+    Vector3 pos = t->position();
+    Quaternion rot = t->rotation();
+    Quaternion invRot = Quaternion::inverse(rot);
+
+    b->solids.clear();
+    b->triggers.clear();
+    for (ColliderRec* c : b->colliders) (c->trigger ? b->triggers : b->solids).push_back(c);
+
+    // Automatic centre of mass: the solids' centres weighted by volume.
+    float totalVolume = 0.0f;
+    Vector3 weighted;
+    std::vector<btTransform> frames;
+    frames.reserve(b->solids.size());
+    for (ColliderRec* c : b->solids) {
+        btTransform f = colliderWorldFrame(*c);
+        frames.push_back(f);
+        c->centerInBodyObject = invRot * (fromBt(f.getOrigin()) - pos);
+        float v = std::max(c->volume, 1e-9f);
+        totalVolume += v;
+        weighted += c->centerInBodyObject * v;
+    }
+    if (!b->centerOfMassSet) b->centerOfMass = totalVolume > 0.0f ? weighted / totalVolume : Vector3();
+
+    btTransform frame = bodyFrame(*b, pos, rot);
+    btTransform inv = frame.inverse();
+    auto compound = std::make_unique<btCompoundShape>(b->solids.size() > 8);
+    // Inertia per kilogram about the centre of mass, in the body frame.
+    btVector3 inertia(0, 0, 0);
+    for (size_t i = 0; i < b->solids.size(); ++i) {
+        ColliderRec* c = b->solids[i];
+        btTransform local = inv * frames[i];
+        compound->addChildShape(local, c->shape.get());
+        c->childIndex = static_cast<int>(i);
+        c->localInBody = local;
+        float share = totalVolume > 0.0f ? std::max(c->volume, 1e-9f) / totalVolume : 0.0f;
+        btVector3 own(0, 0, 0);
+        if (c->kind == ShapeKind::TriangleMesh) {
+            btVector3 mn, mx;
+            c->shape->getAabb(btTransform::getIdentity(), mn, mx);
+            btVector3 e = mx - mn;
+            own = btVector3(e.y() * e.y() + e.z() * e.z(), e.x() * e.x() + e.z() * e.z(),
+                            e.x() * e.x() + e.y() * e.y()) * (share / 12.0f);
+        } else {
+            c->shape->calculateLocalInertia(share, own);
+        }
+        const btMatrix3x3& r = local.getBasis();
+        btVector3 d = local.getOrigin();
+        for (int j = 0; j < 3; ++j) {
+            float rotated = 0.0f;
+            for (int k = 0; k < 3; ++k) rotated += r[j][k] * r[j][k] * own[k];
+            inertia[j] += rotated + share * (d.length2() - d[j] * d[j]);
+        }
+    }
+    if (b->solids.empty()) inertia = btVector3(1, 1, 1) / 6.0f;
+    for (int j = 0; j < 3; ++j) inertia[j] = std::max(inertia[j], btScalar(1e-6f));
+    b->inertia = fromBt(inertia);
+    for (size_t i = 0; i < b->triggers.size(); ++i) {
+        ColliderRec* c = b->triggers[i];
+        c->localInBody = inv * colliderWorldFrame(*c);
+        c->childIndex = -1;
+    }
+
+    rb.setCollisionShape(b->solids.empty() ? static_cast<btCollisionShape*>(emptyShape_.get()) : compound.get());
+    b->compound = std::move(compound);
+    rb.setWorldTransform(frame);
+    rb.setInterpolationWorldTransform(frame);
+    b->lastPosition = pos;
+    b->lastRotation = rot;
+    b->tag.kind = ObjectTag::Body;
+    b->tag.body = b;
+    b->tag.collider = nullptr;
+    b->tag.layer = owner.gameObject()->layer();
+    b->tag.trigger = false;
+    b->tag.dynamic = !owner.isKinematic();
+    rb.setUserPointer(&b->tag);
+    applyBodySettings(*b);
+    world_->addRigidBody(&rb);
+    // addRigidBody sets world gravity on bodies that take it.
+    if (!owner.useGravity()) rb.setGravity(btVector3(0, 0, 0));
+    b->inWorld = true;
+    b->sprungForMass = -1.0f;
+    for (ColliderRec* c : b->triggers) {
+        c->tag.body = b;
+        c->tag.dynamic = b->tag.dynamic;
+        if (c->inWorld) {
+            c->object->setWorldTransform(rb.getWorldTransform() * c->localInBody);
+            world_->updateSingleAabb(c->object.get());
+        } else {
+            addStandalone(c);
+        }
+    }
+}
+
+void WorldImpl::applyBodySettings(BodyRec& b) {
+    Rigidbody& r = *b.owner;
+    btRigidBody& rb = *b.body;
+    int flags = rb.getCollisionFlags() | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
+    float dt = Time::fixedDeltaTime();
+    if (r.isKinematic()) {
+        rb.setCollisionFlags(flags | btCollisionObject::CF_KINEMATIC_OBJECT);
+        rb.setMassProps(0.0f, btVector3(0, 0, 0));
+        rb.forceActivationState(DISABLE_DEACTIVATION);
+    } else {
+        rb.setCollisionFlags(flags & ~btCollisionObject::CF_KINEMATIC_OBJECT);
+        rb.setMassProps(r.mass(), toBt(b.inertia * r.mass()));
+        if (!b.wheels.empty()) {
+            rb.forceActivationState(DISABLE_DEACTIVATION);
+        } else if (rb.getActivationState() == DISABLE_DEACTIVATION) {
+            rb.forceActivationState(ACTIVE_TAG);
+        }
+    }
+    rb.updateInertiaTensor();
+    rb.setDamping(dampingFor(r.drag(), dt), dampingFor(r.angularDrag(), dt));
+    if (r.useGravity()) {
+        rb.setFlags(rb.getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
+        rb.setGravity(toBt(gravity_));
+    } else {
+        rb.setFlags(rb.getFlags() | BT_DISABLE_WORLD_GRAVITY);
+        rb.setGravity(btVector3(0, 0, 0));
+    }
+    int c = r.constraints();
+    rb.setLinearFactor(btVector3((c & FreezePositionX) ? 0.0f : 1.0f, (c & FreezePositionY) ? 0.0f : 1.0f,
+                                 (c & FreezePositionZ) ? 0.0f : 1.0f));
+    rb.setAngularFactor(btVector3((c & FreezeRotationX) ? 0.0f : 1.0f, (c & FreezeRotationY) ? 0.0f : 1.0f,
+                                  (c & FreezeRotationZ) ? 0.0f : 1.0f));
+    // The sleep threshold is a kinetic energy per kilogram; Bullet wants speeds.
+    float v = std::sqrt(2.0f * std::max(r.sleepThreshold(), 0.0f));
+    rb.setSleepingThresholds(v, v);
+    bool ccd = r.collisionDetectionMode() != CollisionDetectionMode::Discrete;
+    if (ccd && b.compound) {
+        btVector3 center;
+        btScalar radius = 0.0f;
+        b.compound->getBoundingSphere(center, radius);
+        rb.setCcdMotionThreshold(radius * 0.5f);
+        rb.setCcdSweptSphereRadius(radius * 0.4f);
+    } else {
+        rb.setCcdMotionThreshold(0.0f);
+    }
+    b.tag.dynamic = !r.isKinematic();
+}
+
+void WorldImpl::teleportBody(BodyRec& b) {
+    if (!b.inWorld) return;
+    Transform* t = b.owner->transform();
+    Vector3 p = t->position();
+    Quaternion q = t->rotation();
+    btTransform f = bodyFrame(b, p, q);
+    b.body->setWorldTransform(f);
+    b.body->setInterpolationWorldTransform(f);
+    b.body->activate(true);
+    world_->updateSingleAabb(b.body.get());
+    b.lastPosition = p;
+    b.lastRotation = q;
+    placeBodyTriggers(b);
+}
+
+void WorldImpl::placeBodyTriggers(BodyRec& b) {
+    const btTransform& f = b.body->getWorldTransform();
+    for (ColliderRec* c : b.triggers) {
+        if (!c->inWorld) continue;
+        c->object->setWorldTransform(f * c->localInBody);
+        world_->updateSingleAabb(c->object.get());
+    }
+}
+
+void WorldImpl::refilterAll() {
+    // Pairs are filtered when they form, so a new matrix needs fresh pairs.
+    for (BodyRec* b : bodies_) {
+        if (!b->inWorld) continue;
+        world_->removeRigidBody(b->body.get());
+        world_->addRigidBody(b->body.get());
+        if (!b->owner->useGravity()) b->body->setGravity(btVector3(0, 0, 0));
+    }
+    for (ColliderRec* c : colliders_) {
+        if (!c->inWorld) continue;
+        world_->removeCollisionObject(c->object.get());
+        world_->addCollisionObject(c->object.get());
+    }
+}
+
+// --- the fixed step ---------------------------------------------------------------
+
+void WorldImpl::syncIn() {
+    for (BodyRec* b : bodies_) {
+        if (!b->inWorld) continue;
+        Transform* t = b->owner->transform();
+        int layer = b->owner->gameObject()->layer();
+        if (layer != b->tag.layer) {
+            b->tag.layer = layer;
+            world_->removeRigidBody(b->body.get());
+            world_->addRigidBody(b->body.get());
+            if (!b->owner->useGravity()) b->body->setGravity(btVector3(0, 0, 0));
+        }
+        if (b->hasKinematicTarget && b->owner->isKinematic()) {
+            // Bullet derives the kinematic velocity from the previous pose.
+            b->body->setWorldTransform(bodyFrame(*b, b->kinematicPosition, b->kinematicRotation));
+            continue;
+        }
+        Vector3 p = t->position();
+        Quaternion q = t->rotation();
+        if (samePose(p, b->lastPosition) && samePose(q, b->lastRotation)) continue;
+        if (!finite(p) || !finite(q)) {
+            Log::error("Rigidbody: the object's position or rotation is not finite; the body stays where it was");
+            t->setPositionAndRotation(b->lastPosition, b->lastRotation);
+            continue;
+        }
+        teleportBody(*b);
+    }
+    for (ColliderRec* c : colliders_) {
+        if (c->body || !c->inWorld) continue;
+        Transform* t = c->owner->transform();
+        int layer = c->owner->gameObject()->layer();
+        if (layer != c->layer) {
+            c->layer = layer;
+            c->tag.layer = layer;
+            world_->removeCollisionObject(c->object.get());
+            world_->addCollisionObject(c->object.get());
+        }
+        Vector3 p = t->position();
+        Quaternion q = t->rotation();
+        if (samePose(p, c->lastPosition) && samePose(q, c->lastRotation)) continue;
+        if (!finite(p) || !finite(q)) continue;
+        Vector3 s = t->lossyScale();
+        if (!samePose(s, c->lastScale)) {
+            colliderChanged(c);
+            continue;
+        }
+        c->object->setWorldTransform(colliderWorldFrame(*c));
+        world_->updateSingleAabb(c->object.get());
+        c->lastPosition = p;
+        c->lastRotation = q;
+    }
+}
+
+void WorldImpl::updateSprungMasses(BodyRec& b) {
+    Rigidbody& r = *b.owner;
+    Transform* bt = r.transform();
+    size_t n = b.wheels.size();
+    thread_local std::vector<Vector3> local;
+    local.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+        WheelCollider* w = b.wheels[i]->owner;
+        local[i] = bt->inverseTransformPoint(w->transform()->transformPoint(w->center()));
+    }
+    Vector3 com = r.centerOfMass();
+    if (b.sprungForMass == r.mass() && samePose(b.sprungForCenter, com) && b.sprungForWheels.size() == n &&
+        std::equal(local.begin(), local.end(), b.sprungForWheels.begin(),
+                   [](Vector3 a, Vector3 c) { return samePose(a, c); }))
+        return;
+    b.sprungForMass = r.mass();
+    b.sprungForCenter = com;
+    b.sprungForWheels.assign(local.begin(), local.end());
+    thread_local std::vector<float> xs, zs, out;
+    xs.resize(n);
+    zs.resize(n);
+    out.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+        xs[i] = local[i].x;
+        zs[i] = local[i].z;
+    }
+    wheel_model::solveSprungMasses(xs.data(), zs.data(), n, r.mass(), com.x, com.z, out.data());
+    for (size_t i = 0; i < n; ++i) b.wheels[i]->sprungMass = out[i];
+}
+
+void WorldImpl::stepWheels(float dt) {
+    float g = gravity_.magnitude();
+    for (BodyRec* b : bodies_) {
+        if (!b->inWorld || b->wheels.empty() || b->owner->isKinematic()) continue;
+        updateSprungMasses(*b);
+        btRigidBody& rb = *b->body;
+        const btTransform& tr = rb.getWorldTransform();
+        const btVector3 com = tr.getOrigin();
+        const btVector3 up = tr.getBasis().getColumn(1);
+        for (WheelRec* w : b->wheels) {
+            WheelCollider& wc = *w->owner;
+            if (!wc.isActiveAndEnabled()) {
+                w->grounded = false;
+                continue;
+            }
+            Transform* t = wc.transform();
+            btVector3 origin = toBt(t->transformPoint(wc.center()));
+            float radius = wc.radius();
+            float travel = wc.suspensionDistance();
+            QueryFilter f;
+            f.layerMask = layerCollisionBits(wc.gameObject()->layer());
+            f.hitTriggers = false;
+            f.ignoreBody = b;
+            QueryHit hit;
+            bool grounded = raycast(origin, -up, travel + radius, f, &hit);
+
+            wheel_model::SpinInput in;
+            in.angularVelocity = w->angularVelocity;
+            in.radius = radius;
+            in.inertia = 0.5f * wc.mass() * radius * radius;
+            in.motorTorque = wc.motorTorque();
+            in.brakeTorque = wc.brakeTorque();
+            in.dampingRate = wc.wheelDampingRate();
+            in.dt = dt;
+            in.grounded = grounded;
+            in.sprungMass = w->sprungMass;
+            in.forwardFriction = wc.forwardFriction();
+            in.sidewaysFriction = wc.sidewaysFriction();
+
+            btVector3 appPoint, fwd, side, groundVelocity(0, 0, 0);
+            btRigidBody* ground = nullptr;
+            float suspension = 0.0f;
+            if (grounded) {
+                if (hit.collider->body && hit.collider->body->inWorld) ground = hit.collider->body->body.get();
+                btVector3 vBody = rb.getVelocityInLocalPoint(hit.point - com);
+                if (ground) groundVelocity = ground->getVelocityInLocalPoint(hit.point - ground->getWorldTransform().getOrigin());
+                btVector3 vRel = vBody - groundVelocity;
+                float compression = wheel_model::compressionFromDistance(hit.distance, radius, travel);
+                float rate = -vRel.dot(up);
+                suspension = wheel_model::suspensionForce(w->sprungMass, g, wc.suspensionSpring(), travel,
+                                                          compression, rate);
+                btVector3 n = hit.normal;
+                float steer = wc.steerAngle() * mathf::Deg2Rad;
+                Vector3 wheelFwd = t->rotation() * Vector3(std::sin(steer), 0.0f, std::cos(steer));
+                fwd = toBt(wheelFwd);
+                fwd -= n * fwd.dot(n);
+                if (fwd.length2() < 1e-10f) fwd = n.cross(toBt(t->rotation() * Vector3::right)) * -1.0f;
+                fwd.normalize();
+                side = n.cross(fwd);
+                in.load = std::max(suspension, 0.0f);
+                in.forwardSpeed = vRel.dot(fwd);
+                in.sidewaysSpeed = vRel.dot(side);
+                appPoint = hit.point + up * wc.forceAppPointDistance();
+                w->compression = compression;
+            }
+            wheel_model::SpinResult res = wheel_model::stepWheel(in);
+            if (grounded) {
+                btVector3 force = up * std::max(suspension, 0.0f) + fwd * res.forwardForce + side * res.sidewaysForce;
+                if (!finite(force) || !std::isfinite(suspension)) {
+                    Log::error("WheelCollider: the wheel force is not finite; not applied");
+                    force.setZero();
+                    res = wheel_model::SpinResult();
+                    suspension = 0.0f;
+                }
+                rb.applyForce(force, appPoint - com);
+                if (ground && !ground->isStaticOrKinematicObject()) {
+                    ground->applyForce(-force, appPoint - ground->getWorldTransform().getOrigin());
+                    ground->activate();
+                }
+                w->hitPoint = fromBt(hit.point);
+                w->hitNormal = fromBt(hit.normal);
+                w->forwardDir = fromBt(fwd);
+                w->sidewaysDir = fromBt(side);
+                w->hitDistance = hit.distance;
+                w->hitCollider = hit.collider;
+            } else {
+                w->hitCollider = nullptr;
+                w->compression = 0.0f;
+            }
+            w->grounded = grounded;
+            w->hitForce = suspension;
+            w->forwardSlip = res.forwardSlip;
+            w->sidewaysSlip = res.sidewaysSlip;
+            w->angularVelocity = std::isfinite(res.angularVelocity) ? res.angularVelocity : 0.0f;
+            wc.spinAngle_ = std::fmod(wc.spinAngle_ + w->angularVelocity * dt, 2.0f * mathf::PI);
+        }
+    }
+}
+
+void WorldImpl::syncOut() {
+    for (BodyRec* b : bodies_) {
+        if (!b->inWorld) continue;
+        Rigidbody& r = *b->owner;
+        btRigidBody& rb = *b->body;
+        Transform* t = r.transform();
+        if (r.isKinematic()) {
+            if (b->hasKinematicTarget) {
+                b->hasKinematicTarget = false;
+                t->setPositionAndRotation(b->kinematicPosition, b->kinematicRotation);
+                b->lastPosition = t->position();
+                b->lastRotation = t->rotation();
+                placeBodyTriggers(*b);
+            }
+            continue;
+        }
+        if (!rb.isActive()) continue;
+        btTransform tr = rb.getWorldTransform();
+        if (!finite(tr) || !finite(rb.getLinearVelocity()) || !finite(rb.getAngularVelocity())) {
+            Log::error("Rigidbody: the body's motion became non-finite; it is put back at rest");
+            btTransform f = bodyFrame(*b, b->lastPosition, b->lastRotation);
+            rb.setWorldTransform(f);
+            rb.setInterpolationWorldTransform(f);
+            rb.setLinearVelocity(btVector3(0, 0, 0));
+            rb.setAngularVelocity(btVector3(0, 0, 0));
+            rb.clearForces();
+            continue;
+        }
+        btVector3 w = rb.getAngularVelocity();
+        float maxW = r.maxAngularVelocity();
+        if (w.length2() > maxW * maxW) rb.setAngularVelocity(w * (maxW / w.length()));
+        Quaternion q = fromBt(tr.getRotation());
+        Vector3 p = fromBt(tr.getOrigin()) - q * r.centerOfMass();
+        t->setPositionAndRotation(p, q);
+        b->lastPosition = t->position();
+        b->lastRotation = t->rotation();
+        placeBodyTriggers(*b);
+    }
+}
+
+void WorldImpl::physicsStep(float dt) {
+    if (!(dt > 0.0f) || !std::isfinite(dt)) return;
+    Vector3 g = Physics::gravity();
+    if (!samePose(g, gravity_)) {
+        gravity_ = g;
+        world_->setGravity(toBt(g));
+        for (BodyRec* b : bodies_)
+            if (b->inWorld && !b->owner->useGravity()) b->body->setGravity(btVector3(0, 0, 0));
+    }
+    if (layerMatrixVersion() != matrixVersion_) {
+        matrixVersion_ = layerMatrixVersion();
+        flush();
+        refilterAll();
+    }
+    flush();
+    syncIn();
+    flush();
+    stepWheels(dt);
+    for (BodyRec* b : bodies_) {
+        if (!b->inWorld) continue;
+        b->preStepVelocity = fromBt(b->body->getLinearVelocity());
+        b->preStepAngularVelocity = fromBt(b->body->getAngularVelocity());
+    }
+    world_->stepSimulation(dt, 0, dt);
+    ++steps_;
+    syncOut();
+    gatherContacts();
+}
+
+// --- contacts ---------------------------------------------------------------------
+
+void WorldImpl::gatherContacts() {
+    points_.clear();
+    int n = dispatcher_->getNumManifolds();
+    for (int i = 0; i < n; ++i) {
+        btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
+        int count = m->getNumContacts();
+        if (count == 0) continue;
+        ObjectTag* t0 = tagOf(m->getBody0());
+        ObjectTag* t1 = tagOf(m->getBody1());
+        if (!t0 || !t1) continue;
+        for (int j = 0; j < count; ++j) {
+            const btManifoldPoint& pt = m->getContactPoint(j);
+            ColliderRec* c0 = t0->kind == ObjectTag::Standalone ? t0->collider : childCollider(t0->body, pt.m_index0);
+            ColliderRec* c1 = t1->kind == ObjectTag::Standalone ? t1->collider : childCollider(t1->body, pt.m_index1);
+            if (!c0 || !c1 || c0 == c1) continue;
+            bool trigger = c0->trigger || c1->trigger;
+            if (pt.getDistance() > (trigger ? 0.0f : kContactOffset)) continue;
+            PointEntry e;
+            if (c0->id < c1->id) {
+                e = {pairKey(c0->id, c1->id), c0, c1, pt.m_positionWorldOnA, pt.m_positionWorldOnB,
+                     pt.m_normalWorldOnB, pt.getDistance(), pt.getAppliedImpulse()};
+            } else {
+                e = {pairKey(c1->id, c0->id), c1, c0, pt.m_positionWorldOnB, pt.m_positionWorldOnA,
+                     -pt.m_normalWorldOnB, pt.getDistance(), pt.getAppliedImpulse()};
+            }
+            points_.push_back(e);
+        }
+    }
+    std::stable_sort(points_.begin(), points_.end(),
+                     [](const PointEntry& a, const PointEntry& b) { return a.key < b.key; });
+    contactsPending_ = true;
+}
+
+namespace {
+
+enum class Phase { Enter, Stay, Exit };
+
+bool alive(const ColliderRec* c, uint32_t id) {
+    return c && c->world && c->id == id && c->owner && c->owner->gameObject() && !c->owner->isMarkedForDestroy();
+}
+
+void sendTrigger(Phase phase, ColliderRec* self, ColliderRec* other) {
+    Collider* otherCollider = other->owner;
+    auto call = [&](Component& comp) {
+        switch (phase) {
+            case Phase::Enter: comp.onTriggerEnter(otherCollider); break;
+            case Phase::Stay: comp.onTriggerStay(otherCollider); break;
+            case Phase::Exit: comp.onTriggerExit(otherCollider); break;
+        }
+    };
+    Handle<Collider> selfHandle(self->owner);
+    GameObject* go = self->owner->gameObject();
+    GameObject* bodyGo = self->body ? self->body->owner->gameObject() : nullptr;
+    deliver(go, call);
+    if (bodyGo && bodyGo != go && selfHandle) deliver(bodyGo, call);
+}
+
+void sendCollision(Phase phase, GameObject* go, GameObject* bodyGo, const Collision& collision) {
+    auto call = [&](Component& comp) {
+        switch (phase) {
+            case Phase::Enter: comp.onCollisionEnter(collision); break;
+            case Phase::Stay: comp.onCollisionStay(collision); break;
+            case Phase::Exit: comp.onCollisionExit(collision); break;
+        }
+    };
+    deliver(go, call);
+    if (bodyGo && bodyGo != go) deliver(bodyGo, call);
+}
+
+Vector3 velocityOf(const ColliderRec* c) {
+    return c->body && c->body->inWorld ? c->body->preStepVelocity : Vector3();
+}
+
+}  // namespace
+
+void WorldImpl::contactCallbacks() {
+    if (!contactsPending_) return;
+    contactsPending_ = false;
+    pairs_.clear();
+    thread_local std::vector<size_t> groupStart;
+    groupStart.clear();
+    for (size_t i = 0; i < points_.size(); ++i) {
+        if (i == 0 || points_[i].key != points_[i - 1].key) {
+            const PointEntry& e = points_[i];
+            pairs_.push_back({e.key, e.a->id, e.b->id, e.a->trigger || e.b->trigger});
+            groupStart.push_back(i);
+        }
+    }
+    groupStart.push_back(points_.size());
+
+    thread_local Collision scratch;
+    auto sendPair = [&](Phase phase, const PairState& p, size_t group) {
+        ColliderRec* a = colliderById(p.a);
+        ColliderRec* b = colliderById(p.b);
+        if (!alive(a, p.a) || !alive(b, p.b)) return;
+        if (p.trigger) {
+            sendTrigger(phase, a, b);
+            if (alive(a, p.a) && alive(b, p.b)) sendTrigger(phase, b, a);
+            return;
+        }
+        // Collision reports need a moving body on one side.
+        bool dynA = a->body && !a->body->owner->isKinematic();
+        bool dynB = b->body && !b->body->owner->isKinematic();
+        if (!dynA && !dynB) return;
+        for (int side = 0; side < 2; ++side) {
+            ColliderRec* self = side == 0 ? a : b;
+            ColliderRec* other = side == 0 ? b : a;
+            if (!alive(a, p.a) || !alive(b, p.b)) return;
+            Collision& c = scratch;
+            c.collider = other->owner;
+            c.rigidbody = other->body ? other->body->owner : nullptr;
+            c.relativeVelocity = velocityOf(other) - velocityOf(self);
+            c.impulse = Vector3();
+            c.contacts.clear();
+            if (phase != Phase::Exit) {
+                for (size_t i = groupStart[group]; i < groupStart[group + 1]; ++i) {
+                    const PointEntry& e = points_[i];
+                    // e.normalOnB points from b towards a.
+                    btVector3 normal = side == 0 ? e.normalOnB : -e.normalOnB;
+                    ContactPoint cp;
+                    cp.point = fromBt((e.onA + e.onB) * 0.5f);
+                    cp.normal = fromBt(normal);
+                    cp.separation = e.distance;
+                    cp.thisCollider = self->owner;
+                    cp.otherCollider = other->owner;
+                    c.contacts.push_back(cp);
+                    c.impulse += cp.normal * e.impulse;
+                }
+            }
+            GameObject* go = self->owner->gameObject();
+            GameObject* bodyGo = self->body ? self->body->owner->gameObject() : nullptr;
+            sendCollision(phase, go, bodyGo, c);
+        }
+    };
+
+    // Both lists are sorted by key: walk them together.
+    exits_.clear();
+    size_t i = 0, j = 0;
+    while (i < pairs_.size() || j < previousPairs_.size()) {
+        if (j >= previousPairs_.size() || (i < pairs_.size() && pairs_[i].key < previousPairs_[j].key)) {
+            sendPair(Phase::Enter, pairs_[i], i);
+            ++i;
+        } else if (i >= pairs_.size() || previousPairs_[j].key < pairs_[i].key) {
+            exits_.push_back(previousPairs_[j]);
+            ++j;
+        } else {
+            // A pair that turned from trigger to solid (or back) leaves and comes in again.
+            if (pairs_[i].trigger != previousPairs_[j].trigger) {
+                exits_.push_back(previousPairs_[j]);
+                sendPair(Phase::Enter, pairs_[i], i);
+            } else {
+                sendPair(Phase::Stay, pairs_[i], i);
+            }
+            ++i;
+            ++j;
+        }
+    }
+    for (const PairState& p : exits_) sendPair(Phase::Exit, p, 0);
+    std::swap(previousPairs_, pairs_);
+}
+
+// --- queries ----------------------------------------------------------------------
+
+bool WorldImpl::raycast(const btVector3& from, const btVector3& dir, float maxDistance, const QueryFilter& f,
+                        QueryHit* hit) {
+    flush();
+    float len = dir.length();
+    if (!(len > 1e-12f) || !finite(from) || !finite(dir) || std::isnan(maxDistance) || maxDistance <= 0.0f)
+        return false;
+    float dist = std::min(maxDistance, kMaxQueryDistance);
+    btVector3 to = from + dir * (dist / len);
+    ClosestRay cb(f);
+    world_->rayTest(from, to, cb);
+    if (!cb.rec) return false;
+    if (hit) {
+        hit->collider = cb.rec;
+        hit->point = from.lerp(to, cb.m_closestHitFraction);
+        hit->normal = cb.normal.length2() > 0 ? cb.normal.normalized() : cb.normal;
+        hit->distance = cb.m_closestHitFraction * dist;
+        hit->triangleIndex = cb.triangle;
+    }
+    return true;
+}
+
+void WorldImpl::raycastAll(const btVector3& from, const btVector3& dir, float maxDistance, const QueryFilter& f,
+                           std::vector<QueryHit>& out) {
+    flush();
+    out.clear();
+    float len = dir.length();
+    if (!(len > 1e-12f) || !finite(from) || !finite(dir) || std::isnan(maxDistance) || maxDistance <= 0.0f) return;
+    float dist = std::min(maxDistance, kMaxQueryDistance);
+    btVector3 to = from + dir * (dist / len);
+    AllRay cb(f);
+    world_->rayTest(from, to, cb);
+    for (const auto& h : cb.hits) {
+        QueryHit q;
+        q.collider = h.rec;
+        q.point = from.lerp(to, h.fraction);
+        q.normal = h.normal.length2() > 0 ? h.normal.normalized() : h.normal;
+        q.distance = h.fraction * dist;
+        q.triangleIndex = h.triangle;
+        out.push_back(q);
+    }
+    std::sort(out.begin(), out.end(), [](const QueryHit& a, const QueryHit& b) { return a.distance < b.distance; });
+}
+
+bool WorldImpl::sphereCast(const btVector3& from, float radius, const btVector3& dir, float maxDistance,
+                           const QueryFilter& f, QueryHit* hit) {
+    flush();
+    float len = dir.length();
+    if (!(len > 1e-12f) || !finite(from) || !finite(dir) || !(radius > 0.0f) || !std::isfinite(radius) ||
+        std::isnan(maxDistance) || maxDistance <= 0.0f)
+        return false;
+    float dist = std::min(maxDistance, kMaxQueryDistance);
+    btVector3 to = from + dir * (dist / len);
+    btSphereShape sphere(radius);
+    ClosestSweep cb(f);
+    world_->convexSweepTest(&sphere, btTransform(btQuaternion::getIdentity(), from),
+                            btTransform(btQuaternion::getIdentity(), to), cb);
+    if (!cb.rec) return false;
+    if (hit) {
+        hit->collider = cb.rec;
+        hit->point = cb.point;
+        hit->normal = cb.normal.length2() > 0 ? cb.normal.normalized() : cb.normal;
+        hit->distance = cb.m_closestHitFraction * dist;
+        hit->triangleIndex = cb.triangle;
+    }
+    return true;
+}
+
+void WorldImpl::overlapSphere(const btVector3& center, float radius, const QueryFilter& f,
+                              std::vector<ColliderRec*>& out) {
+    flush();
+    out.clear();
+    if (!finite(center) || !(radius >= 0.0f) || !std::isfinite(radius)) return;
+    btSphereShape sphere(std::max(radius, 1e-4f));
+    btCollisionObject probe;
+    probe.setCollisionShape(&sphere);
+    probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), center));
+    OverlapCollector cb(f, &probe, out);
+    world_->contactTest(&probe, cb);
+}
+
+}  // namespace engine::physics_detail

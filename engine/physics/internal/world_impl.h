@@ -1,0 +1,247 @@
+#pragma once
+// Private to the physics layer: the Bullet world and the records that tie
+// components to Bullet objects. Components own their records; the world holds
+// plain pointers to them and forgets a record when its component leaves.
+
+#include <btBulletDynamicsCommon.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/math/quaternion.h"
+#include "engine/math/vector3.h"
+#include "engine/physics/physic_material.h"
+#include "engine/physics/physics_types.h"
+#include "engine/physics/wheel_friction_curve.h"
+
+class btTriangleInfoMap;
+
+namespace engine {
+class Component;
+class Collider;
+class Rigidbody;
+class WheelCollider;
+}  // namespace engine
+
+namespace engine::physics_detail {
+
+struct BodyRec;
+class WorldImpl;
+
+// What a Bullet object's user pointer leads to.
+struct ObjectTag {
+    enum Kind { Body, Standalone } kind = Standalone;
+    BodyRec* body = nullptr;          // Body: the body; Standalone: the body a trigger follows, if any
+    struct ColliderRec* collider = nullptr;  // Standalone only
+    int layer = 0;
+    bool trigger = false;
+    bool dynamic = false;  // a non-kinematic body, or a trigger following one
+};
+
+enum class ShapeKind { Box, Sphere, Capsule, ConvexMesh, TriangleMesh };
+
+struct ColliderRec {
+    Collider* owner = nullptr;
+    uint32_t id = 0;
+    WorldImpl* world = nullptr;  // set while registered
+
+    // Settings copied from the component when the shape is (re)built.
+    ShapeKind kind = ShapeKind::Box;
+    bool trigger = false;
+    PhysicMaterialPtr material;
+    int layer = 0;
+
+    std::unique_ptr<btCollisionShape> shape;
+    // Triangle data the mesh shapes point into.
+    std::vector<btScalar> meshVertices;
+    std::vector<int> meshIndices;
+    std::unique_ptr<btTriangleIndexVertexArray> meshArray;
+    std::unique_ptr<btTriangleInfoMap> triangleInfo;
+
+    // Standalone Bullet object: static scenery and every trigger.
+    std::unique_ptr<btCollisionObject> object;
+    ObjectTag tag;
+    bool inWorld = false;
+
+    BodyRec* body = nullptr;  // attached body, if any
+    int childIndex = -1;      // index in the body's compound, -1 when not a child
+    btTransform localInBody;  // collider frame in the body frame
+
+    // Pose and scale of the owner's object when last synced (standalone only).
+    Vector3 lastPosition;
+    Quaternion lastRotation;
+    Vector3 lastScale{1, 1, 1};
+
+    bool needsShape = true;   // settings or scale changed
+    bool needsAttach = true;  // body may have changed
+    float volume = 0.0f;
+    Vector3 centerInBodyObject;  // collider centre in the body object's frame, for the automatic centre of mass
+};
+
+struct WheelRec {
+    WheelCollider* owner = nullptr;
+    WorldImpl* world = nullptr;
+    BodyRec* body = nullptr;
+    bool needsAttach = true;
+
+    float angularVelocity = 0.0f;
+    float sprungMass = 0.0f;
+    bool grounded = false;
+    // Last ground hit.
+    Vector3 hitPoint, hitNormal, forwardDir, sidewaysDir;
+    float hitForce = 0.0f, forwardSlip = 0.0f, sidewaysSlip = 0.0f, hitDistance = 0.0f;
+    ColliderRec* hitCollider = nullptr;
+    float compression = 0.0f;
+};
+
+struct BodyRec {
+    Rigidbody* owner = nullptr;
+    WorldImpl* world = nullptr;
+    std::unique_ptr<btRigidBody> body;
+    std::unique_ptr<btCompoundShape> compound;
+    ObjectTag tag;
+    bool inWorld = false;
+    bool needsShape = true;
+
+    std::vector<ColliderRec*> colliders;  // every attached collider
+    std::vector<ColliderRec*> solids;     // compound children, by child index
+    std::vector<ColliderRec*> triggers;   // standalone objects riding the body
+    std::vector<WheelRec*> wheels;
+
+    Vector3 centerOfMass;       // in the object's frame
+    bool centerOfMassSet = false;
+    Vector3 inertia{1, 1, 1};   // per kilogram, body frame
+
+    Vector3 lastPosition;       // object pose when last synced
+    Quaternion lastRotation;
+    bool hasKinematicTarget = false;
+    Vector3 kinematicPosition;
+    Quaternion kinematicRotation;
+
+    Vector3 preStepVelocity;    // for collision reports
+    Vector3 preStepAngularVelocity;
+
+    // Sprung-mass cache: recomputed when mass, centre of mass or wheel layout change.
+    float sprungForMass = -1.0f;
+    Vector3 sprungForCenter;
+    std::vector<Vector3> sprungForWheels;
+};
+
+}  // namespace engine::physics_detail
+
+namespace engine::physics_detail {
+
+// The layer collision matrix, read on the hot path.
+uint32_t layerCollisionBits(int layer);
+uint64_t layerMatrixVersion();
+
+struct QueryFilter {
+    uint32_t layerMask = ~0u;
+    bool hitTriggers = true;
+    const BodyRec* ignoreBody = nullptr;
+};
+
+struct QueryHit {
+    ColliderRec* collider = nullptr;
+    btVector3 point, normal;
+    float distance = 0.0f;
+    int triangleIndex = -1;
+};
+
+class WorldImpl {
+public:
+    // The one world; created on first use and kept for the run.
+    static WorldImpl& instance();
+
+    btDiscreteDynamicsWorld& dynamics() { return *world_; }
+
+    void addCollider(ColliderRec* c);
+    void removeCollider(ColliderRec* c);
+    void addBody(BodyRec* b);
+    void removeBody(BodyRec* b);
+    void addWheel(WheelRec* w);
+    void removeWheel(WheelRec* w);
+    void colliderChanged(ColliderRec* c);
+    void bodyChanged(BodyRec* b);
+    // A body appeared or left: colliders and wheels under it look for their body again.
+    void reattachUnder(Component* root);
+
+    // Attachments, shapes and bodies brought up to date.
+    void flush();
+
+    // Phase 3b: transforms in, wheels, one library step, transforms out.
+    void physicsStep(float dt);
+    // Phase 3c.
+    void contactCallbacks();
+
+    bool raycast(const btVector3& from, const btVector3& dir, float maxDistance, const QueryFilter& f, QueryHit* hit);
+    void raycastAll(const btVector3& from, const btVector3& dir, float maxDistance, const QueryFilter& f,
+                    std::vector<QueryHit>& out);
+    bool sphereCast(const btVector3& from, float radius, const btVector3& dir, float maxDistance, const QueryFilter& f,
+                    QueryHit* hit);
+    void overlapSphere(const btVector3& center, float radius, const QueryFilter& f, std::vector<ColliderRec*>& out);
+
+    // Body frame (centre of mass) of a body from its object's pose.
+    btTransform bodyFrame(const BodyRec& b, Vector3 pos, Quaternion rot) const;
+    // Teleports a body to its object's current pose.
+    void teleportBody(BodyRec& b);
+    void applyBodySettings(BodyRec& b);
+    uint64_t stepCount() const { return steps_; }
+
+private:
+    WorldImpl();
+    struct PairState {
+        uint64_t key;
+        uint32_t a, b;  // collider ids, a < b
+        bool trigger;
+    };
+    struct PointEntry {
+        uint64_t key;
+        ColliderRec* a;  // lower id
+        ColliderRec* b;
+        btVector3 onA, onB, normalOnB;  // normal points from b to a
+        float distance;
+        float impulse;
+    };
+
+    void attach(ColliderRec* c);
+    void detachFromBody(ColliderRec* c);
+    void buildCollider(ColliderRec* c);
+    void rebuildBody(BodyRec* b);
+    void addStandalone(ColliderRec* c);
+    void removeStandalone(ColliderRec* c);
+    void syncIn();
+    void syncOut();
+    void placeBodyTriggers(BodyRec& b);
+    void stepWheels(float dt);
+    void updateSprungMasses(BodyRec& b);
+    void gatherContacts();
+    void refilterAll();
+    ColliderRec* colliderById(uint32_t id) const;
+
+    std::unique_ptr<btDefaultCollisionConfiguration> config_;
+    std::unique_ptr<btCollisionDispatcher> dispatcher_;
+    std::unique_ptr<btBroadphaseInterface> broadphase_;
+    std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
+    std::unique_ptr<btDiscreteDynamicsWorld> world_;
+    std::unique_ptr<btOverlapFilterCallback> filter_;
+    std::unique_ptr<btCollisionShape> emptyShape_;
+
+    std::vector<ColliderRec*> colliders_;
+    std::vector<BodyRec*> bodies_;
+    std::vector<WheelRec*> wheels_;
+    std::vector<std::pair<uint32_t, ColliderRec*>> byId_;  // sorted by id
+    uint32_t nextId_ = 1;
+    bool dirty_ = false;
+    uint64_t matrixVersion_ = 0;
+    Vector3 gravity_{0, -9.81f, 0};
+    uint64_t steps_ = 0;
+
+    std::vector<PointEntry> points_;
+    std::vector<PairState> pairs_, previousPairs_;
+    std::vector<PairState> exits_;
+    bool contactsPending_ = false;
+};
+
+}  // namespace engine::physics_detail
