@@ -201,7 +201,9 @@ TEST(Format, Parsing) {
     for (const auto& c : cases) {
         double d = -99;
         EXPECT_EQ(tryParseDouble(c.text, d), c.ok) << c.text;
-        if (c.ok) EXPECT_EQ(d, c.value) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(d, c.value) << c.text;
+        }
     }
     double nan = 0;
     EXPECT_TRUE(tryParseDouble("NaN", nan));

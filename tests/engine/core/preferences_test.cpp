@@ -63,7 +63,9 @@ protected:
         EXPECT_TRUE(log.contains("moved it to")) << (log.lines().empty() ? "" : log.lines()[0]);
         auto aside = asideFiles();
         ASSERT_EQ(aside.size(), 1u);
-        if (!oldBytes.empty()) EXPECT_EQ(readAll(aside[0]), oldBytes);
+        if (!oldBytes.empty()) {
+            EXPECT_EQ(readAll(aside[0]), oldBytes);
+        }
         EXPECT_EQ(PlayerPrefs::count(), 0u);
         PlayerPrefs::setInt("after", 5);
         EXPECT_TRUE(PlayerPrefs::save());
