@@ -42,6 +42,7 @@ bool readRecord(BinaryReader& r, F&& readBody) {
 }
 
 template <class T, class F>
+    requires std::invocable<F&, BinaryWriter&, const T&>
 void writeList(BinaryWriter& w, const std::vector<T>& items, F&& writeItem) {
     w.beginList(items.size());
     for (const T& item : items) writeItem(w, item);
@@ -50,6 +51,7 @@ void writeList(BinaryWriter& w, const std::vector<T>& items, F&& writeItem) {
 
 // Replaces `out` only when the whole list reads cleanly.
 template <class T, class F>
+    requires std::invocable<F&, BinaryReader&, T&>
 bool readList(BinaryReader& r, std::vector<T>& out, F&& readItem, uint32_t maxCount = UINT32_MAX) {
     uint32_t count = 0;
     if (!r.beginList(count, maxCount)) return false;

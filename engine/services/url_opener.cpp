@@ -48,7 +48,8 @@ std::optional<ParsedUrl> UrlOpener::parse(std::string_view url) {
     if (auto port = authority.find(':'); port != std::string_view::npos) {
         std::string_view digits = authority.substr(port + 1);
         if (digits.empty() || digits.size() > 5 ||
-            !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }) ||
+            std::stoi(std::string(digits)) > 65535)
             return std::nullopt;
     }
     for (char c : host)
