@@ -69,8 +69,9 @@ Mixer::Mixer(int sampleRate) : sampleRate_(sampleRate > 0 ? sampleRate : Default
 }
 
 Mixer& Mixer::main() {
-    static Mixer mixer;
-    return mixer;
+    // Never destroyed: sources in scenes torn down at exit still release their voices into it.
+    static Mixer* mixer = new Mixer;
+    return *mixer;
 }
 
 // ---------------------------------------------------------------- transport

@@ -57,7 +57,9 @@ struct WavBuilder {
 
     static void put16(std::vector<uint8_t>& b, uint16_t v) { b.push_back(uint8_t(v)); b.push_back(uint8_t(v >> 8)); }
     static void put32(std::vector<uint8_t>& b, uint32_t v) { for (int i = 0; i < 4; ++i) b.push_back(uint8_t(v >> (8 * i))); }
-    static void tag(std::vector<uint8_t>& b, const char* t) { b.insert(b.end(), t, t + 4); }
+    static void tag(std::vector<uint8_t>& b, const char* t) {
+        for (int i = 0; i < 4; ++i) b.push_back(uint8_t(t[i]));
+    }
 
     std::vector<uint8_t> fmtChunk() const {
         std::vector<uint8_t> c;
