@@ -148,4 +148,31 @@ void BM_CitySamplePosition(benchmark::State& state) {
 }
 BENCHMARK(BM_CitySamplePosition)->Unit(benchmark::kMicrosecond);
 
+// One fixed step of the traffic's load: 40 cars each check they are on the
+// mesh, and the tenth of them whose turn it is ask for a new path. The
+// time per iteration is the share of a 20 ms step the traffic's navigation takes.
+void BM_TrafficStep(benchmark::State& state) {
+    const NavMesh& mesh = *cityMesh();
+    constexpr int kCars = 40;
+    std::mt19937 rng(44);
+    std::vector<Vector3> cars, goals;
+    for (int i = 0; i < kCars; ++i) {
+        cars.push_back(streetPoint(rng) + Vector3(0, 0.5f, 0));
+        goals.push_back(streetPoint(rng));
+    }
+    NavMeshPath path;
+    NavMeshHit hit;
+    int step = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < kCars; ++i) {
+            benchmark::DoNotOptimize(mesh.samplePosition(cars[static_cast<size_t>(i)], hit, 1.0f));
+            if ((step + i) % 10 == 0) mesh.calculatePath(cars[static_cast<size_t>(i)], goals[static_cast<size_t>(i)],
+                                                         NavMeshAreas::allAreas, path);
+        }
+        if (++step % 10 == 0)
+            for (auto& g : goals) g = streetPoint(rng);
+    }
+}
+BENCHMARK(BM_TrafficStep)->Unit(benchmark::kMicrosecond);
+
 }  // namespace

@@ -274,7 +274,9 @@ std::shared_ptr<NavMesh> NavMeshBuilder::buildCached(const NavMeshGeometry& geom
     }
 
     std::unique_ptr<NavMeshData> data = bake(geometry, s, report);
-    if (!navdetail::saveCache(report.cacheFile, report.key, *data, reason))
+    if (navdetail::saveCache(report.cacheFile, report.key, *data, reason))
+        navdetail::pruneCache(report.cacheFile.parent_path(), report.cacheFile);
+    else
         Log::warning("Navigation cache could not be written (" + reason + "): " + report.cacheFile.string());
     auto mesh = finish(std::move(data), report, started);
     if (reportOut) *reportOut = report;

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <algorithm>
 #include <fstream>
 #include <system_error>
 #include <vector>
@@ -214,6 +215,21 @@ bool saveCache(const std::filesystem::path& file, std::uint64_t key, const NavMe
         return false;
     }
     return true;
+}
+
+void pruneCache(const std::filesystem::path& folder, const std::filesystem::path& keep) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    std::vector<std::pair<fs::file_time_type, fs::path>> files;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const fs::path& p = it->path();
+        const std::string name = p.filename().string();
+        if (name.rfind("navmesh-", 0) != 0 || p.extension() != ".bin" || p == keep) continue;
+        files.emplace_back(fs::last_write_time(p, ec), p);
+    }
+    if (static_cast<int>(files.size()) < kMaxCacheFiles) return;
+    std::sort(files.begin(), files.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (size_t i = kMaxCacheFiles - 1; i < files.size(); ++i) fs::remove(files[i].second, ec);
 }
 
 }  // namespace engine::navdetail

@@ -28,4 +28,9 @@ CacheLoad loadCache(const std::filesystem::path& file, std::uint64_t key, NavMes
 // leaves a half-written cache behind.
 bool saveCache(const std::filesystem::path& file, std::uint64_t key, const NavMeshData& data, std::string& reason);
 
+// Every change to a level's geometry leaves a file behind; keep the newest
+// few (several scenes may each have one) and remove the rest.
+constexpr int kMaxCacheFiles = 8;
+void pruneCache(const std::filesystem::path& folder, const std::filesystem::path& keep);
+
 }  // namespace engine::navdetail

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -142,6 +143,23 @@ TEST_F(NavMeshCache, DamagedOrForeignCacheIsLoggedIgnoredAndRebuilt) {
         NavMeshBuilder::buildCached(g, navtest::testSettings(), &report);
         EXPECT_TRUE(report.fromCache);
     }
+}
+
+TEST_F(NavMeshCache, OnlyTheNewestFilesAreKept) {
+    NavMeshBuildReport report;
+    fs::path first;
+    for (int i = 0; i < 10; ++i) {
+        NavMeshGeometry g;
+        g.addRectangle(0, 0, 10.0f + i, 10, 0);
+        NavMeshBuilder::buildCached(g, navtest::testSettings(), &report);
+        if (i == 0) first = report.cacheFile;
+        fs::last_write_time(report.cacheFile, fs::file_time_type::clock::now() + std::chrono::seconds(i));
+    }
+    int files = 0;
+    for (const auto& e : fs::directory_iterator(report.cacheFile.parent_path())) files += e.path().extension() == ".bin";
+    EXPECT_EQ(files, 8);
+    EXPECT_TRUE(fs::exists(report.cacheFile));
+    EXPECT_FALSE(fs::exists(first));
 }
 
 TEST_F(NavMeshCache, UnwritableCacheIsLoggedAndTheMeshStillWorks) {
