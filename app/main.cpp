@@ -1,0 +1,119 @@
+// citydrive: boots the engine, opens the preferences store, registers the
+// content, loads the first scene and runs frames until --frames or a quit.
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "app/options.h"
+#include "content/src/content.h"
+#include "engine/core/log.h"
+#include "engine/core/paths.h"
+#include "engine/core/preferences.h"
+#include "engine/math/random.h"
+#include "engine/scene/application.h"
+#include "engine/scene/frame_loop.h"
+#include "engine/scene/scene_manager.h"
+
+namespace {
+
+std::atomic<bool> g_interrupted{false};
+
+extern "C" void onSignal(int) { g_interrupted = true; }
+
+enum class Mode { Headless, Offscreen, Windowed };
+
+struct Backends {
+    Mode mode = Mode::Headless;
+    // Writes the last drawn frame as a PNG; null while no renderer draws.
+    std::function<bool(const std::string&)> writeScreenshot;
+};
+
+// ---------------------------------------------------------------------------
+// Backend selection: the one place that decides which platform, render and
+// audio systems run. Each backend adds its EngineSystem here.
+// ---------------------------------------------------------------------------
+Backends selectBackends(const citydrive_app::Options& o) {
+    Backends b;
+    if (o.headless) {
+        b.mode = Mode::Headless;
+    } else if (o.offscreen) {
+        engine::Log::log("Offscreen rendering is not available yet; running headless");
+        b.mode = Mode::Headless;
+    } else {
+        b.mode = Mode::Windowed;
+        engine::Log::log("No window backend yet; running without a window in real time");
+    }
+    engine::Application::setBatchMode(b.mode != Mode::Windowed);
+    return b;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    citydrive_app::ParseResult parsed = citydrive_app::parseOptions(argc, argv);
+    if (!parsed.ok()) {
+        std::fprintf(stderr, "citydrive: %s\n", parsed.error.c_str());
+        return 2;
+    }
+    const citydrive_app::Options& opt = parsed.options;
+    if (opt.help) {
+        std::fputs(citydrive_app::usage(), stdout);
+        return 0;
+    }
+
+    std::signal(SIGINT, onSignal);
+    std::signal(SIGTERM, onSignal);
+
+    engine::Paths::setDataDir(opt.dataDir.empty() ? engine::Paths::defaultDataDir() : opt.dataDir);
+    engine::PlayerPrefs::open(engine::Paths::dataDir() / engine::PlayerPrefs::kFileName);
+    if (opt.hasSeed) engine::Random::initState(opt.seed);
+
+    Backends backends = selectBackends(opt);
+    registerContent();
+    if (engine::SceneManager::sceneCountInBuildSettings() == 0) {
+        std::fprintf(stderr, "citydrive: no scenes registered\n");
+        return 1;
+    }
+    engine::SceneManager::loadScene(0);
+    engine::Log::log("Loaded scene " + engine::SceneManager::activeSceneName());
+
+    const bool fixedTime = backends.mode != Mode::Windowed;
+    const auto framePeriod = std::chrono::microseconds(16667);
+    auto nextFrame = std::chrono::steady_clock::now();
+    long long frames = 0;
+    while (!engine::Application::quitRequested() && !g_interrupted) {
+        if (opt.frames >= 0 && frames >= opt.frames) break;
+        if (fixedTime) {
+            engine::Engine::runFrame(1.0f / 60.0f);
+        } else {
+            engine::Engine::runFrame();
+            // Without vsync from a window, pace the loop instead of spinning.
+            nextFrame += framePeriod;
+            std::this_thread::sleep_until(nextFrame);
+            if (std::chrono::steady_clock::now() > nextFrame + framePeriod * 4) nextFrame = std::chrono::steady_clock::now();
+        }
+        ++frames;
+    }
+    engine::Log::log("Ran " + std::to_string(frames) + " frames");
+
+    int exitCode = 0;
+    if (!opt.screenshot.empty()) {
+        if (backends.writeScreenshot && backends.writeScreenshot(opt.screenshot)) {
+            engine::Log::log("Screenshot written to " + opt.screenshot);
+        } else {
+            // A missing picture must not pass for a written one.
+            std::fprintf(stderr, "citydrive: screenshot not written: no frame was drawn\n");
+            exitCode = 1;
+        }
+    }
+
+    engine::Engine::shutdown();  // onApplicationQuit, preferences saved
+    engine::PlayerPrefs::close();
+    return exitCode;
+}
