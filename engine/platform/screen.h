@@ -1,0 +1,19 @@
+#pragma once
+// The size of the game's screen in pixels: the window's drawable, or the
+// offscreen frame size, or the configured headless size. The platform layer
+// keeps it current on resizes.
+
+namespace engine {
+
+class Screen {
+public:
+    static int width();
+    static int height();
+    // Called by the window and backends; sizes below 1 are taken as 1.
+    static void setSize(int width, int height);
+    // Dots per inch the game lays out touch targets with; 96 on desktop.
+    static float dpi();
+    static void resetStatics();  // 1280 x 720
+};
+
+}  // namespace engine
