@@ -961,6 +961,12 @@ void WorldImpl::physicsStep(float dt) {
     stepWheels(dt);
     for (BodyRec* b : bodies_) {
         if (!b->inWorld) continue;
+        if (b->owner->constraints() != RigidbodyConstraintsNone) {
+            // Frozen axes hold still even against velocity the body already had.
+            btRigidBody& rb = *b->body;
+            rb.setLinearVelocity(rb.getLinearVelocity() * rb.getLinearFactor());
+            rb.setAngularVelocity(rb.getAngularVelocity() * rb.getAngularFactor());
+        }
         b->preStepVelocity = fromBt(b->body->getLinearVelocity());
         b->preStepAngularVelocity = fromBt(b->body->getAngularVelocity());
     }

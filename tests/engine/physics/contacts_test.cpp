@@ -1,0 +1,161 @@
+// Contact and trigger reports: once on enter, every step on stay, once on
+// exit; the teleport out of a trigger; who gets the reports; the layer matrix.
+
+#include "tests/engine/physics/physics_fixture.h"
+
+namespace physics_test {
+namespace {
+
+using ContactsTest = PhysicsTest;
+
+TEST_F(ContactsTest, CollisionEnterOnceStayEveryStepExitOnce) {
+    ground();
+    GameObject* b = box("Box", {0, 0.6f, 0});
+    auto* rec = b->addComponent<ContactRecorder>();
+    auto* rb = b->getComponent<Rigidbody>();
+    steps(30);
+    EXPECT_EQ(rec->collisionEnter, 1);
+    int stayAfterEnter = rec->collisionStay;
+    steps(20);
+    EXPECT_EQ(rec->collisionStay, stayAfterEnter + 20);
+    EXPECT_EQ(rec->collisionExit, 0);
+    // Lift it off: one exit, no new enter while in the air.
+    rb->setPosition({0, 5, 0});
+    rb->setVelocity({0, 0, 0});
+    steps(3);
+    EXPECT_EQ(rec->collisionExit, 1);
+    EXPECT_EQ(rec->collisionEnter, 1);
+    ASSERT_EQ(rec->events.size(), 2u);
+    EXPECT_EQ(rec->events[0], "collision enter Ground");
+    EXPECT_EQ(rec->events[1], "collision exit Ground");
+}
+
+TEST_F(ContactsTest, CollisionReportCarriesContactsNormalAndRelativeVelocity) {
+    ground();
+    GameObject* b = box("Box", {0, 3, 0}, {1, 1, 1}, 2.0f);
+    auto* rec = b->addComponent<ContactRecorder>();
+    auto* groundRec = GameObject::find("Ground")->addComponent<ContactRecorder>();
+    steps(60);
+    ASSERT_EQ(rec->collisionEnter, 1);
+    const Collision& c = rec->lastEnter;
+    EXPECT_EQ(c.collider->name(), "Ground");
+    EXPECT_EQ(c.rigidbody, nullptr);
+    ASSERT_GE(c.contactCount(), 1);
+    // The normal points towards the box; relative velocity is the ground's
+    // minus the box's, measured before the solver stopped it.
+    EXPECT_GT(c.getContact(0).normal.y, 0.99f);
+    EXPECT_EQ(c.getContact(0).thisCollider, b->getComponent<Collider>());
+    EXPECT_GT(c.relativeVelocity.y, 5.0f);
+    // The landing step sinks in a little before the solver pushes back.
+    EXPECT_NEAR(c.getContact(0).point.y, 0.0f, 0.15f);
+    // The static side hears of it too, from its own point of view.
+    ASSERT_EQ(groundRec->collisionEnter, 1);
+    EXPECT_LT(groundRec->lastEnter.getContact(0).normal.y, -0.99f);
+    EXPECT_EQ(groundRec->lastEnter.rigidbody, b->getComponent<Rigidbody>());
+    EXPECT_LT(groundRec->lastEnter.relativeVelocity.y, -5.0f);
+}
+
+TEST_F(ContactsTest, TriggerEnterStayExitAndTeleportOut) {
+    GameObject* zone = staticBox("Zone", {0, 0, 0}, {4, 4, 4}, true);
+    auto* zoneRec = zone->addComponent<ContactRecorder>();
+    GameObject* b = box("Box", {-6, 0, 0});
+    auto* rb = b->getComponent<Rigidbody>();
+    rb->setUseGravity(false);
+    auto* rec = b->addComponent<ContactRecorder>();
+    steps(2);
+    rb->setVelocity({5, 0, 0});
+    steps(100);  // 8.5 m through the zone and out the far side
+    EXPECT_EQ(rec->triggerEnter, 1);
+    EXPECT_EQ(rec->triggerExit, 1);
+    EXPECT_EQ(zoneRec->triggerEnter, 1);
+    EXPECT_EQ(zoneRec->triggerExit, 1);
+    EXPECT_GT(rec->triggerStay, 5);
+    EXPECT_EQ(rec->triggerStay, zoneRec->triggerStay);
+    EXPECT_EQ(rec->collisionEnter, 0);  // a trigger never collides
+    EXPECT_EQ(rec->events.front(), "trigger enter Zone");
+
+    // Back inside, standing still: stay every step; then teleported away.
+    rb->setVelocity({0, 0, 0});
+    rb->setPosition({0, 0, 0});
+    steps(5);
+    EXPECT_EQ(rec->triggerEnter, 2);
+    int stays = rec->triggerStay;
+    steps(10);
+    EXPECT_EQ(rec->triggerStay, stays + 10);
+    b->transform()->setPosition({50, 0, 0});
+    steps(2);
+    EXPECT_EQ(rec->triggerExit, 2);
+    EXPECT_EQ(zoneRec->triggerExit, 2);
+    EXPECT_EQ(rec->events.back(), "trigger exit Zone");
+}
+
+TEST_F(ContactsTest, ReportsReachTheColliderObjectAndTheBodyObject) {
+    ground();
+    GameObject* car = GameObject::create("Car");
+    car->transform()->setPosition({0, 0.6f, 0});
+    car->addComponent<Rigidbody>();
+    auto* bodyRec = car->addComponent<ContactRecorder>();
+    GameObject* bumper = GameObject::create("Bumper", car->transform());
+    bumper->addComponent<BoxCollider>();
+    auto* partRec = bumper->addComponent<ContactRecorder>();
+    // A trigger riding the same body.
+    GameObject* sensor = GameObject::create("Sensor", car->transform());
+    sensor->transform()->setLocalPosition({0, 1, 3});
+    auto* sc = sensor->addComponent<SphereCollider>();
+    sc->setIsTrigger(true);
+    auto* sensorRec = sensor->addComponent<ContactRecorder>();
+    GameObject* post = staticBox("Post", {0, 1, 3}, {0.5f, 2, 0.5f});
+    (void)post;
+    steps(20);
+    EXPECT_EQ(bumper->getComponent<Collider>()->attachedRigidbody(), car->getComponent<Rigidbody>());
+    EXPECT_EQ(partRec->collisionEnter, 1);
+    EXPECT_EQ(bodyRec->collisionEnter, 1);
+    EXPECT_EQ(sensorRec->triggerEnter, 1);  // the post is inside the sensor
+    EXPECT_EQ(bodyRec->triggerEnter, 1);
+    EXPECT_EQ(partRec->triggerEnter, 0);
+    // Disabled components still hear contacts.
+    partRec->setEnabled(false);
+    int stays = partRec->collisionStay;
+    steps(3);
+    EXPECT_EQ(partRec->collisionStay, stays + 3);
+}
+
+TEST_F(ContactsTest, IgnoredLayerPairsNeitherCollideNorReport) {
+    ground();
+    GameObject* g = GameObject::find("Ground");
+    g->setLayer(8);
+    GameObject* b = box("Ghost", {0, 2, 0});
+    b->setLayer(9);
+    auto* rec = b->addComponent<ContactRecorder>();
+    Physics::ignoreLayerCollision(8, 9);
+    EXPECT_TRUE(Physics::getIgnoreLayerCollision(9, 8));
+    EXPECT_FALSE(Physics::getIgnoreLayerCollision(8, 8));
+    steps(60);
+    EXPECT_EQ(rec->collisionEnter, 0);
+    EXPECT_LT(b->transform()->position().y, -1.0f);
+    // Allowed again: the next box lands.
+    Physics::ignoreLayerCollision(8, 9, false);
+    GameObject* c = box("Solid", {3, 1, 0});
+    c->setLayer(9);
+    steps(60);
+    EXPECT_NEAR(c->transform()->position().y, 0.5f, 0.05f);
+}
+
+TEST_F(ContactsTest, DestroyingInsideACallbackIsSafe) {
+    class DestroyOnEnter : public ComponentOf<DestroyOnEnter> {
+    public:
+        void onCollisionEnter(const Collision& c) override { destroyImmediate(c.gameObject()); }
+    };
+    ground();
+    GameObject::find("Ground")->addComponent<DestroyOnEnter>();
+    GameObject* a = box("A", {0, 0.6f, 0});
+    GameObject* b = box("B", {3, 0.6f, 0});
+    Handle<GameObject> ha(a), hb(b);
+    steps(10);
+    EXPECT_FALSE(ha);
+    EXPECT_FALSE(hb);
+    steps(5);
+}
+
+}  // namespace
+}  // namespace physics_test
