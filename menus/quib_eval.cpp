@@ -1,0 +1,3 @@
+#include "menus/quib_eval.h"
+
+bool Quib_Eval::doingEval = false;

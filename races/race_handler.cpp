@@ -1,0 +1,7 @@
+#include "races/race_handler.h"
+
+#include "engine/core/preferences.h"
+
+bool RaceHandler::getStar(int star) const {
+    return engine::PlayerPrefs::getInt("race_" + name() + "_starx_" + std::to_string(star), 0) > 0;
+}

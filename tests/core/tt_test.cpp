@@ -1,0 +1,28 @@
+#include "core/tt.h"
+
+#include <gtest/gtest.h>
+
+TEST(TT, ColoursWrapTextInTags) {
+    EXPECT_EQ(TT::red("GO"), "[F83636]GO[-]");
+    EXPECT_EQ(TT::blue("x"), "[DFC960]x[-]");
+    EXPECT_EQ(TT::realBlue(3), "[6464DF]3[-]");
+    EXPECT_EQ(TT::alpha("faded"), "[88FFFFFF]faded[-]");
+    EXPECT_EQ(TT::white(""), "[FFFFFF][-]");
+    // Integers are written without grouping inside the tags.
+    EXPECT_EQ(TT::green(12345), "[40EE40]12345[-]");
+    // Tagged text is wrapped again; nesting is the widget toolkit's business.
+    EXPECT_EQ(TT::yellow(TT::red("a")), "[E5E500][F83636]a[-][-]");
+}
+
+TEST(TT, FormatDistanceTable) {
+    struct Case {
+        float value;
+        const char* text;
+    };
+    const Case cases[] = {
+        {0.0f, "0.0"},        {0.5f, "0.5"},     {12.0f, "12.0"},    {1234.5f, "1,234.5"},
+        {0.004f, "0.0"},      {99.999f, "100.0"}, {5000.0f, "5,000.0"}, {1.25f, "1.25"},
+        {1234567.0f, "1,234,567.0"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(TT::formatDistance(c.value), c.text) << c.value;
+}

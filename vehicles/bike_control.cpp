@@ -1,0 +1,3 @@
+#include "vehicles/bike_control.h"
+
+engine::Handle<BikeControl> BikeControl::Instance;

@@ -1,0 +1,3 @@
+#include "vehicles/car_main.h"
+
+engine::Handle<CarMain> CarMain::Instance;

@@ -1,0 +1,3 @@
+#include "vehicles/garage_camera.h"
+
+engine::Handle<GarageCamera> GarageCamera::self;
