@@ -93,6 +93,16 @@ public:
     }
 };
 
+// Destroying through a handle; an empty handle is ignored.
+template <class T>
+void destroy(const Handle<T>& target, float delay = 0.0f) {
+    Object::destroy(target.get(), delay);
+}
+template <class T>
+void destroyImmediate(const Handle<T>& target) {
+    Object::destroyImmediate(target.get());
+}
+
 // A checked downcast: empty when the target is not a U.
 template <class U, class T>
 Handle<U> handleCast(const Handle<T>& h) {

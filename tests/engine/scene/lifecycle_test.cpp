@@ -1,3 +1,4 @@
+#include "engine/core/main_thread_queue.h"
 #include "engine/scene/engine_system.h"
 #include "tests/engine/scene/scene_fixture.h"
 
@@ -16,27 +17,6 @@ public:
     void endOfFrame() override { note("system.endOfFrame"); }
 };
 
-class RoutineRecorder : public ComponentOf<RoutineRecorder> {
-public:
-    void start() override {
-        startRoutine(frameWaiter());
-        startRoutine(fixedWaiter());
-        startRoutine(endWaiter());
-    }
-    Routine frameWaiter() {
-        co_await nextFrame();
-        note("routine.nextFrame");
-    }
-    Routine fixedWaiter() {
-        co_await nextFixedStep();
-        note("routine.nextFixedStep");
-    }
-    Routine endWaiter() {
-        co_await endOfFrame();
-        note("routine.endOfFrame");
-    }
-};
-
 }  // namespace
 
 TEST_F(SceneTest, OneFrameRunsThePhasesInOrder) {
@@ -49,4 +29,129 @@ TEST_F(SceneTest, OneFrameRunsThePhasesInOrder) {
     EXPECT_EQ(events(), (std::vector<std::string>{"system.platformEvents", "a.start", "a.fixedUpdate",
                                                   "system.physicsStep", "system.contactCallbacks", "a.update",
                                                   "a.lateUpdate", "system.render", "system.endOfFrame"}));
+}
+
+namespace {
+
+// Routines resume in phases 3d, 5 and 8; destroys and the main-thread queue close the frame.
+class LateRoutines : public ComponentOf<LateRoutines> {
+public:
+    void start() override {
+        startRoutine(frameWaiter());
+        startRoutine(fixedWaiter());
+        startRoutine(endWaiter());
+    }
+    void onDestroy() override { note("late.onDestroy"); }
+    Routine frameWaiter() {
+        for (;;) {
+            co_await nextFrame();
+            note("routine.nextFrame");
+        }
+    }
+    Routine fixedWaiter() {
+        for (;;) {
+            co_await nextFixedStep();
+            note("routine.nextFixedStep");
+        }
+    }
+    Routine endWaiter() {
+        for (;;) {
+            co_await endOfFrame();
+            note("routine.endOfFrame");
+        }
+    }
+};
+
+// Spawns a new ticking object from update: it must start before its first step, next frame.
+class Spawner : public ComponentOf<Spawner> {
+public:
+    void update() override {
+        if (spawned) return;
+        spawned = true;
+        GameObject::create("child")->addComponent<Recorder>();
+    }
+    bool spawned = false;
+};
+
+}  // namespace
+
+TEST_F(SceneTest, RoutinesDestroysAndTheQueueCloseTheFrame) {
+    Engine::addSystem(std::make_unique<PhaseSystem>());
+    GameObject* go = GameObject::create("late");
+    go->addComponent<LateRoutines>();
+    Engine::runFrame(0.02f);  // start: routines now wait
+    events().clear();
+    Object::destroy(go);
+    MainThreadQueue::post([] { note("queue.action"); });
+    Engine::runFrame(0.02f);
+    EXPECT_EQ(events(), (std::vector<std::string>{"system.platformEvents", "system.physicsStep",
+                                                  "system.contactCallbacks", "routine.nextFixedStep", "routine.nextFrame",
+                                                  "system.render", "routine.endOfFrame", "late.onDestroy",
+                                                  "system.endOfFrame", "queue.action"}));
+}
+
+TEST_F(SceneTest, StartRunsOnceBeforeTheFirstStepCallback) {
+    GameObject::create("spawner")->addComponent<Spawner>();
+    Engine::runFrame(0.02f);
+    // Created during update: awake and onEnable at once, nothing else this frame.
+    EXPECT_EQ(events(), (std::vector<std::string>{"child.awake", "child.onEnable"}));
+    events().clear();
+    Engine::runFrame(0.02f);
+    EXPECT_EQ(events(),
+              (std::vector<std::string>{"child.start", "child.fixedUpdate", "child.update", "child.lateUpdate"}));
+    events().clear();
+    auto* rec = GameObject::find("child")->getComponent<Recorder>();
+    rec->setEnabled(false);
+    Engine::runFrame(0.02f);
+    rec->setEnabled(true);
+    Engine::runFrame(0.02f);
+    EXPECT_EQ(events(), (std::vector<std::string>{"child.onDisable", "child.onEnable", "child.fixedUpdate",
+                                                  "child.update", "child.lateUpdate"}));
+}
+
+TEST_F(SceneTest, InactiveObjectsGetNothingUntilActivated) {
+    GameObject* parent = GameObject::create("parent");
+    parent->setActive(false);
+    GameObject* child = GameObject::create("child", parent->transform());
+    child->addComponent<Recorder>();
+    frames(2, 0.02f);
+    EXPECT_TRUE(events().empty());
+    EXPECT_FALSE(child->activeInHierarchy());
+    EXPECT_TRUE(child->activeSelf());
+
+    parent->setActive(true);
+    EXPECT_EQ(events(), (std::vector<std::string>{"child.awake", "child.onEnable"}));
+    Engine::runFrame(0.02f);
+    parent->setActive(false);
+    parent->setActive(true);
+    EXPECT_EQ(events(), (std::vector<std::string>{"child.awake", "child.onEnable", "child.start", "child.fixedUpdate",
+                                                  "child.update", "child.lateUpdate", "child.onDisable",
+                                                  "child.onEnable"}));
+}
+
+TEST_F(SceneTest, DisabledComponentIsAwokenButNeverStartedUntilEnabled) {
+    GameObject* go = GameObject::create("off");
+    go->setActive(false);
+    auto* rec = go->addComponent<Recorder>();
+    rec->setEnabled(false);
+    go->setActive(true);
+    frames(2, 0.02f);
+    EXPECT_EQ(events(), (std::vector<std::string>{"off.awake"}));
+    EXPECT_FALSE(rec->started());
+    rec->setEnabled(true);
+    Engine::runFrame(0.02f);
+    EXPECT_EQ(events(), (std::vector<std::string>{"off.awake", "off.onEnable", "off.start", "off.fixedUpdate",
+                                                  "off.update", "off.lateUpdate"}));
+}
+
+TEST_F(SceneTest, DestroyRunsDisableThenDestroyAndOnlyForAwokenComponents) {
+    GameObject* a = GameObject::create("a");
+    a->addComponent<Recorder>();
+    GameObject* sleeping = GameObject::create("sleeping");
+    sleeping->setActive(false);
+    sleeping->addComponent<Recorder>();
+    events().clear();
+    Object::destroyImmediate(a);
+    Object::destroyImmediate(sleeping);
+    EXPECT_EQ(events(), (std::vector<std::string>{"a.onDisable", "a.onDestroy"}));
 }
