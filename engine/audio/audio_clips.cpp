@@ -11,11 +11,19 @@ namespace {
 std::mutex g_mutex;
 std::map<std::string, AudioClipPtr, std::less<>> g_clips;
 
-// A name is a file name in the asset folder, never a path out of it.
+// A name is a path inside the asset folder ("horn", "music/garage"), never one out of it.
 bool safeName(std::string_view name) {
-    if (name.empty() || name == "." || name == "..") return false;
-    for (char c : name)
-        if (c == '/' || c == '\\' || c == '\0') return false;
+    if (name.empty() || name.front() == '/') return false;
+    size_t start = 0;
+    while (start <= name.size()) {
+        size_t end = name.find('/', start);
+        if (end == std::string_view::npos) end = name.size();
+        const std::string_view part = name.substr(start, end - start);
+        if (part.empty() || part == "." || part == "..") return false;
+        for (char c : part)
+            if (c == '\\' || c == '\0') return false;
+        start = end + 1;
+    }
     return true;
 }
 }  // namespace

@@ -1,6 +1,7 @@
 #pragma once
 // The clip registry: clips by name, loaded on first use from the asset folder
-// (Paths::assetDir() / (name + ".wav")) or registered by content code that
+// (Paths::assetDir() / (name + ".wav"); a name may hold sub-folders, "music/garage",
+// but never leaves the folder) or registered by content code that
 // generates its sounds. A name that cannot be loaded logs once and stays a
 // silent clip, so a missing sound never breaks the game or floods the log.
 

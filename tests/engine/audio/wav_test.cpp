@@ -185,11 +185,14 @@ TEST_F(ClipRegistry, LoadsByNameFromTheAssetFolderOnce) {
     EXPECT_EQ(first->name(), "horn");
     EXPECT_FLOAT_EQ(first->data()[0], 0.25f);
     EXPECT_EQ(AudioClips::load("horn"), first);
+    std::filesystem::create_directories(dir_ / "music");
+    write("music/garage.wav", b.build());
+    EXPECT_EQ(AudioClips::load("music/garage")->samples(), 1u);
 }
 
 TEST_F(ClipRegistry, MissingOrBadNamesLogOnceAndStaySilent) {
     write("broken.wav", {'R', 'I', 'F', 'F', 1, 2, 3});
-    for (const char* name : {"missing", "broken", "../escape", ""}) {
+    for (const char* name : {"missing", "broken", "../escape", "music/../../escape", "/etc/passwd", "a//b", ""}) {
         LogCapture log;
         AudioClipPtr clip = AudioClips::load(name);
         ASSERT_TRUE(clip) << name;
