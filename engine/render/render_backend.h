@@ -116,7 +116,9 @@ private:
     std::vector<CameraPass> passes_;
 };
 
-// Null and fills `error` when no GL context can be had.
+class Window;
+// Null and fill `error` when no GL context can be had.
 std::unique_ptr<RenderBackend> createOffscreenGlBackend(int width, int height, std::string& error);
+std::unique_ptr<RenderBackend> createWindowedGlBackend(std::shared_ptr<Window> window, std::string& error);
 
 }  // namespace engine

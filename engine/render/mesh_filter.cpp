@@ -1,0 +1,13 @@
+#include "engine/render/mesh_filter.h"
+
+namespace engine {
+
+MeshPtr MeshFilter::mesh() {
+    if (!instanced_) {
+        sharedMesh_ = sharedMesh_ ? std::make_shared<Mesh>(*sharedMesh_) : std::make_shared<Mesh>();
+        instanced_ = true;
+    }
+    return sharedMesh_;
+}
+
+}  // namespace engine

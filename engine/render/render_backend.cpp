@@ -1,0 +1,24 @@
+#include "engine/render/render_backend.h"
+
+#include "engine/render/gui_batch.h"
+
+namespace engine {
+
+namespace {
+RenderBackend* activeBackend = nullptr;
+}
+
+RenderBackend* RenderBackend::active() { return activeBackend; }
+void RenderBackend::setActive(RenderBackend* backend) { activeBackend = backend; }
+
+void HeadlessRenderBackend::drawCamera(const CameraPass& pass) {
+    ++stats_.cameras;
+    stats_.drawCalls += static_cast<int>(pass.items.size());
+    passes_.push_back(pass);
+}
+
+void HeadlessRenderBackend::drawOverlay(const GuiBatch& batch) {
+    stats_.overlayQuads += static_cast<int>(batch.quadCount());
+}
+
+}  // namespace engine

@@ -1,0 +1,103 @@
+#include "engine/render/renderer.h"
+
+#include <algorithm>
+
+#include "engine/render/mesh.h"
+
+namespace engine {
+namespace {
+std::vector<Renderer*>& registry() {
+    static std::vector<Renderer*> renderers;
+    return renderers;
+}
+
+void unregister(Renderer* r, int& index) {
+    auto& all = registry();
+    if (index < 0 || index >= static_cast<int>(all.size()) || all[static_cast<size_t>(index)] != r) return;
+    // Swap-remove: scenes switch thousands of renderers on and off by distance every frame.
+    all[static_cast<size_t>(index)] = all.back();
+    all.pop_back();
+    index = -1;
+}
+}  // namespace
+
+// The registry index is fixed up through this accessor after swap-removes.
+struct RendererIndexFix {
+    static void fix(Renderer* r, int index) { r->registryIndex_ = index; }
+};
+
+Renderer::Renderer(const Renderer& o)
+    : Component(o), shadowCastingMode(o.shadowCastingMode), receiveShadows(o.receiveShadows),
+      sharedMaterials_(o.sharedMaterials_) {}
+
+Renderer::~Renderer() {
+    if (registryIndex_ >= 0) {
+        auto& all = registry();
+        int index = registryIndex_;
+        unregister(this, registryIndex_);
+        if (index < static_cast<int>(all.size())) RendererIndexFix::fix(all[static_cast<size_t>(index)], index);
+    }
+}
+
+void Renderer::onEnable() {
+    if (registryIndex_ >= 0) return;
+    registryIndex_ = static_cast<int>(registry().size());
+    registry().push_back(this);
+}
+
+void Renderer::onDisable() {
+    if (registryIndex_ < 0) return;
+    auto& all = registry();
+    int index = registryIndex_;
+    unregister(this, registryIndex_);
+    if (index < static_cast<int>(all.size())) RendererIndexFix::fix(all[static_cast<size_t>(index)], index);
+    visible_ = false;
+}
+
+const std::vector<Renderer*>& Renderer::all() { return registry(); }
+
+void Renderer::setSharedMaterial(MaterialPtr material) {
+    if (sharedMaterials_.empty())
+        sharedMaterials_.push_back(std::move(material));
+    else
+        sharedMaterials_[0] = std::move(material);
+    instanced_ = false;
+}
+
+void Renderer::setSharedMaterials(std::vector<MaterialPtr> materials) {
+    sharedMaterials_ = std::move(materials);
+    instanced_ = false;
+}
+
+const std::vector<MaterialPtr>& Renderer::materials() {
+    if (!instanced_) {
+        for (auto& m : sharedMaterials_)
+            m = m ? std::make_shared<Material>(*m) : std::make_shared<Material>();
+        if (sharedMaterials_.empty()) sharedMaterials_.push_back(std::make_shared<Material>());
+        instanced_ = true;
+    }
+    return sharedMaterials_;
+}
+
+MaterialPtr Renderer::material() { return materials()[0]; }
+
+void Renderer::addMeshDraws(const Mesh& mesh, const Matrix4x4& model, const RenderView& view,
+                            std::vector<DrawItem>& out) const {
+    if (sharedMaterials_.empty()) return;
+    Vector3 centre = model.multiplyPoint3x4(mesh.bounds().center);
+    float depth = Vector3::dot(centre - view.position, view.forward);
+    for (int s = 0; s < mesh.subMeshCount(); ++s) {
+        const MaterialPtr& m = sharedMaterials_[std::min<size_t>(static_cast<size_t>(s), sharedMaterials_.size() - 1)];
+        if (!m) continue;
+        DrawItem item;
+        item.mesh = &mesh;
+        item.subMesh = s;
+        item.material = m.get();
+        item.model = model;
+        item.sortDepth = depth;
+        item.queue = m->renderQueue();
+        out.push_back(item);
+    }
+}
+
+}  // namespace engine
