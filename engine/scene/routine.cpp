@@ -9,6 +9,9 @@ namespace engine {
 
 namespace {
 
+// Clocks sum float frame times: waitSeconds(0.1f) after five 0.02 s frames is due.
+constexpr double kTimeTolerance = 1e-6;
+
 struct SchedulerState {
     std::vector<std::shared_ptr<detail::RoutineTask>> tasks;
     unsigned long long fixedSerial = 0;
@@ -140,8 +143,8 @@ void RoutineScheduler::resumeFrameWaits() {
         if (t.frame >= ts.frameCount) return false;
         switch (t.wait.kind) {
             case detail::WaitKind::NextFrame: return true;
-            case detail::WaitKind::Seconds: return ts.time >= t.wait.until;
-            case detail::WaitKind::RealSeconds: return ts.unscaledTime >= t.wait.until;
+            case detail::WaitKind::Seconds: return ts.time + kTimeTolerance >= t.wait.until;
+            case detail::WaitKind::RealSeconds: return ts.unscaledTime + kTimeTolerance >= t.wait.until;
             case detail::WaitKind::Until: return !t.wait.predicate || t.wait.predicate();
             case detail::WaitKind::Operation: return t.wait.operation.isDone();
             default: return false;

@@ -11,6 +11,10 @@ namespace engine {
 
 namespace {
 
+// Game time sums float frame times; a deadline of 0.1 s after five 0.02 s
+// frames must count as reached.
+constexpr double kTimeTolerance = 1e-6;
+
 struct PendingDestroy {
     Handle<Object> target;
     double due = 0.0;
@@ -257,7 +261,7 @@ int SceneRegistry::runDeferredDestroys() {
     for (int pass = 0; pass < 16 && !s.pendingDestroys.empty(); ++pass) {
         double now = detail::timeState().gameTime();
         std::vector<PendingDestroy> due, later;
-        for (auto& p : s.pendingDestroys) (p.due <= now + 1e-9 ? due : later).push_back(std::move(p));
+        for (auto& p : s.pendingDestroys) (p.due <= now + kTimeTolerance ? due : later).push_back(std::move(p));
         s.pendingDestroys = std::move(later);
         if (due.empty()) break;
         for (auto& p : due) {

@@ -1,0 +1,157 @@
+#include <unordered_set>
+
+#include "tests/engine/scene/scene_fixture.h"
+
+using namespace engine;
+using namespace scene_test;
+
+namespace {
+class Marker : public ComponentOf<Marker> {
+public:
+    int value = 0;
+};
+}  // namespace
+
+TEST_F(SceneTest, DestroyImmediateEmptiesHandlesAtOnce) {
+    GameObject* go = GameObject::create("a");
+    Handle<GameObject> h(go);
+    Handle<Marker> m(go->addComponent<Marker>());
+    Handle<Transform> t(go->transform());
+    Handle<Component> asBase = m;
+    ASSERT_TRUE(h && m && t && asBase);
+    destroyImmediate(h);
+    EXPECT_FALSE(h);
+    EXPECT_FALSE(m);
+    EXPECT_FALSE(t);
+    EXPECT_FALSE(asBase);
+    EXPECT_TRUE(h == nullptr);
+    EXPECT_EQ(h.get(), nullptr);
+    EXPECT_EQ(GameObject::find("a"), nullptr);
+    Engine::runFrame(0.02f);  // memory goes here; the handles stay empty
+    EXPECT_FALSE(h);
+}
+
+TEST_F(SceneTest, DeferredDestroyKeepsTheObjectUntilTheEndOfTheFrame) {
+    class SelfDestroyer : public ComponentOf<SelfDestroyer> {
+    public:
+        void update() override {
+            Object::destroy(gameObject());
+            stillThere = static_cast<bool>(Handle<GameObject>(gameObject()));
+        }
+        void lateUpdate() override { lateRan = true; }
+        bool stillThere = false, lateRan = false;
+    };
+    GameObject* go = GameObject::create("doomed");
+    auto* c = go->addComponent<SelfDestroyer>();
+    Handle<GameObject> h(go);
+    Handle<SelfDestroyer> hc(c);
+    Object::destroy(go);
+    EXPECT_TRUE(h);
+    EXPECT_TRUE(go->isMarkedForDestroy());
+    Engine::runFrame(0.02f);
+    EXPECT_FALSE(h);
+    EXPECT_FALSE(hc);
+
+    // Destroyed from its own update: still there (and ticking) for the rest of the frame.
+    GameObject* go2 = GameObject::create("doomed2");
+    auto* c2 = go2->addComponent<SelfDestroyer>();
+    Handle<SelfDestroyer> h2(c2);
+    bool sawStill = false, sawLate = false;
+    class Watcher : public ComponentOf<Watcher> {
+    public:
+        Handle<SelfDestroyer> target;
+        bool* still = nullptr;
+        bool* late = nullptr;
+        void lateUpdate() override {
+            if (target) {
+                *still = target->stillThere;
+                *late = target->lateRan;
+            }
+        }
+    };
+    auto* w = GameObject::create("watcher")->addComponent<Watcher>();
+    w->target = h2;
+    w->still = &sawStill;
+    w->late = &sawLate;
+    Engine::runFrame(0.02f);  // start
+    Engine::runFrame(0.02f);
+    EXPECT_TRUE(sawStill);
+    EXPECT_TRUE(sawLate);
+    EXPECT_FALSE(h2);
+}
+
+TEST_F(SceneTest, DelayedDestroyWaitsForGameTime) {
+    Handle<GameObject> h = GameObject::create("later");
+    Object::destroy(h.get(), 0.1f);
+    frames(4, 0.02f);
+    EXPECT_TRUE(h);
+    frames(1, 0.02f);
+    EXPECT_FALSE(h);
+}
+
+TEST_F(SceneTest, ChildrenGoWithTheirParent) {
+    GameObject* root = GameObject::create("root");
+    GameObject* child = GameObject::create("child", root->transform());
+    GameObject* grandchild = GameObject::create("grandchild", child->transform());
+    child->addComponent<Recorder>();
+    grandchild->addComponent<Recorder>();
+    Handle<GameObject> hc(child), hg(grandchild);
+    Handle<Recorder> hr(grandchild->getComponent<Recorder>());
+    GameObject* other = GameObject::create("other");
+    Engine::runFrame(0.02f);
+    events().clear();
+
+    Object::destroy(root);
+    Engine::runFrame(0.0f);  // no fixed step; update and lateUpdate still run before the destroy
+    std::erase_if(events(), [](const std::string& e) { return e.find("pdate") != std::string::npos; });
+    EXPECT_FALSE(hc);
+    EXPECT_FALSE(hg);
+    EXPECT_FALSE(hr);
+    EXPECT_EQ(events(), (std::vector<std::string>{"child.onDisable", "child.onDestroy", "grandchild.onDisable",
+                                                  "grandchild.onDestroy"}));
+    EXPECT_EQ(GameObject::find("other"), other);
+
+    // Destroying a child alone detaches it from its parent.
+    GameObject* p = GameObject::create("p");
+    GameObject* c = GameObject::create("c", p->transform());
+    destroyImmediate(c);
+    EXPECT_EQ(p->transform()->childCount(), 0);
+}
+
+TEST_F(SceneTest, DestroyingAComponentLeavesItsObject) {
+    GameObject* go = GameObject::create("a");
+    go->addComponent<Recorder>();
+    auto* m = go->addComponent<Marker>();
+    Handle<Marker> hm(m);
+    events().clear();
+    destroyImmediate(go->getComponent<Recorder>());
+    EXPECT_EQ(events(), (std::vector<std::string>{"a.onDisable", "a.onDestroy"}));
+    EXPECT_EQ(go->getComponent<Recorder>(), nullptr);
+    EXPECT_EQ(go->getComponent<Marker>(), m);
+    EXPECT_EQ(go->componentCount(), 2u);  // transform and marker
+
+    LogCapture log;
+    destroyImmediate(go->transform());
+    EXPECT_TRUE(log.contains("Can't destroy the Transform"));
+    EXPECT_NE(go->transform(), nullptr);
+    Engine::runFrame(0.02f);
+    EXPECT_TRUE(hm);
+}
+
+TEST_F(SceneTest, HandlesCompareByIdentityAndHash) {
+    GameObject* a = GameObject::create("a");
+    GameObject* b = GameObject::create("b");
+    Handle<GameObject> ha(a), ha2(a), hb(b), none;
+    EXPECT_TRUE(ha == ha2);
+    EXPECT_FALSE(ha == hb);
+    EXPECT_TRUE(none == nullptr);
+    EXPECT_TRUE(ha == a);
+    std::unordered_set<Handle<GameObject>> set{ha, ha2, hb};
+    EXPECT_EQ(set.size(), 2u);
+    destroyImmediate(a);
+    destroyImmediate(b);
+    EXPECT_TRUE(ha == hb);  // both empty
+    Handle<Component> t(GameObject::create("c")->transform());
+    EXPECT_TRUE(handleCast<Transform>(t));
+    EXPECT_FALSE(handleCast<Marker>(t));
+}
