@@ -3,6 +3,7 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <system_error>
 
 #include "engine/audio/wav_reader.h"
 #include "engine/core/log.h"
@@ -10,6 +11,8 @@
 namespace engine {
 namespace {
 constexpr int MaxFrequency = 384000;
+// Ten minutes of 48 kHz stereo float is about 230 MB; anything larger is not a game sound.
+constexpr std::uintmax_t MaxWavBytes = 256u * 1024u * 1024u;
 }
 
 AudioClip::AudioClip(std::string name, std::vector<float> samples, int channels, int frequency)
@@ -51,6 +54,13 @@ AudioClipPtr AudioClip::decodeWav(const unsigned char* bytes, size_t size, std::
 
 AudioClipPtr AudioClip::loadWav(const std::filesystem::path& path, std::string name) {
     if (name.empty()) name = path.stem().string();
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(path, ec);
+    if (!ec && size > MaxWavBytes) {
+        Log::warning("Bad WAV \"" + path.string() + "\": file too large (" + std::to_string(size) +
+                     " bytes); using a silent clip");
+        return silent(std::move(name));
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         Log::warning("Audio clip file missing: \"" + path.string() + "\"; using a silent clip");
