@@ -67,7 +67,7 @@ Rect Camera::pixelRect() const {
     // A rect reaching outside 0..1 is clipped to the target, as the viewport is.
     float x0 = std::clamp(rect.x, 0.0f, 1.0f), y0 = std::clamp(rect.y, 0.0f, 1.0f);
     float x1 = std::clamp(rect.xMax(), 0.0f, 1.0f), y1 = std::clamp(rect.yMax(), 0.0f, 1.0f);
-    return Rect(x0 * w, y0 * h, std::max(0.0f, x1 - x0) * w, std::max(0.0f, y1 - y0) * h);
+    return Rect(x0 * w, y0 * h, std::max(0.0f, x1 * w - x0 * w), std::max(0.0f, y1 * h - y0 * h));
 }
 
 float Camera::aspect() const {

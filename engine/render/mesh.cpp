@@ -130,15 +130,31 @@ bool Mesh::setTriangles(std::vector<int> triangles, int subMesh) {
 
 static Vector3 faceNormal(const Vector3& a, const Vector3& b, const Vector3& c) {
     // Clockwise front faces in a left-handed frame: this cross product points out of the front.
-    return Vector3::cross(b - a, c - a);  // length = twice the area: larger faces weigh more
+    return Vector3::cross(b - a, c - a);
+}
+
+// Each corner adds its face's normal weighted by the corner's angle, so the
+// result does not depend on how a face happens to be split into triangles.
+static float cornerAngle(const Vector3& at, const Vector3& p, const Vector3& q) {
+    Vector3 u = (p - at).normalized(), v = (q - at).normalized();
+    return std::acos(mathf::clamp(Vector3::dot(u, v), -1.0f, 1.0f));
+}
+
+static void cornerWeights(const Vector3& a, const Vector3& b, const Vector3& c, float w[3]) {
+    w[0] = cornerAngle(a, b, c);
+    w[1] = cornerAngle(b, c, a);
+    w[2] = cornerAngle(c, a, b);
 }
 
 void Mesh::recalculateNormals() {
     std::vector<Vector3> normals(vertices_.size());
     for (const auto& sub : subMeshes_) {
         for (size_t t = 0; t + 2 < sub.size(); t += 3) {
-            Vector3 n = faceNormal(vertices_[sub[t]], vertices_[sub[t + 1]], vertices_[sub[t + 2]]);
-            for (int k = 0; k < 3; ++k) normals[sub[t + k]] += n;
+            const Vector3 &a = vertices_[sub[t]], &b = vertices_[sub[t + 1]], &c = vertices_[sub[t + 2]];
+            Vector3 n = faceNormal(a, b, c).normalized();
+            float w[3];
+            cornerWeights(a, b, c, w);
+            for (int k = 0; k < 3; ++k) normals[sub[t + k]] += n * w[k];
         }
     }
     for (auto& n : normals) n = n.normalized();
@@ -159,7 +175,7 @@ void Mesh::recalculateNormals(float smoothingAngleDegrees) {
         return Key{std::llround(p.x * q), std::llround(p.y * q), std::llround(p.z * q)};
     };
     struct FaceRef {
-        Vector3 normal;      // weighted
+        Vector3 normal;      // weighted by the corner's angle
         Vector3 unitNormal;
     };
     std::vector<std::vector<FaceRef>> facesAt;
@@ -172,8 +188,11 @@ void Mesh::recalculateNormals(float smoothingAngleDegrees) {
     }
     for (const auto& sub : subMeshes_) {
         for (size_t t = 0; t + 2 < sub.size(); t += 3) {
-            Vector3 n = faceNormal(vertices_[sub[t]], vertices_[sub[t + 1]], vertices_[sub[t + 2]]);
-            for (int k = 0; k < 3; ++k) facesAt[vertexPosition[sub[t + k]]].push_back({n, n.normalized()});
+            const Vector3 &a = vertices_[sub[t]], &b = vertices_[sub[t + 1]], &c = vertices_[sub[t + 2]];
+            Vector3 n = faceNormal(a, b, c).normalized();
+            float w[3];
+            cornerWeights(a, b, c, w);
+            for (int k = 0; k < 3; ++k) facesAt[vertexPosition[sub[t + k]]].push_back({n * w[k], n});
         }
     }
     float cosLimit = std::cos(mathf::clamp(smoothingAngleDegrees, 0.0f, 180.0f) * mathf::Deg2Rad);
