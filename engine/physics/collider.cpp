@@ -184,17 +184,6 @@ void MeshCollider::setConvex(bool convex) {
     markShapeChanged();
 }
 
-void MeshCollider::setSharedMesh(MeshPtr mesh) {
-    mesh_ = std::move(mesh);
-    auto d = std::make_shared<Data>();
-    if (mesh_) {
-        d->vertices = mesh_->vertices();
-        d->triangles = mesh_->triangles();
-    }
-    data_ = std::move(d);
-    markShapeChanged();
-}
-
 bool MeshCollider::setMesh(std::vector<Vector3> vertices, std::vector<int> triangles) {
     if (triangles.size() % 3 != 0) {
         Log::error("MeshCollider: the triangle list is not a multiple of three; mesh not set");

@@ -109,19 +109,21 @@ SpinResult stepWheel(const SpinInput& in) {
 
     if (in.grounded && in.load > 0.0f) {
         float sprung = in.sprungMass > 0.0f ? in.sprungMass : in.load / 9.81f;
+        float forwardMass = in.forwardMass > 0.0f ? in.forwardMass : sprung;
+        float sidewaysMass = in.sidewaysMass > 0.0f ? in.sidewaysMass : sprung;
         r.forwardSlip = in.forwardSpeed - w * in.radius;
         r.sidewaysSlip = in.sidewaysSpeed;
 
         float ff = in.forwardFriction.evaluate(r.forwardSlip) * in.load;
         // Force that would cancel the slip in one step, body and wheel together.
-        float slipPerNewton = in.dt * (1.0f / sprung + in.radius * in.radius / inertia);
+        float slipPerNewton = in.dt * (1.0f / forwardMass + in.radius * in.radius / inertia);
         float ffLimit = std::fabs(r.forwardSlip) / slipPerNewton;
         ff = std::fmin(ff, ffLimit);
         r.forwardForce = r.forwardSlip > 0.0f ? -ff : (r.forwardSlip < 0.0f ? ff : 0.0f);
         w -= r.forwardForce * in.radius * dtOverI;
 
         float fs = in.sidewaysFriction.evaluate(r.sidewaysSlip) * in.load;
-        float fsLimit = sprung * std::fabs(r.sidewaysSlip) / in.dt;
+        float fsLimit = sidewaysMass * std::fabs(r.sidewaysSlip) / in.dt;
         fs = std::fmin(fs, fsLimit);
         r.sidewaysForce = r.sidewaysSlip > 0.0f ? -fs : (r.sidewaysSlip < 0.0f ? fs : 0.0f);
     }

@@ -46,7 +46,12 @@ struct SpinInput {
     float dt = 0.02f;
     bool grounded = false;
     float load = 0.0f;             // N, never negative
-    float sprungMass = 0.0f;       // kg carried by this wheel, for the no-overshoot limit
+    float sprungMass = 0.0f;       // kg carried by this wheel
+    // Body mass felt at the contact along the forward and sideways directions
+    // (rotation included), this wheel's share of it; for the no-overshoot
+    // limit. Zero falls back to the sprung mass.
+    float forwardMass = 0.0f;
+    float sidewaysMass = 0.0f;
     float forwardSpeed = 0.0f;     // contact speed over the ground along the wheel's forward direction
     float sidewaysSpeed = 0.0f;    // and across it
     WheelFrictionCurve forwardFriction;

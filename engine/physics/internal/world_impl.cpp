@@ -119,21 +119,123 @@ ColliderRec* resolveLocal(const btCollisionObject* obj, const btCollisionWorld::
     return childCollider(t->body, info ? info->m_triangleIndex : -1);
 }
 
+// Exact ray tests for boxes and spheres. Bullet casts rays at convex shapes
+// iteratively, which leaves millimetres of noise in the hit distance: enough
+// to make a wheel's stiff spring jitter on a box floor.
+bool rayShape(const btCollisionShape* shape, const btTransform& frame, const btVector3& from, const btVector3& to,
+              float& fraction, btVector3& normal) {
+    btTransform inv = frame.inverse();
+    btVector3 a = inv * from, b = inv * to, d = b - a;
+    if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+        btVector3 h = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
+        float tmin = 0.0f, tmax = 1.0f;
+        int axis = -1;
+        float sign = 0.0f;
+        for (int i = 0; i < 3; ++i) {
+            if (std::fabs(d[i]) < 1e-12f) {
+                if (a[i] < -h[i] || a[i] > h[i]) return false;
+                continue;
+            }
+            float t1 = (-h[i] - a[i]) / d[i], t2 = (h[i] - a[i]) / d[i];
+            float s = -1.0f;
+            if (t1 > t2) {
+                std::swap(t1, t2);
+                s = 1.0f;
+            }
+            if (t1 > tmin) {
+                tmin = t1;
+                axis = i;
+                sign = s;
+            }
+            tmax = std::min(tmax, t2);
+            if (tmin > tmax) return false;
+        }
+        if (axis < 0) return false;  // starts inside
+        btVector3 n(0, 0, 0);
+        n[axis] = sign;
+        fraction = tmin;
+        normal = frame.getBasis() * n;
+        return true;
+    }
+    // Sphere.
+    float r = static_cast<const btSphereShape*>(shape)->getRadius();
+    float qa = d.dot(d), qb = 2.0f * a.dot(d), qc = a.dot(a) - r * r;
+    if (qc <= 0.0f) return false;  // starts inside
+    float disc = qb * qb - 4.0f * qa * qc;
+    if (disc < 0.0f || qa <= 0.0f) return false;
+    float t = (-qb - std::sqrt(disc)) / (2.0f * qa);
+    if (t < 0.0f || t > 1.0f) return false;
+    fraction = t;
+    normal = frame.getBasis() * (a + d * t).normalized();
+    return true;
+}
+
+bool analyticShape(const btCollisionShape* s) {
+    int t = s->getShapeType();
+    return t == BOX_SHAPE_PROXYTYPE || t == SPHERE_SHAPE_PROXYTYPE;
+}
+
+// Calls hit(childIndex, fraction, normal) for each primitive the ray meets;
+// false when the object has other shapes and Bullet must test it.
+template <class F>
+bool rayObjectAnalytic(const btCollisionObject* obj, const btVector3& from, const btVector3& to, F&& hit) {
+    const btCollisionShape* shape = obj->getCollisionShape();
+    const btTransform& tr = obj->getWorldTransform();
+    float f;
+    btVector3 n;
+    if (analyticShape(shape)) {
+        if (rayShape(shape, tr, from, to, f, n)) hit(-1, f, n);
+        return true;
+    }
+    if (shape->getShapeType() != COMPOUND_SHAPE_PROXYTYPE) return false;
+    const auto* c = static_cast<const btCompoundShape*>(shape);
+    for (int i = 0; i < c->getNumChildShapes(); ++i) {
+        int type = c->getChildShape(i)->getShapeType();
+        if (!analyticShape(c->getChildShape(i)) && type != EMPTY_SHAPE_PROXYTYPE) return false;
+    }
+    for (int i = 0; i < c->getNumChildShapes(); ++i) {
+        if (!analyticShape(c->getChildShape(i))) continue;
+        if (rayShape(c->getChildShape(i), tr * c->getChildTransform(i), from, to, f, n)) hit(i, f, n);
+    }
+    return true;
+}
+
+ColliderRec* resolveLocalIndex(const btCollisionObject* obj, int child) {
+    ObjectTag* t = tagOf(obj);
+    if (!t) return nullptr;
+    if (t->kind == ObjectTag::Standalone) return t->collider;
+    return childCollider(t->body, child);
+}
+
 struct ClosestRay : btCollisionWorld::RayResultCallback {
     const QueryFilter& filter;
-    ColliderRec* rec = nullptr;
-    btVector3 normal{0, 0, 0};
-    int triangle = -1;
-    explicit ClosestRay(const QueryFilter& f) : filter(f) { m_flags = btTriangleRaycastCallback::kF_FilterBackfaces; }
+    btVector3 from, to;
+    mutable ColliderRec* rec = nullptr;
+    mutable btVector3 normal{0, 0, 0};
+    mutable int triangle = -1;
+    mutable float closest = 1.0f;
+    ClosestRay(const QueryFilter& f, const btVector3& a, const btVector3& b) : filter(f), from(a), to(b) {
+        m_flags = btTriangleRaycastCallback::kF_FilterBackfaces;
+    }
     bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return acceptObject(static_cast<btCollisionObject*>(proxy->m_clientObject), filter);
+        const auto* obj = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        if (!acceptObject(obj, filter)) return false;
+        bool handled = rayObjectAnalytic(obj, from, to, [&](int child, float f, const btVector3& n) {
+            ColliderRec* c = resolveLocalIndex(obj, child);
+            if (!acceptCollider(c, filter) || f > closest) return;
+            closest = f;
+            rec = c;
+            normal = n;
+            triangle = -1;
+        });
+        return !handled;
     }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
         int tri = -1;
         ColliderRec* c = resolveLocal(r.m_collisionObject, r.m_localShapeInfo, &tri);
-        if (!acceptCollider(c, filter) || r.m_hitFraction > m_closestHitFraction) return m_closestHitFraction;
+        if (!acceptCollider(c, filter) || r.m_hitFraction > closest) return m_closestHitFraction;
+        closest = r.m_hitFraction;
         m_closestHitFraction = r.m_hitFraction;
-        m_collisionObject = r.m_collisionObject;
         rec = c;
         triangle = tri;
         normal = normalInWorldSpace ? r.m_hitNormalLocal
@@ -150,25 +252,36 @@ struct AllRay : btCollisionWorld::RayResultCallback {
         btVector3 normal;
         int triangle;
     };
-    std::vector<Hit> hits;
-    explicit AllRay(const QueryFilter& f) : filter(f) { m_flags = btTriangleRaycastCallback::kF_FilterBackfaces; }
+    btVector3 from, to;
+    mutable std::vector<Hit> hits;
+    AllRay(const QueryFilter& f, const btVector3& a, const btVector3& b) : filter(f), from(a), to(b) {
+        m_flags = btTriangleRaycastCallback::kF_FilterBackfaces;
+    }
+    void add(ColliderRec* c, float f, const btVector3& n, int tri) const {
+        for (Hit& h : hits) {
+            if (h.rec == c) {
+                if (f < h.fraction) h = {c, f, n, tri};
+                return;
+            }
+        }
+        hits.push_back({c, f, n, tri});
+    }
     bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return acceptObject(static_cast<btCollisionObject*>(proxy->m_clientObject), filter);
+        const auto* obj = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        if (!acceptObject(obj, filter)) return false;
+        bool handled = rayObjectAnalytic(obj, from, to, [&](int child, float f, const btVector3& n) {
+            ColliderRec* c = resolveLocalIndex(obj, child);
+            if (acceptCollider(c, filter)) add(c, f, n, -1);
+        });
+        return !handled;
     }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
         int tri = -1;
         ColliderRec* c = resolveLocal(r.m_collisionObject, r.m_localShapeInfo, &tri);
         if (!acceptCollider(c, filter)) return m_closestHitFraction;
-        m_collisionObject = r.m_collisionObject;
         btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
                                          : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-        for (Hit& h : hits) {
-            if (h.rec == c) {
-                if (r.m_hitFraction < h.fraction) h = {c, r.m_hitFraction, n, tri};
-                return m_closestHitFraction;
-            }
-        }
-        hits.push_back({c, r.m_hitFraction, n, tri});
+        add(c, r.m_hitFraction, n, tri);
         return m_closestHitFraction;
     }
 };
@@ -807,6 +920,7 @@ void WorldImpl::stepWheels(float dt) {
     for (BodyRec* b : bodies_) {
         if (!b->inWorld || b->wheels.empty() || b->owner->isKinematic()) continue;
         updateSprungMasses(*b);
+        Rigidbody& r = *b->owner;
         btRigidBody& rb = *b->body;
         const btTransform& tr = rb.getWorldTransform();
         const btVector3 com = tr.getOrigin();
@@ -866,6 +980,15 @@ void WorldImpl::stepWheels(float dt) {
                 in.sidewaysSpeed = vRel.dot(side);
                 appPoint = hit.point + up * wc.forceAppPointDistance();
                 w->compression = compression;
+                // The tyre may only cancel the slip, and the body it cancels
+                // it against turns as well as moves: the mass it feels at the
+                // contact is smaller than the sprung mass when the contact is
+                // far below the centre of mass.
+                float share = r.mass() > 0.0f ? w->sprungMass / r.mass() : 0.0f;
+                float dF = rb.computeImpulseDenominator(appPoint, fwd);
+                float dS = rb.computeImpulseDenominator(appPoint, side);
+                in.forwardMass = dF > 0.0f ? share / dF : 0.0f;
+                in.sidewaysMass = dS > 0.0f ? share / dS : 0.0f;
             }
             wheel_model::SpinResult res = wheel_model::stepWheel(in);
             if (grounded) {
@@ -1149,14 +1272,14 @@ bool WorldImpl::raycast(const btVector3& from, const btVector3& dir, float maxDi
         return false;
     float dist = std::min(maxDistance, kMaxQueryDistance);
     btVector3 to = from + dir * (dist / len);
-    ClosestRay cb(f);
+    ClosestRay cb(f, from, to);
     world_->rayTest(from, to, cb);
     if (!cb.rec) return false;
     if (hit) {
         hit->collider = cb.rec;
-        hit->point = from.lerp(to, cb.m_closestHitFraction);
+        hit->point = from.lerp(to, cb.closest);
         hit->normal = cb.normal.length2() > 0 ? cb.normal.normalized() : cb.normal;
-        hit->distance = cb.m_closestHitFraction * dist;
+        hit->distance = cb.closest * dist;
         hit->triangleIndex = cb.triangle;
     }
     return true;
@@ -1170,7 +1293,7 @@ void WorldImpl::raycastAll(const btVector3& from, const btVector3& dir, float ma
     if (!(len > 1e-12f) || !finite(from) || !finite(dir) || std::isnan(maxDistance) || maxDistance <= 0.0f) return;
     float dist = std::min(maxDistance, kMaxQueryDistance);
     btVector3 to = from + dir * (dist / len);
-    AllRay cb(f);
+    AllRay cb(f, from, to);
     world_->rayTest(from, to, cb);
     for (const auto& h : cb.hits) {
         QueryHit q;

@@ -1,0 +1,142 @@
+// Scene queries: rays, sweeps and overlaps with layer masks and the trigger
+// choice; mesh colliders and replacing their mesh.
+
+#include <algorithm>
+#include <cmath>
+
+#include "tests/engine/physics/physics_fixture.h"
+
+namespace physics_test {
+namespace {
+
+using QueriesTest = PhysicsTest;
+
+// A flat square of two triangles at height y, wound to face up.
+MeshCollider* floorMesh(const std::string& name, float y, float half) {
+    GameObject* o = GameObject::create(name);
+    auto* mc = o->addComponent<MeshCollider>();
+    EXPECT_TRUE(mc->setMesh({{-half, y, -half}, {-half, y, half}, {half, y, half}, {half, y, -half}}, {0, 1, 2, 0, 2, 3}));
+    return mc;
+}
+
+TEST_F(QueriesTest, RaycastFindsNearestWithMasksAndTriggerChoice) {
+    GameObject* wall = staticBox("Wall", {0, 0, 10}, {4, 4, 1});
+    GameObject* zone = staticBox("Zone", {0, 0, 5}, {4, 4, 1}, true);
+    GameObject* far = staticBox("Far", {0, 0, 20}, {4, 4, 1});
+    far->setLayer(8);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::raycast({0, 0, 0}, {0, 0, 1}, &hit));
+    EXPECT_EQ(hit.collider->gameObject(), zone);  // triggers count by default
+    EXPECT_NEAR(hit.distance, 4.5f, 1e-3f);
+    EXPECT_EQ(hit.point, Vector3(0, 0, 4.5f));
+    EXPECT_EQ(hit.normal, Vector3(0, 0, -1));
+
+    ASSERT_TRUE(Physics::raycast({0, 0, 0}, {0, 0, 1}, &hit, 100.0f, Physics::kDefaultRaycastLayers,
+                                 QueryTriggerInteraction::Ignore));
+    EXPECT_EQ(hit.collider->gameObject(), wall);
+    Physics::setQueriesHitTriggers(false);
+    ASSERT_TRUE(Physics::raycast({0, 0, 0}, {0, 0, 1}, &hit));
+    EXPECT_EQ(hit.collider->gameObject(), wall);
+
+    // Only layer 8.
+    ASSERT_TRUE(Physics::raycast({0, 0, 0}, {0, 0, 1}, &hit, 100.0f, 1u << 8));
+    EXPECT_EQ(hit.collider->gameObject(), far);
+    // Too short, a zero direction, or the "Ignore Raycast" layer: nothing.
+    EXPECT_FALSE(Physics::raycast({0, 0, 0}, {0, 0, 1}, 4.0f));
+    EXPECT_FALSE(Physics::raycast({0, 0, 0}, {0, 0, 0}, 100.0f));
+    EXPECT_FALSE(Physics::raycast({0, 0, 0}, {0, 0, std::nanf("")}, 100.0f));
+    wall->setLayer(2);
+    far->setLayer(2);
+    steps(1);  // layer changes are taken up at the next step
+    EXPECT_FALSE(Physics::raycast({0, 0, 0}, {0, 0, 1}, 100.0f));
+}
+
+TEST_F(QueriesTest, RaycastAllSortsByDistanceAndSkipsOwnBodyPartsNowhere) {
+    staticBox("C", {0, 0, 30}, {2, 2, 2});
+    staticBox("A", {0, 0, 10}, {2, 2, 2});
+    box("B", {0, 0, 20}, {2, 2, 2})->getComponent<Rigidbody>()->setUseGravity(false);
+    auto hits = Physics::raycastAll({0, 0, 0}, {0, 0, 1}, 100.0f);
+    ASSERT_EQ(hits.size(), 3u);
+    EXPECT_EQ(hits[0].collider->name(), "A");
+    EXPECT_EQ(hits[1].collider->name(), "B");
+    EXPECT_EQ(hits[2].collider->name(), "C");
+    EXPECT_NE(hits[1].rigidbody(), nullptr);
+    EXPECT_EQ(hits[0].rigidbody(), nullptr);
+}
+
+TEST_F(QueriesTest, SphereCastAndOverlapSphere) {
+    staticBox("Wall", {0, 0, 10}, {4, 4, 1});
+    staticBox("Side", {3, 0, 0}, {1, 1, 1});
+    GameObject* zone = staticBox("Zone", {-3, 0, 0}, {1, 1, 1}, true);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::sphereCast({0, 0, 0}, 1.0f, {0, 0, 1}, &hit, 50.0f));
+    EXPECT_EQ(hit.collider->name(), "Wall");
+    EXPECT_NEAR(hit.distance, 8.5f, 0.05f);
+    EXPECT_NEAR(hit.point.z, 9.5f, 0.05f);
+    EXPECT_NEAR(hit.normal.z, -1.0f, 0.01f);
+    // The ray alone misses the side box; a fat sphere grazes it.
+    EXPECT_FALSE(Physics::raycast({0, 0, -5}, {0, 0, 1}, 6.0f, Physics::kDefaultRaycastLayers,
+                                  QueryTriggerInteraction::Ignore));
+    ASSERT_TRUE(Physics::sphereCast({0, 0, -5}, 2.6f, {0, 0, 1}, &hit, 6.0f, Physics::kDefaultRaycastLayers,
+                                    QueryTriggerInteraction::Ignore));
+    EXPECT_EQ(hit.collider->name(), "Side");
+
+    auto found = Physics::overlapSphere({0, 0, 0}, 2.7f);
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_NE(std::find(found.begin(), found.end(), zone->getComponent<Collider>()), found.end());
+    found = Physics::overlapSphere({0, 0, 0}, 2.7f, Physics::kAllLayers, QueryTriggerInteraction::Ignore);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0]->name(), "Side");
+    EXPECT_TRUE(Physics::overlapSphere({0, 0, 0}, 1.0f).empty());
+    EXPECT_FALSE(Physics::checkSphere({0, 0, 0}, 1.0f));
+}
+
+TEST_F(QueriesTest, MeshColliderIsOneSidedForRaysAndItsMeshCanBeReplaced) {
+    MeshCollider* mc = floorMesh("Floor", 0.0f, 10.0f);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::raycast({1, 5, 1}, {0, -1, 0}, &hit));
+    EXPECT_NEAR(hit.distance, 5.0f, 1e-3f);
+    EXPECT_EQ(hit.normal, Vector3(0, 1, 0));
+    EXPECT_GE(hit.triangleIndex, 0);
+    EXPECT_FALSE(Physics::raycast({1, -5, 1}, {0, 1, 0}, 100.0f));  // from below: the back face
+
+    // A dented replacement, one metre lower.
+    ASSERT_TRUE(mc->setMesh({{-10, -1, -10}, {-10, -1, 10}, {10, -1, 10}, {10, -1, -10}}, {0, 1, 2, 0, 2, 3}));
+    ASSERT_TRUE(Physics::raycast({1, 5, 1}, {0, -1, 0}, &hit));
+    EXPECT_NEAR(hit.distance, 6.0f, 1e-3f);
+
+    LogCapture log;
+    EXPECT_FALSE(mc->setMesh({{0, 0, 0}}, {0, 0, 1}));
+    EXPECT_FALSE(mc->setMesh({{0, 0, 0}, {1, 0, 0}}, {0, 1}));
+    EXPECT_EQ(log.count("MeshCollider"), 2u);
+    ASSERT_TRUE(Physics::raycast({1, 5, 1}, {0, -1, 0}, &hit));  // the old mesh stays
+    EXPECT_NEAR(hit.distance, 6.0f, 1e-3f);
+
+    // Bodies land on it and rest.
+    GameObject* b = box("Box", {0, 2, 0});
+    steps(100);
+    EXPECT_NEAR(b->transform()->position().y, -0.5f, 0.03f);
+}
+
+TEST_F(QueriesTest, ConvexMeshOnAMovingBodyAndScaledShapes) {
+    ground();
+    GameObject* rock = GameObject::create("Rock");
+    rock->transform()->setPosition({0, 3, 0});
+    auto* mc = rock->addComponent<MeshCollider>();
+    mc->setConvex(true);
+    std::vector<Vector3> v;
+    for (int i = 0; i < 8; ++i) v.push_back({(i & 1) ? 0.5f : -0.5f, (i & 2) ? 0.5f : -0.5f, (i & 4) ? 0.5f : -0.5f});
+    ASSERT_TRUE(mc->setMesh(v, {}));
+    rock->addComponent<Rigidbody>();
+    GameObject* big = GameObject::create("Big");
+    big->transform()->setPosition({5, 3, 0});
+    big->transform()->setLocalScale({2, 2, 2});
+    big->addComponent<SphereCollider>();
+    big->addComponent<Rigidbody>();
+    steps(120);
+    EXPECT_NEAR(rock->transform()->position().y, 0.5f, 0.05f);
+    EXPECT_NEAR(big->transform()->position().y, 1.0f, 0.05f);  // radius 0.5 scaled by 2
+}
+
+}  // namespace
+}  // namespace physics_test

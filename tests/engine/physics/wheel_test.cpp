@@ -1,0 +1,247 @@
+// Wheel colliders: the arithmetic on its own (friction curve, sprung masses,
+// spin step), then a 1200 kg car on four wheels in the world.
+
+#include <cmath>
+#include <numeric>
+
+#include "engine/physics/wheel_model.h"
+#include "tests/engine/physics/physics_fixture.h"
+
+namespace physics_test {
+namespace {
+
+// --- the arithmetic --------------------------------------------------------------
+
+TEST(WheelFrictionCurveTest, ShapeAndAllZeroCurve) {
+    WheelFrictionCurve c{0.4f, 1.0f, 0.8f, 0.5f, 2.0f};
+    EXPECT_EQ(c.evaluate(0.0f), 0.0f);
+    EXPECT_NEAR(c.evaluate(0.4f), 2.0f, 1e-6f);   // extremum, times stiffness
+    EXPECT_NEAR(c.evaluate(-0.4f), 2.0f, 1e-6f);  // symmetric in the slip
+    EXPECT_NEAR(c.evaluate(0.8f), 1.0f, 1e-6f);
+    EXPECT_NEAR(c.evaluate(5.0f), 1.0f, 1e-6f);   // flat beyond the asymptote
+    // Flat at the extremum: values just either side are nearly equal to it.
+    EXPECT_NEAR(c.evaluate(0.39f), 2.0f, 2e-3f);
+    EXPECT_NEAR(c.evaluate(0.41f), 2.0f, 2e-3f);
+    float mid = c.evaluate(0.6f);
+    EXPECT_GT(mid, 1.0f);
+    EXPECT_LT(mid, 2.0f);
+    WheelFrictionCurve zero{0, 0, 0, 0, 0};
+    EXPECT_TRUE(zero.isZero());
+    for (float s : {0.0f, 0.1f, 1.0f, 100.0f}) EXPECT_EQ(zero.evaluate(s), 0.0f);
+}
+
+struct SprungCase {
+    const char* name;
+    std::vector<float> x, z;
+    float comX, comZ;
+    std::vector<float> expected;
+};
+
+TEST(SprungMassTest, SumToTheMassAndBalanceAboutTheCentre) {
+    const SprungCase cases[] = {
+        {"even car", {-0.8f, 0.8f, -0.8f, 0.8f}, {1.4f, 1.4f, -1.4f, -1.4f}, 0, 0, {300, 300, 300, 300}},
+        {"front-heavy car", {-0.8f, 0.8f, -0.8f, 0.8f}, {1.4f, 1.4f, -1.4f, -1.4f}, 0, 0.7f, {450, 450, 150, 150}},
+        {"left-heavy car", {-0.8f, 0.8f, -0.8f, 0.8f}, {1.4f, 1.4f, -1.4f, -1.4f}, -0.4f, 0, {450, 150, 450, 150}},
+        {"motorbike", {0, 0}, {0.7f, -0.7f}, 0, 0.35f, {900, 300}},
+        {"centre outside the wheels", {-0.8f, 0.8f, -0.8f, 0.8f}, {1.4f, 1.4f, -1.4f, -1.4f}, 0, 2.0f,
+         {600, 600, 0, 0}},
+    };
+    for (const SprungCase& c : cases) {
+        std::vector<float> out(c.x.size());
+        wheel_model::solveSprungMasses(c.x.data(), c.z.data(), c.x.size(), 1200.0f, c.comX, c.comZ, out.data());
+        float sum = std::accumulate(out.begin(), out.end(), 0.0f);
+        EXPECT_NEAR(sum, 1200.0f, 1e-2f) << c.name;
+        for (size_t i = 0; i < out.size(); ++i) {
+            EXPECT_NEAR(out[i], c.expected[i], 0.5f) << c.name << " wheel " << i;
+            EXPECT_GE(out[i], 0.0f) << c.name;
+        }
+    }
+}
+
+TEST(WheelSpinTest, MotorSpinsUpBrakeLocksAndFrictionNeverOvershoots) {
+    wheel_model::SpinInput in;
+    in.inertia = 2.5f;
+    in.motorTorque = 100.0f;
+    in.dampingRate = 0.0f;
+    auto r = wheel_model::stepWheel(in);  // in the air
+    EXPECT_NEAR(r.angularVelocity, 100.0f * 0.02f / 2.5f, 1e-5f);
+    in.angularVelocity = 10.0f;
+    in.motorTorque = 0.0f;
+    in.brakeTorque = 1e6f;
+    EXPECT_EQ(wheel_model::stepWheel(in).angularVelocity, 0.0f);  // locked, not reversed
+
+    // On the ground with a very stiff curve: the force may only cancel the slip.
+    in = wheel_model::SpinInput();
+    in.grounded = true;
+    in.load = 3000.0f;
+    in.sprungMass = 300.0f;
+    in.sidewaysSpeed = 0.5f;
+    in.forwardSpeed = 2.0f;
+    in.angularVelocity = 0.0f;  // skidding
+    in.forwardFriction = {0.01f, 100.0f, 0.02f, 100.0f, 1.0f};
+    in.sidewaysFriction = {0.01f, 100.0f, 0.02f, 100.0f, 1.0f};
+    r = wheel_model::stepWheel(in);
+    EXPECT_NEAR(r.sidewaysForce, -300.0f * 0.5f / 0.02f, 1.0f);
+    EXPECT_LT(r.forwardForce, 0.0f);  // the skidding wheel drags the body back
+    EXPECT_GT(r.angularVelocity, 0.0f);
+    EXPECT_LE(r.angularVelocity * in.radius, 2.0f + 1e-4f);  // and spins up no faster than the ground
+    EXPECT_GT(r.forwardSlip, 0.0f);
+
+    in.forwardFriction = {0, 0, 0, 0, 0};
+    in.sidewaysFriction = {0, 0, 0, 0, 0};
+    r = wheel_model::stepWheel(in);
+    EXPECT_EQ(r.forwardForce, 0.0f);
+    EXPECT_EQ(r.sidewaysForce, 0.0f);
+}
+
+TEST(SuspensionForceTest, PreloadGivesTheSprungWeightAtRest) {
+    JointSpring s;
+    EXPECT_FLOAT_EQ(wheel_model::suspensionForce(300, 9.81f, s, 0.3f, 0.5f, 0.0f), 300 * 9.81f);
+    EXPECT_FLOAT_EQ(wheel_model::suspensionForce(300, 9.81f, s, 0.3f, 0.6f, 0.0f), 300 * 9.81f + 35000 * 0.03f);
+    EXPECT_FLOAT_EQ(wheel_model::suspensionForce(300, 9.81f, s, 0.3f, 0.5f, 0.1f), 300 * 9.81f + 450.0f);
+    EXPECT_FLOAT_EQ(wheel_model::compressionFromDistance(0.5f, 0.35f, 0.3f), 0.5f);
+    EXPECT_NEAR(wheel_model::compressionFromDistance(0.65f, 0.35f, 0.3f), 0.0f, 1e-6f);
+}
+
+// --- a car in the world ----------------------------------------------------------
+
+class CarTest : public PhysicsTest {
+protected:
+    Rigidbody* body = nullptr;
+    WheelCollider* wheels[4] = {};  // front-left, front-right, rear-left, rear-right
+
+    void build(float y = 0.55f) {
+        ground(400.0f);
+        GameObject* car = GameObject::create("Car");
+        car->transform()->setPosition({0, y, 0});
+        body = car->addComponent<Rigidbody>();
+        body->setMass(1200.0f);
+        auto* chassis = car->addComponent<BoxCollider>();
+        chassis->setCenter({0, 0.5f, 0});
+        chassis->setSize({1.8f, 0.5f, 4.0f});
+        const Vector3 at[4] = {{-0.8f, 0, 1.4f}, {0.8f, 0, 1.4f}, {-0.8f, 0, -1.4f}, {0.8f, 0, -1.4f}};
+        for (int i = 0; i < 4; ++i) {
+            GameObject* w = GameObject::create("Wheel" + std::to_string(i), car->transform());
+            w->transform()->setLocalPosition(at[i]);
+            wheels[i] = w->addComponent<WheelCollider>();
+            wheels[i]->setRadius(0.35f);
+        }
+    }
+    float forwardSpeed() const { return Vector3::dot(body->velocity(), body->transform()->forward()); }
+};
+
+TEST_F(CarTest, SettlesAtTheTargetPositionCarryingItsSprungWeight) {
+    build();
+    steps(300);
+    float sum = 0.0f;
+    for (WheelCollider* w : wheels) {
+        ASSERT_TRUE(w->isGrounded());
+        WheelHit hit;
+        ASSERT_TRUE(w->getGroundHit(hit));
+        EXPECT_NEAR(hit.force, w->sprungMass() * 9.81f, w->sprungMass() * 9.81f * 0.01f);
+        EXPECT_NEAR(w->sprungMass(), 300.0f, 0.5f);
+        EXPECT_EQ(hit.normal, Vector3(0, 1, 0));
+        EXPECT_EQ(hit.forwardDir, Vector3(0, 0, 1));
+        EXPECT_EQ(hit.sidewaysDir, Vector3(1, 0, 0));
+        EXPECT_EQ(hit.collider->name(), "Ground");
+        // Target position 0.5 of 0.3 m travel: the centre rides 0.15 m below the top.
+        Vector3 pos;
+        Quaternion rot;
+        w->getWorldPose(pos, rot);
+        EXPECT_NEAR(pos.y, 0.35f, 0.01f);
+        sum += w->sprungMass();
+    }
+    EXPECT_NEAR(sum, 1200.0f, 0.1f);
+    EXPECT_NEAR(body->transform()->position().y, 0.5f, 0.01f);
+    EXPECT_LT(body->velocity().magnitude(), 0.01f);
+    // A body on wheels never sleeps.
+    body->sleep();
+    steps(200);
+    EXPECT_FALSE(body->isSleeping());
+}
+
+TEST_F(CarTest, MovingTheCentreOfMassForwardLoadsTheFrontWheels) {
+    build();
+    steps(50);
+    body->setCenterOfMass({0, 0.5f, 0.7f});
+    EXPECT_NEAR(body->transform()->position().z, 0.0f, 1e-3f);
+    steps(300);
+    for (int i = 0; i < 4; ++i) {
+        float expected = i < 2 ? 450.0f : 150.0f;
+        EXPECT_NEAR(wheels[i]->sprungMass(), expected, 0.5f) << i;
+        WheelHit hit;
+        ASSERT_TRUE(wheels[i]->getGroundHit(hit));
+        EXPECT_NEAR(hit.force, expected * 9.81f, expected * 9.81f * 0.01f) << i;
+    }
+}
+
+TEST_F(CarTest, AllZeroCurvesGiveNoTyreForce) {
+    build();
+    steps(100);
+    for (WheelCollider* w : wheels) {
+        w->setForwardFriction({0, 0, 0, 0, 0});
+        w->setSidewaysFriction({0, 0, 0, 0, 0});
+    }
+    body->setVelocity({1.5f, 0, 3.0f});
+    steps(50);
+    EXPECT_NEAR(body->velocity().x, 1.5f, 0.01f);
+    EXPECT_NEAR(body->velocity().z, 3.0f, 0.01f);
+    WheelHit hit;
+    ASSERT_TRUE(wheels[0]->getGroundHit(hit));
+    EXPECT_NEAR(hit.sidewaysSlip, 1.5f, 0.01f);
+    EXPECT_NEAR(hit.forwardSlip, 3.0f, 0.01f);  // the wheel does not turn: all of it is slip
+    // The caller can push the car itself with what the hit reports.
+    Vector3 before = body->velocity();
+    body->addForceAtPosition(hit.sidewaysDir * -1200.0f, hit.point, ForceMode::Impulse);
+    steps(1);
+    EXPECT_NEAR(body->velocity().x, before.x - 1.0f, 0.05f);
+}
+
+TEST_F(CarTest, DefaultCurvesHoldTheCarAndMotorTorqueDrivesIt) {
+    build();
+    steps(100);
+    body->setVelocity({1.0f, 0, 0});  // sideways shove: the tyres stop it
+    steps(50);
+    EXPECT_LT(std::fabs(body->velocity().x), 0.05f);
+    wheels[2]->setMotorTorque(400.0f);
+    wheels[3]->setMotorTorque(400.0f);
+    steps(150);
+    EXPECT_GT(forwardSpeed(), 3.0f);
+    EXPECT_GT(wheels[2]->rpm(), 0.0f);
+    EXPECT_NEAR(wheels[0]->rpm() * 2.0f * mathf::PI / 60.0f * 0.35f, forwardSpeed(), 0.3f);  // free wheels roll along
+    // Steering right turns the car right.
+    wheels[0]->setSteerAngle(20.0f);
+    wheels[1]->setSteerAngle(20.0f);
+    steps(50);
+    EXPECT_GT(body->angularVelocity().y, 0.1f);
+    // Brakes stop it.
+    for (WheelCollider* w : wheels) {
+        w->setMotorTorque(0.0f);
+        w->setSteerAngle(0.0f);
+        w->setBrakeTorque(3000.0f);
+    }
+    steps(250);
+    EXPECT_LT(body->velocity().magnitude(), 0.1f);
+    EXPECT_NEAR(wheels[2]->rpm(), 0.0f, 1e-3f);
+}
+
+TEST_F(CarTest, WheelsInTheAirSpinFreelyAndIgnoreTheCarAndTriggers) {
+    build(5.0f);
+    staticBox("Zone", {0, 3, 0}, {10, 1, 10}, true);  // under the car: wheel rays pass through
+    wheels[0]->setMotorTorque(50.0f);
+    steps(3);
+    EXPECT_FALSE(wheels[0]->isGrounded());
+    WheelHit hit;
+    EXPECT_FALSE(wheels[0]->getGroundHit(hit));
+    EXPECT_GT(wheels[0]->rpm(), 0.0f);
+    steps(200);
+    EXPECT_TRUE(wheels[0]->isGrounded());
+    LogCapture log;
+    wheels[0]->setMotorTorque(std::nanf(""));
+    wheels[0]->setSteerAngle(mathf::Infinity);
+    EXPECT_EQ(log.count("not finite"), 2u);
+    EXPECT_EQ(wheels[0]->motorTorque(), 50.0f);
+}
+
+}  // namespace
+}  // namespace physics_test
