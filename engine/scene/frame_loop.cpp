@@ -24,6 +24,7 @@ namespace {
 struct LoopState {
     FramePhase phase = FramePhase::Idle;
     std::vector<std::unique_ptr<EngineSystem>> systems;
+    std::vector<std::unique_ptr<EngineSystem>> retired;
     std::function<double()> clock;
     double clockStart = 0.0;
     bool clockStarted = false;
@@ -141,6 +142,10 @@ void Engine::runFrame(float unscaledDeltaTime) {
     // Destroys the queue's actions asked for wait for the next frame's end.
     SceneRegistry::flushGraveyard();
     setPhase(FramePhase::Idle);
+    if (!loop().retired.empty()) {
+        std::erase_if(loop().systems, [](const std::unique_ptr<EngineSystem>& s) { return !s; });
+        loop().retired.clear();
+    }
 }
 
 EngineSystem* Engine::addSystem(std::unique_ptr<EngineSystem> system) {
@@ -152,17 +157,13 @@ EngineSystem* Engine::addSystem(std::unique_ptr<EngineSystem> system) {
 void Engine::removeSystem(EngineSystem* system) {
     for (auto& s : loop().systems)
         if (s.get() == system) {
-            // Kept as an empty slot while a frame iterates the list.
-            if (loop().phase != FramePhase::Idle) {
-                s.release();
-                delete system;  // NOLINT: owned here
-                s = nullptr;
-            } else {
-                s.reset();
-            }
+            // A system may remove itself from inside its own hook: it is freed once the frame is over.
+            loop().retired.push_back(std::move(s));
         }
-    if (loop().phase == FramePhase::Idle)
+    if (loop().phase == FramePhase::Idle) {
         std::erase_if(loop().systems, [](const std::unique_ptr<EngineSystem>& s) { return !s; });
+        loop().retired.clear();
+    }
 }
 
 void Engine::forEachSystem(const std::function<void(EngineSystem&)>& fn) { eachSystem(fn); }
@@ -197,6 +198,7 @@ void Engine::resetForTests() {
     Resources::resetStatics();
     SceneRegistry::flushGraveyard();
     loop().systems.clear();
+    loop().retired.clear();
     loop().clock = nullptr;
     loop().clockStarted = false;
     loop().haveLastFrame = false;
