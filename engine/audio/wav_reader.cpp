@@ -24,6 +24,8 @@ constexpr uint16_t FormatFloat = 3;
 constexpr uint16_t FormatExtensible = 0xFFFE;
 // Rates above this are not sound a game plays; they are a corrupt header.
 constexpr uint32_t MaxFrequency = 384000;
+// Placeholder sizes of streamed files start here (0x7FFFF000 and up, 0xFFFFFFFF).
+constexpr uint64_t StreamedSizeMark = 0x7FFFF000u;
 
 float decodeSample(const unsigned char* p, uint16_t format, int bits) {
     if (format == FormatFloat) {
@@ -57,14 +59,19 @@ WavData readWav(const unsigned char* bytes, size_t size) {
     if (!tagIs(bytes, "RIFF") || !tagIs(bytes + 8, "WAVE")) return fail("not a RIFF/WAVE file");
     const uint64_t riffSize = u32(bytes + 4);
     if (riffSize < 4) return fail("RIFF size too small");
-    if (riffSize + 8 > size) return fail("file truncated: RIFF size exceeds the file");
-    const size_t end = size_t(riffSize + 8);
+    // Writers that stream to a pipe cannot seek back, so they leave a huge
+    // placeholder size (speech synthesisers writing to stdout do). Such a file
+    // runs to its end; any other size past the end means a truncated file.
+    const bool streamed = riffSize >= StreamedSizeMark && riffSize + 8 > size;
+    if (riffSize + 8 > size && !streamed) return fail("file truncated: RIFF size exceeds the file");
+    const size_t end = streamed ? size : size_t(riffSize + 8);
 
     bool haveFormat = false;
     uint16_t format = 0, channels = 0, blockAlign = 0, bits = 0;
     uint32_t frequency = 0;
     const unsigned char* data = nullptr;
     size_t dataSize = 0;
+    bool dataStreamed = false;
 
     size_t pos = 12;
     while (pos < end) {
@@ -72,8 +79,17 @@ WavData readWav(const unsigned char* bytes, size_t size) {
         const unsigned char* header = bytes + pos;
         const uint64_t chunkSize = u32(header + 4);
         const size_t body = pos + 8;
-        if (chunkSize > end - body) return fail("chunk '" + std::string(reinterpret_cast<const char*>(header), 4) +
-                                                "' runs past the end of the file");
+        if (chunkSize > end - body) {
+            // Some writers take the header bytes off the placeholder for the data size; allow for that.
+            if (streamed && tagIs(header, "data") && chunkSize >= StreamedSizeMark - 64) {
+                data = bytes + body;
+                dataSize = end - body;
+                dataStreamed = true;
+                break;
+            }
+            return fail("chunk '" + std::string(reinterpret_cast<const char*>(header), 4) +
+                        "' runs past the end of the file");
+        }
         if (tagIs(header, "fmt ")) {
             if (haveFormat) return fail("more than one fmt chunk");
             if (chunkSize < 16) return fail("fmt chunk too short");
@@ -109,6 +125,8 @@ WavData readWav(const unsigned char* bytes, size_t size) {
     if (!bitsOk) return fail("unsupported sample size " + std::to_string(bits) + " bits");
     const size_t bytesPerSample = bits / 8;
     if (blockAlign != channels * bytesPerSample) return fail("block align does not match channels and sample size");
+    // A stream cut anywhere keeps its whole frames.
+    if (dataStreamed) dataSize -= dataSize % blockAlign;
     if (dataSize % blockAlign != 0) return fail("data chunk is not a whole number of frames");
 
     WavData out;

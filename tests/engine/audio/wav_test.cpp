@@ -113,7 +113,7 @@ TEST(Wav, BadFilesLogOnceAndGiveSilentClips) {
         {"empty", {}, "too short"},
         {"not RIFF", std::vector<uint8_t>(64, 'x'), "not a RIFF/WAVE"},
         {"truncated in the data", std::vector<uint8_t>(valid.begin(), valid.end() - 5), "RIFF size exceeds"},
-        {"RIFF size past the end", patched(4, 0xFFFFFFF0u), "RIFF size exceeds"},
+        {"RIFF size past the end", patched(4, 0x00100000u), "RIFF size exceeds"},
         {"fmt size past the end", patched(16, 0x7FFFFFFFu), "runs past the end"},
         {"fmt too short", patched(16, 8), "fmt chunk too short"},
         {"data size past the end", patched(40, 1000), "runs past the end"},
@@ -140,6 +140,29 @@ TEST(Wav, BadFilesLogOnceAndGiveSilentClips) {
         EXPECT_NE(log.lines()[0].find("Bad WAV \"clip.wav\""), std::string::npos) << log.lines()[0];
         EXPECT_NE(log.lines()[0].find(c.reason), std::string::npos) << c.what << ": " << log.lines()[0];
     }
+}
+
+// A writer streaming to a pipe leaves placeholder sizes; the file then runs to its end.
+TEST(Wav, StreamedFilesWithPlaceholderSizesReadToTheEnd) {
+    WavBuilder b;
+    for (int i = 0; i < 5; ++i) b.addPcm16(int16_t(i * 4096));
+    std::vector<uint8_t> bytes = b.build();
+    auto put = [&](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i) bytes[at + size_t(i)] = uint8_t(v >> (8 * i));
+    };
+    bytes.push_back(0x11);  // half a frame: the stream was cut mid-sample
+    put(4, 0x7FFFF024u);
+    put(40, 0x7FFFF000u);
+    LogCapture log;
+    AudioClipPtr clip = decode(bytes);
+    EXPECT_TRUE(log.lines().empty());
+    ASSERT_EQ(clip->samples(), 5u);
+    EXPECT_FLOAT_EQ(clip->data()[4], 16384.0f / 32768.0f);
+    // A placeholder in the data chunk alone, with a real RIFF size, is still a lie.
+    put(4, uint32_t(bytes.size() - 8));
+    LogCapture again;
+    EXPECT_TRUE(decode(bytes)->empty());
+    EXPECT_EQ(again.lines().size(), 1u);
 }
 
 TEST(Wav, ChunkLengthsNeverReadPastTheBuffer) {
