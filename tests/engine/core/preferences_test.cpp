@@ -12,6 +12,7 @@
 #include <fstream>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/core/log.h"
@@ -305,4 +306,23 @@ TEST_F(PrefsTest, KilledWriterLosesNothingTheLastSaveWrote) {
         EXPECT_EQ(PlayerPrefs::getFloat("half"), static_cast<float>(counter) * 0.5f);
         EXPECT_TRUE(asideFiles().empty());
     }
+}
+
+// Advert and analytics callbacks may touch preferences off the main thread.
+TEST_F(PrefsTest, ThreadsReadWriteAndSaveTogether) {
+    ASSERT_TRUE(PlayerPrefs::open(file_));
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([t] {
+            for (int i = 0; i < 300; ++i) {
+                PlayerPrefs::setInt("t" + std::to_string(t), i);
+                PlayerPrefs::getString("shared");
+                if (i % 50 == 0) PlayerPrefs::save();
+            }
+        });
+    for (auto& th : threads) th.join();
+    ASSERT_TRUE(PlayerPrefs::save());
+    PlayerPrefs::resetForTests();
+    ASSERT_TRUE(PlayerPrefs::open(file_));
+    for (int t = 0; t < 4; ++t) EXPECT_EQ(PlayerPrefs::getInt("t" + std::to_string(t)), 299);
 }
