@@ -29,8 +29,8 @@ public:
     NavMesh& operator=(const NavMesh&) = delete;
 
     // The nearest point of the mesh within maxDistance of point, measured as a
-    // straight line in 3D (a point 0.9 m below a corner of the search box is
-    // found, one 1.1 m away diagonally is not).
+    // straight line in 3D: a point 0.8 m up and 0.8 m out from an edge is
+    // 1.13 m away and refused with a 1 m limit, though it lies in a 1 m box.
     bool samplePosition(Vector3 point, NavMeshHit& hit, float maxDistance,
                         int areaMask = NavMeshAreas::allAreas) const;
 
@@ -67,8 +67,6 @@ public:
     static std::shared_ptr<NavMesh> current();
     static void setCurrent(std::shared_ptr<NavMesh> mesh);
     static void resetStatics();
-
-    navdetail::NavMeshData& data() const { return *data_; }
 
 private:
     std::unique_ptr<navdetail::NavMeshData> data_;

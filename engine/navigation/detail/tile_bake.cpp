@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <system_error>
 #include <thread>
 
 namespace engine::navdetail {
@@ -269,7 +270,14 @@ std::vector<BakedTile> bakeTiles(const BakeInput& input, const NavMeshBuildSetti
     };
     const int threads = bakeThreadCount(settings, static_cast<int>(jobs.size()));
     std::vector<std::thread> pool;
-    for (int i = 1; i < threads; ++i) pool.emplace_back(worker);
+    for (int i = 1; i < threads; ++i) {
+        // Out of threads is not out of luck: the workers present share the tiles.
+        try {
+            pool.emplace_back(worker);
+        } catch (const std::system_error&) {
+            break;
+        }
+    }
     worker();
     for (auto& t : pool) t.join();
 

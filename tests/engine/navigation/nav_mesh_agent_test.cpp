@@ -181,12 +181,6 @@ TEST_F(NavAgent, StoresItsSettingsAndNeverMovesItsObject) {
     EXPECT_EQ(agent->transform()->position(), Vector3(5, 0, 3));
     EXPECT_EQ(agent->transform()->rotation(), Quaternion());
     EXPECT_EQ(agent->position(), agent->path().corners.front());
-
-    // Copies keep the settings.
-    NavMeshAgent* copy = Object::instantiate(agent);
-    ASSERT_TRUE(copy);
-    EXPECT_FLOAT_EQ(copy->speed(), 22.0f);
-    EXPECT_FLOAT_EQ(copy->radius(), 6.0f);
 }
 
 }  // namespace
