@@ -1,0 +1,156 @@
+#include "engine/ui/ui_draw_builder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+#include "engine/math/matrix4x4.h"
+#include "engine/platform/screen.h"
+#include "engine/scene/game_object.h"
+#include "engine/ui/ui_panel.h"
+#include "engine/ui/ui_root.h"
+#include "engine/ui/ui_widget.h"
+
+namespace engine {
+
+namespace {
+
+struct PanelInfo {
+    int depth = 0;
+    int order = 0;
+    std::optional<Rect> scissor;  // screen pixels, top-left origin
+};
+
+struct Entry {
+    UIWidget* widget;
+    Matrix4x4 toRoot;
+    float inheritedAlpha;
+    const PanelInfo* panel;
+    int treeIndex;
+};
+
+struct Walker {
+    const UIRoot* root;
+    float halfW, halfH, scale;
+    std::vector<Entry> entries;
+    std::vector<std::unique_ptr<PanelInfo>> panels;
+    PanelInfo rootPanel;
+    int treeIndex = 0;
+
+    Vector2 toScreen(Vector3 p) const { return {(p.x + halfW) * scale, (halfH - p.y) * scale}; }
+
+    void visit(const Transform* t, const Matrix4x4& parentM, float alpha, const PanelInfo* panel, bool isRoot) {
+        const GameObject* go = t->gameObject();
+        if (!go->activeInHierarchy()) return;
+        Matrix4x4 m = isRoot ? Matrix4x4::identity()
+                             : parentM * Matrix4x4::TRS(t->localPosition(), t->localRotation(), t->localScale());
+        UIWidget* widget = nullptr;
+        go->forEachComponent([&](Component& c) {
+            if (!c.enabled()) return;
+            if (auto* p = dynamic_cast<UIPanel*>(&c)) {
+                auto info = std::make_unique<PanelInfo>();
+                info->depth = p->depth();
+                info->order = p->enableOrder();
+                info->scissor = panel->scissor;
+                if (p->hasClipping()) {
+                    Vector4 r = p->finalClipRegion();
+                    Vector2 a = toScreen(m.multiplyPoint3x4({r.x - r.z * 0.5f, r.y - r.w * 0.5f, 0}));
+                    Vector2 b = toScreen(m.multiplyPoint3x4({r.x + r.z * 0.5f, r.y + r.w * 0.5f, 0}));
+                    Rect clip(std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y));
+                    info->scissor = panel->scissor ? Rect::intersect(*panel->scissor, clip) : clip;
+                }
+                alpha *= p->alpha();
+                panel = info.get();
+                panels.push_back(std::move(info));
+            } else if (!widget) {
+                if (auto* w = dynamic_cast<UIWidget*>(&c)) widget = w;
+            }
+        });
+        if (widget) {
+            entries.push_back({widget, m, alpha, panel, treeIndex++});
+            alpha *= widget->alpha();
+        }
+        for (const Transform* child : t->children()) visit(child, m, alpha, panel, false);
+    }
+};
+
+}  // namespace
+
+UIDrawStats UIDrawBuilder::build(GuiBatch& batch) {
+    UIDrawStats total;
+    // Copy: drawing must not be disturbed by roots enabling or disabling.
+    std::vector<UIRoot*> roots = UIRoot::list();
+    for (UIRoot* r : roots) {
+        if (!r->isActiveAndEnabled()) continue;
+        UIDrawStats s = build(*r, batch);
+        total.widgets += s.widgets;
+        total.quads += s.quads;
+        total.batches += s.batches;
+    }
+    return total;
+}
+
+UIDrawStats UIDrawBuilder::build(UIRoot& root, GuiBatch& batch) {
+    UIDrawStats stats;
+    static thread_local Walker w;
+    w.root = &root;
+    Vector2 size = root.virtualSize();
+    w.halfW = size.x * 0.5f;
+    w.halfH = size.y * 0.5f;
+    w.scale = root.screenScale();
+    w.entries.clear();
+    w.panels.clear();
+    w.treeIndex = 0;
+    w.rootPanel = PanelInfo{};
+    w.visit(root.transform(), Matrix4x4::identity(), 1.0f, &w.rootPanel, true);
+
+    std::stable_sort(w.entries.begin(), w.entries.end(), [](const Entry& a, const Entry& b) {
+        if (a.panel->depth != b.panel->depth) return a.panel->depth < b.panel->depth;
+        if (a.panel->order != b.panel->order) return a.panel->order < b.panel->order;
+        if (a.widget->depth() != b.widget->depth()) return a.widget->depth() < b.widget->depth();
+        return a.treeIndex < b.treeIndex;
+    });
+
+    size_t commandsBefore = batch.commands().size();
+    static thread_local std::vector<GuiVertex> verts;
+    const PanelInfo* scissorOwner = nullptr;
+    bool scissorOn = false;
+    for (const Entry& e : w.entries) {
+        UIWidget* widget = e.widget;
+        if (!widget->drawsSomething() || widget->hidden()) continue;
+        const UIGeometry& g = widget->geometry();
+        if (g.empty()) continue;
+        const float alpha = e.inheritedAlpha;
+        // Invisible widgets (faded out, blinking off) cost nothing to draw.
+        if (alpha < 0.002f) continue;
+        if (e.panel != scissorOwner) {
+            scissorOwner = e.panel;
+            if (e.panel->scissor) {
+                batch.setScissor(*e.panel->scissor);
+                scissorOn = true;
+            } else if (scissorOn) {
+                batch.clearScissor();
+                scissorOn = false;
+            }
+        }
+        verts.resize(g.vertices.size());
+        bool anyVisible = false;
+        for (size_t i = 0; i < g.vertices.size(); ++i) {
+            const UIVertex& v = g.vertices[i];
+            Vector3 p = e.toRoot.multiplyPoint3x4({v.position.x, v.position.y, 0.0f});
+            Color c = v.color;
+            c.a *= alpha;
+            anyVisible |= c.a >= 0.002f;
+            verts[i] = {w.toScreen(p), v.uv, Color32(c)};
+        }
+        if (!anyVisible) continue;
+        batch.drawTriangles(verts.data(), verts.size(), g.indices.data(), g.indices.size(), g.texture);
+        ++stats.widgets;
+        stats.quads += static_cast<int>(g.indices.size() / 6);
+    }
+    if (scissorOn) batch.clearScissor();
+    stats.batches = static_cast<int>(batch.commands().size() - commandsBefore);
+    return stats;
+}
+
+}  // namespace engine

@@ -1,0 +1,186 @@
+#include "engine/ui/ui_label.h"
+
+#include <cmath>
+
+namespace engine {
+
+namespace {
+
+// Marks characters outside any tag: they take the label's colour when drawn.
+constexpr Color kInheritColor{-1.0f, -1.0f, -1.0f, 1.0f};
+
+bool inherits(const Color& c) { return c.r < 0.0f; }
+
+Color resolve(const Color& c, const Color& labelColor) {
+    return inherits(c) ? labelColor : Color(c.r, c.g, c.b, c.a * labelColor.a);
+}
+
+}  // namespace
+
+UILabel::UILabel() = default;
+
+void UILabel::markTextChanged() {
+    layoutDirty_ = true;
+    markChanged();
+}
+
+void UILabel::setText(std::string text) {
+    if (text == text_) return;
+    text_ = std::move(text);
+    markTextChanged();
+}
+
+void UILabel::setFont(UIFontPtr font) {
+    font_ = std::move(font);
+    markTextChanged();
+}
+
+void UILabel::setFontSize(int size) {
+    size = std::max(1, size);
+    if (size == fontSize_) return;
+    fontSize_ = size;
+    markTextChanged();
+}
+
+void UILabel::setOverflow(UILabelOverflow o) {
+    if (o == overflow_) return;
+    overflow_ = o;
+    markTextChanged();
+}
+
+void UILabel::setAlignment(UILabelAlignment a) {
+    if (a == alignment_) return;
+    alignment_ = a;
+    markTextChanged();
+}
+
+void UILabel::setSupportEncoding(bool on) {
+    if (on == supportEncoding_) return;
+    supportEncoding_ = on;
+    markTextChanged();
+}
+
+void UILabel::setSpacing(float x, float y) {
+    if (x == spacingX_ && y == spacingY_) return;
+    spacingX_ = x;
+    spacingY_ = y;
+    markTextChanged();
+}
+
+void UILabel::setMaxLineCount(int lines) {
+    lines = std::max(0, lines);
+    if (lines == maxLineCount_) return;
+    maxLineCount_ = lines;
+    markTextChanged();
+}
+
+void UILabel::onResize() {
+    // A label that sizes itself must not re-lay out for the size it just set.
+    markTextChanged();
+}
+
+void UILabel::refresh() {
+    if (!layoutDirty_) return;
+    layoutDirty_ = false;
+    ColorTags::parse(text_, kInheritColor, supportEncoding_, chars_);
+    UIFont& font = font_ ? *font_ : *UIFont::defaultFont();
+
+    UILabelAlignment a = alignment_;
+    if (a == UILabelAlignment::Automatic)
+        a = pivot_.x < 0.25f ? UILabelAlignment::Left : (pivot_.x > 0.75f ? UILabelAlignment::Right : UILabelAlignment::Center);
+    lineAlignment_ = a == UILabelAlignment::Left ? TextAlignment::Left
+                     : a == UILabelAlignment::Right ? TextAlignment::Right
+                                                    : TextAlignment::Center;
+
+    TextSettings s;
+    s.fontSize = static_cast<float>(fontSize_);
+    s.spacingX = spacingX_;
+    s.spacingY = spacingY_;
+    s.maxLines = maxLineCount_;
+    s.alignment = lineAlignment_;
+    switch (overflow_) {
+        case UILabelOverflow::ResizeFreely:
+            TextLayouter::layout(font, chars_, s, layout_);
+            width_ = std::ceil(layout_.width);
+            height_ = std::ceil(std::max(layout_.height, s.fontSize));
+            break;
+        case UILabelOverflow::ResizeHeight:
+            s.maxWidth = width_;
+            TextLayouter::layout(font, chars_, s, layout_);
+            height_ = std::ceil(std::max(layout_.height, s.fontSize));
+            break;
+        case UILabelOverflow::ClampContent:
+            s.maxWidth = width_;
+            s.maxHeight = height_;
+            TextLayouter::layout(font, chars_, s, layout_);
+            break;
+        case UILabelOverflow::ShrinkContent: {
+            s.maxWidth = width_;
+            for (int size = fontSize_; size >= 1; --size) {
+                s.fontSize = static_cast<float>(size);
+                Vector2 m = TextLayouter::measure(font, chars_, s);
+                if (m.y <= height_ + 0.01f && m.x <= width_ + 0.01f) break;
+            }
+            TextLayouter::layout(font, chars_, s, layout_);
+            break;
+        }
+    }
+    finalSize_ = s.fontSize;
+}
+
+size_t UILabel::characterCount() {
+    refresh();
+    return chars_.size();
+}
+
+std::vector<TaggedChar> UILabel::characters() {
+    refresh();
+    std::vector<TaggedChar> out = chars_;
+    for (TaggedChar& c : out) c.color = resolve(c.color, color_);
+    return out;
+}
+
+float UILabel::finalFontSize() {
+    refresh();
+    return finalSize_;
+}
+
+Vector2 UILabel::printedSize() {
+    refresh();
+    return {layout_.width, layout_.height};
+}
+
+int UILabel::lineCount() {
+    refresh();
+    return layout_.lineCount;
+}
+
+const TextLayout& UILabel::layout() {
+    refresh();
+    return layout_;
+}
+
+const Texture* UILabel::mainTexture() const { return layout_.texture.get(); }
+
+void UILabel::makePixelPerfect() {
+    refresh();
+    setDimensions(std::ceil(layout_.width), std::ceil(std::max(layout_.height, finalSize_)));
+}
+
+void UILabel::fillGeometry(UIGeometry& out) {
+    refresh();
+    if (layout_.glyphs.empty()) return;
+    Vector4 r = localRect();
+    const float blockW = layout_.width, blockH = layout_.height;
+    float left;
+    if (lineAlignment_ == TextAlignment::Left) left = r.x;
+    else if (lineAlignment_ == TextAlignment::Right) left = r.z - blockW;
+    else left = (r.x + r.z - blockW) * 0.5f;
+    const float top = mathf::lerpUnclamped(r.y + blockH, r.w, pivot_.y);
+    out.vertices.reserve(layout_.glyphs.size() * 4);
+    out.indices.reserve(layout_.glyphs.size() * 6);
+    for (const PlacedGlyph& g : layout_.glyphs)
+        out.addQuad(left + g.x0, top - g.y1, left + g.x1, top - g.y0, g.u0, g.v0, g.u1, g.v1, resolve(g.color, color_));
+}
+
+}  // namespace engine
