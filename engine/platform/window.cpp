@@ -5,11 +5,11 @@
 namespace engine {
 
 std::unique_ptr<Window> Window::create(const Options& options, std::string& error) {
-    if (!(SDL_WasInit(SDL_INIT_VIDEO) & SDL_INIT_VIDEO)) {
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-            error = std::string("SDL video could not start: ") + SDL_GetError();
-            return nullptr;
-        }
+    // Each window holds its own reference on SDL video, so the last one closed
+    // (or a failed attempt) leaves video as it found it.
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        error = std::string("SDL video could not start: ") + SDL_GetError();
+        return nullptr;
     }
     Uint32 flags = SDL_WINDOW_SHOWN | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
@@ -26,6 +26,7 @@ std::unique_ptr<Window> Window::create(const Options& options, std::string& erro
                                      options.width, options.height, flags);
     if (!w) {
         error = std::string("SDL could not open a window: ") + SDL_GetError();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         return nullptr;
     }
     return std::unique_ptr<Window>(new Window(w));
@@ -33,6 +34,7 @@ std::unique_ptr<Window> Window::create(const Options& options, std::string& erro
 
 Window::~Window() {
     if (window_) SDL_DestroyWindow(window_);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
 int Window::width() const {

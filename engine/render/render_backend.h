@@ -76,6 +76,8 @@ public:
     virtual void drawCamera(const CameraPass& pass) = 0;
     virtual void drawOverlay(const GuiBatch& batch) = 0;
     virtual void endFrame() = 0;
+    // Waits until every command issued so far has executed (timing, read-back).
+    virtual void finish() {}
     // 0 off, 1 every vertical blank, 2 every second one.
     virtual void setSwapInterval(int interval) { (void)interval; }
 

@@ -605,6 +605,11 @@ void GlRenderBackend::endFrame() {
     }
 }
 
+void GlRenderBackend::finish() {
+    context_->makeCurrent();
+    glFinish();
+}
+
 bool GlRenderBackend::readScreen(std::vector<Color32>& pixels, int& width, int& height) {
     Impl& im = *impl_;
     if (!im.sceneFbo) return false;

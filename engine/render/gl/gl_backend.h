@@ -32,6 +32,7 @@ public:
     void drawCamera(const CameraPass& pass) override;
     void drawOverlay(const GuiBatch& batch) override;
     void endFrame() override;
+    void finish() override;
     void setSwapInterval(int interval) override;
 
     bool readScreen(std::vector<Color32>& pixels, int& width, int& height) override;

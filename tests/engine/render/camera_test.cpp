@@ -271,3 +271,19 @@ TEST_F(RenderTest, UnknownDisplayModeRunsHeadlessWithALogLine) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RenderTest, WindowedModeWithoutADisplayFallsBackAndLeavesSdlVideoAsItWas) {
+    // The test environment's dummy video driver has no OpenGL: no window can be made.
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    LogCapture log;
+    DisplaySystems systems = addDisplaySystems("windowed");
+    EXPECT_NE(systems.mode, "windowed");
+    ASSERT_NE(systems.render, nullptr);
+    EXPECT_TRUE(log.contains("No window"));
+    EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
+    Engine::runFrame(1.0f / 60.0f);
+}
+
+}  // namespace
