@@ -191,7 +191,8 @@ bool BinaryReader::beginList(uint32_t& count, uint32_t maxCount) {
     if (!expectTag(BinaryTag::List)) return false;
     uint32_t n = 0;
     if (!getU32(n)) return false;
-    if (n > remaining()) {
+    // The smallest value (a bool) takes two bytes, so a true count is at most half the bytes left.
+    if (n > remaining() / 2) {
         fail("list claims " + std::to_string(n) + " values but " + std::to_string(remaining()) + " bytes are left");
         return false;
     }

@@ -37,7 +37,7 @@ public:
     bool readBytes(std::vector<uint8_t>& out, uint32_t maxLength = kDefaultMaxLength);
 
     // The count is checked against the bytes left (every value takes at least
-    // one byte) and against maxCount, so a caller may reserve(count) safely.
+    // two bytes) and against maxCount.
     bool beginList(uint32_t& count, uint32_t maxCount = UINT32_MAX);
     bool endList();
     bool beginRecord();

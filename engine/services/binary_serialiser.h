@@ -4,6 +4,7 @@
 //   void write(BinaryWriter&) const;   bool read(BinaryReader&);
 // and is stored with serialise() and read back with deserialise().
 
+#include <algorithm>
 #include <concepts>
 #include <optional>
 #include <span>
@@ -56,8 +57,10 @@ bool readList(BinaryReader& r, std::vector<T>& out, F&& readItem, uint32_t maxCo
     uint32_t count = 0;
     if (!r.beginList(count, maxCount)) return false;
     std::vector<T> items;
-    // Safe: beginList has checked the count against the bytes that are left.
-    items.reserve(count);
+    // The count is already checked against the bytes left; reserving no more
+    // than a modest number keeps memory in step with elements actually read
+    // when an element is much larger in memory than on the wire.
+    items.reserve(std::min<uint32_t>(count, 1024));
     for (uint32_t i = 0; i < count; ++i) {
         T item{};
         if (!readItem(r, item)) {
