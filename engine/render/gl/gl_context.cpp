@@ -23,7 +23,9 @@ public:
     ~EglSurfacelessContext() override {
         eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
         eglDestroyContext(display_, context_);
-        eglTerminate(display_);
+        // The display stays initialised: EGL hands every caller the same one, and
+        // terminating it would unload and reload the whole driver for each new
+        // context (tests make many).
     }
     bool makeCurrent() override {
         return eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, context_) == EGL_TRUE;
