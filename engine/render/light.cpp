@@ -10,6 +10,10 @@ std::vector<Light*>& registry() {
 }
 }  // namespace
 
+Light::Light(const Light& o)
+    : ComponentOf<Light>(o), type(o.type), color(o.color), intensity(o.intensity), range(o.range),
+      spotAngle(o.spotAngle), shadows(o.shadows), shadowStrength(o.shadowStrength), cullingMask(o.cullingMask) {}
+
 Light::~Light() {
     if (registered_) std::erase(registry(), this);
 }

@@ -25,7 +25,8 @@ public:
     int cullingMask = -1;
 
     Light() = default;
-    Light(const Light& o) = default;
+    // A copy (instantiate) registers itself when it is enabled, like any light.
+    Light(const Light& o);
     ~Light() override;
     void onEnable() override;
     void onDisable() override;

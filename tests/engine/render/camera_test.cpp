@@ -7,6 +7,7 @@
 #include "tests/engine/render/render_fixture.h"
 
 #include "engine/render/display.h"
+#include "engine/render/particle_system.h"
 #include "engine/render/shader.h"
 #include "engine/scene/application.h"
 
@@ -284,6 +285,54 @@ TEST_F(RenderTest, WindowedModeWithoutADisplayFallsBackAndLeavesSdlVideoAsItWas)
     EXPECT_TRUE(log.contains("No window"));
     EXPECT_EQ(SDL_WasInit(SDL_INIT_VIDEO), 0u);
     Engine::runFrame(1.0f / 60.0f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(HeadlessRenderTest, CopiedCamerasLightsAndRenderersRegisterThemselves) {
+    Camera* cam = addCamera("cam", Vector3::zero, Vector3::forward);
+    GameObject* lamp = GameObject::create("lamp");
+    lamp->addComponent<Light>()->intensity = 0.3f;
+    GameObject* cube = addPrimitive(PrimitiveType::Cube, Vector3(0, 0, 5), Color::white);
+    GameObject* camCopy = Object::instantiate(cam->gameObject());
+    GameObject* lampCopy = Object::instantiate(lamp);
+    Object::instantiate(cube);
+    EXPECT_EQ(Camera::allCamerasCount(), 2);
+    EXPECT_EQ(Light::all().size(), 2u);
+    lampCopy->getComponent<Light>()->intensity = 0.9f;
+    EXPECT_EQ(Light::mainDirectional(), lampCopy->getComponent<Light>());
+    camCopy->getComponent<Camera>()->setEnabled(false);
+    Engine::runFrame(1.0f / 60.0f);
+    EXPECT_EQ(onlyPass().items.size(), 2u);
+    Object::destroyImmediate(cube);
+    Engine::runFrame(1.0f / 60.0f);
+    EXPECT_EQ(onlyPass().items.size(), 1u);
+}
+
+TEST_F(HeadlessRenderTest, LensFlareIsAnAdditiveSpriteFacingTheCamera) {
+    addCamera("cam", Vector3::zero, Vector3::forward);
+    GameObject* lamp = GameObject::create("street lamp");
+    lamp->transform()->setPosition(Vector3(0, 0, 20));
+    auto* flare = lamp->addComponent<LensFlare>();
+    flare->brightness = 2.0f;
+    flare->color = Color::yellow;
+    Engine::runFrame(1.0f / 60.0f);
+    ASSERT_EQ(onlyPass().items.size(), 1u);
+    const DrawItem& item = onlyPass().items[0];
+    EXPECT_EQ(item.material->shader()->blend, BlendMode::Additive);
+    const Mesh& sprite = *item.mesh;
+    ASSERT_EQ(sprite.vertexCount(), 4);
+    EXPECT_NEAR(Vector3::distance(sprite.vertices()[0], sprite.vertices()[1]), 2.0f, 1e-4f);  // 2 x 20 x 0.05
+    auto tris = sprite.triangles();
+    Vector3 a = sprite.vertices()[tris[0]], b = sprite.vertices()[tris[1]], c = sprite.vertices()[tris[2]];
+    EXPECT_LT(Vector3::dot(Vector3::cross(b - a, c - a), Vector3::forward), 0.0f);  // faces back at the camera
+    EXPECT_EQ(sprite.colors()[0], Color::yellow);
+
+    flare->brightness = 0.0f;
+    Engine::runFrame(1.0f / 60.0f);
+    EXPECT_TRUE(onlyPass().items.empty());
 }
 
 }  // namespace
