@@ -161,7 +161,12 @@ void UIEventSystem::process() {
         if (!present) pressEnded(id, s.touches[id].last, true);
     }
 
-    if (!touches.empty()) return;
+    // Hover follows the mouse whenever nothing is held down (a release this
+    // frame included, so a button let go under the mouse shows hover at once).
+    bool held = std::any_of(touches.begin(), touches.end(), [](const Touch& t) {
+        return t.phase != TouchPhase::Ended && t.phase != TouchPhase::Canceled;
+    });
+    if (held) return;
     Vector3 m = Input::mousePosition();
     Vector2 mouse{m.x, m.y};
     GameObject* over = raycast(mouse);
