@@ -30,13 +30,17 @@ constexpr int kWidth = 1280;
 constexpr int kHeight = 720;
 constexpr int kMeshes = 2000;
 
-RenderSystem* buildCity(bool fog, std::string& error) {
+RenderSystem* buildCity(bool fog, bool headless, std::string& error) {
     Engine::resetForTests();
     Camera::resetStatics();
     Light::resetStatics();
     RenderSettings::resetStatics();
     Screen::setSize(kWidth, kHeight);
-    auto backend = createOffscreenGlBackend(kWidth, kHeight, error);
+    std::unique_ptr<RenderBackend> backend;
+    if (headless)
+        backend = std::make_unique<HeadlessRenderBackend>(kWidth, kHeight);
+    else
+        backend = createOffscreenGlBackend(kWidth, kHeight, error);
     if (!backend) return nullptr;
     auto* system = static_cast<RenderSystem*>(Engine::addSystem(std::make_unique<RenderSystem>(std::move(backend))));
 
@@ -83,10 +87,10 @@ RenderSystem* buildCity(bool fog, std::string& error) {
     return system;
 }
 
-void renderCity(benchmark::State& state, bool fog) {
+void renderCity(benchmark::State& state, bool fog, bool headless = false) {
     Log::setConsoleOutput(false);
     std::string error;
-    RenderSystem* system = buildCity(fog, error);
+    RenderSystem* system = buildCity(fog, headless, error);
     if (!system) {
         state.SkipWithError(("offscreen rendering unavailable: " + error).c_str());
         return;
@@ -109,8 +113,12 @@ void renderCity(benchmark::State& state, bool fog) {
 
 void BM_OffscreenCity2000Meshes(benchmark::State& state) { renderCity(state, false); }
 void BM_OffscreenCity2000MeshesFog(benchmark::State& state) { renderCity(state, true); }
+// The same frame with the headless backend: what culling, sorting and the
+// frame loop cost on their own, without any drawing.
+void BM_HeadlessCity2000Meshes(benchmark::State& state) { renderCity(state, true, true); }
 
 }  // namespace
 
 BENCHMARK(BM_OffscreenCity2000Meshes)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 BENCHMARK(BM_OffscreenCity2000MeshesFog)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(BM_HeadlessCity2000Meshes)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
