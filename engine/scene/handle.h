@@ -30,7 +30,11 @@ struct HandleRecorder {
     virtual void add(HandleBase* handle) = 0;
     virtual void remove(HandleBase* handle) = 0;
 };
-extern thread_local HandleRecorder* t_handleRecorder;
+// Per thread: handles copied on other threads (inside queued actions) are never recorded.
+inline HandleRecorder*& handleRecorder() {
+    static thread_local HandleRecorder* recorder = nullptr;
+    return recorder;
+}
 
 class HandleBase {
 public:
@@ -41,7 +45,7 @@ public:
     HandleBase& operator=(const HandleBase& o) = default;
     HandleBase& operator=(HandleBase&& o) noexcept = default;
     ~HandleBase() {
-        if (t_handleRecorder) t_handleRecorder->remove(this);
+        if (HandleRecorder* r = handleRecorder()) r->remove(this);
     }
 
     Object* object() const { return block_ ? block_->object : nullptr; }
@@ -50,7 +54,7 @@ public:
 
 private:
     void record() {
-        if (t_handleRecorder) t_handleRecorder->add(this);
+        if (HandleRecorder* r = handleRecorder()) r->add(this);
     }
 
 protected:

@@ -48,8 +48,11 @@ GameObject* SceneRegistry::copyTree(const GameObject* original, Transform* paren
     made.reserve(originals.size());
 
     Recorder recorder;
-    detail::HandleRecorder* outer = detail::t_handleRecorder;
-    detail::t_handleRecorder = &recorder;
+    struct Scope {
+        detail::HandleRecorder* outer;
+        ~Scope() { detail::handleRecorder() = outer; }
+    } scope{detail::handleRecorder()};
+    detail::handleRecorder() = &recorder;
     for (const GameObject* o : originals) {
         auto go = std::unique_ptr<GameObject>(new GameObject(o->name_));
         go->tag_ = o->tag_;
@@ -66,7 +69,7 @@ GameObject* SceneRegistry::copyTree(const GameObject* original, Transform* paren
         copies[o] = go.get();
         made.push_back(std::move(go));
     }
-    detail::t_handleRecorder = outer;
+    detail::handleRecorder() = scope.outer;
 
     for (size_t i = 0; i < originals.size(); ++i) {
         Transform* t = made[i]->transform_;

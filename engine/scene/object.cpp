@@ -9,10 +9,6 @@ namespace {
 int g_nextInstanceId = 0;
 }
 
-namespace detail {
-thread_local HandleRecorder* t_handleRecorder = nullptr;
-}
-
 Object::Object() : block_(std::make_shared<detail::HandleBlock>(detail::HandleBlock{this})), instanceId_(++g_nextInstanceId) {}
 
 Object::Object(const Object&) : Object() {}
