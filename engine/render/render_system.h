@@ -48,7 +48,9 @@ public:
 
     // The render system in use, or null.
     static RenderSystem* instance();
-    static void resetStatics();  // drops overlay drawers
+    // Drops every overlay drawer: for test fixtures only. Overlays belong to
+    // systems that outlive scenes, so scene reloads must not call it.
+    static void resetStatics();
 
 private:
     std::unique_ptr<RenderBackend> backend_;

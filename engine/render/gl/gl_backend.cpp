@@ -110,6 +110,7 @@ struct GlRenderBackend::Impl {
     std::vector<Vertex> scratch;
     std::vector<uint32_t> scratchIndices;
     bool reportedProgramFailure = false;
+    bool reportedGlError = false;
 
     bool createSceneTarget() {
         if (sceneFbo && sceneWidth == width && sceneHeight == height) return true;
@@ -594,6 +595,11 @@ void GlRenderBackend::drawOverlay(const GuiBatch& batch) {
 
 void GlRenderBackend::endFrame() {
     Impl& im = *impl_;
+    // One line for the first fault is enough to find it; a line per frame would drown the log.
+    if (GLenum e = glGetError(); e != GL_NO_ERROR && !im.reportedGlError) {
+        im.reportedGlError = true;
+        Log::error("Render: OpenGL error " + std::to_string(e) + " during the frame");
+    }
     if (context_->hasWindowSurface()) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, im.sceneFbo);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);

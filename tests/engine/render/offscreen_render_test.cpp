@@ -88,7 +88,14 @@ protected:
         y = Screen::height() - 1 - static_cast<int>(s.y);
     }
 
+    void TearDown() override {
+        EXPECT_FALSE(glLog.contains("OpenGL error"));
+        EXPECT_FALSE(glLog.contains("failed to build"));
+        RenderTest::TearDown();
+    }
+
     RenderSystem* system = nullptr;
+    LogCapture glLog;
 };
 
 #define START_OR_SKIP(w, h)                                               \
