@@ -42,7 +42,7 @@ TextSettings settingsFor(const GuiStyle& s, float width) {
     TextSettings t;
     t.fontSize = static_cast<float>(std::max(1, s.fontSize));
     t.alignment = s.alignment;
-    if (s.wordWrap) t.maxWidth = std::max(1.0f, width - 2.0f * s.padding);
+    if (s.wordWrap && width > 0.0f) t.maxWidth = std::max(1.0f, width - 2.0f * s.padding);
     return t;
 }
 

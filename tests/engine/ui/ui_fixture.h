@@ -84,10 +84,10 @@ protected:
         using namespace engine;
         std::vector<UISpriteImage> images;
         images.push_back(UISpriteImage::solid("white", 8, 8, Color32(255, 255, 255, 255)));
-        UISpriteImage frame = UISpriteImage::solid("frame", 12, 12, Color32(40, 40, 200, 255));
-        for (int y = 3; y < 9; ++y)
-            for (int x = 3; x < 9; ++x) frame.pixels[y * 12 + x] = Color32(220, 220, 255, 255);
-        frame.borderLeft = frame.borderRight = frame.borderTop = frame.borderBottom = 3;
+        UISpriteImage frame = UISpriteImage::solid("frame", 32, 32, Color32(40, 40, 200, 255));
+        for (int y = 4; y < 28; ++y)
+            for (int x = 4; x < 28; ++x) frame.pixels[y * 32 + x] = Color32(220, 220, 255, 255);
+        frame.borderLeft = frame.borderRight = frame.borderTop = frame.borderBottom = 4;
         images.push_back(frame);
         images.push_back(UISpriteImage::solid("bar", 16, 4, Color32(230, 40, 40, 255)));
         return UIAtlas::build(std::move(images), "test");

@@ -43,11 +43,11 @@ TEST_F(WidgetTest, AtlasPacksImagesAndReportsTheirTexels) {
     ASSERT_TRUE(white && frame);
     EXPECT_EQ(atlas->getSprite("nope"), nullptr);
     EXPECT_EQ(white->width, 8);
-    EXPECT_EQ(frame->borderLeft, 3);
+    EXPECT_EQ(frame->borderLeft, 4);
     // The texel at the frame's centre is its light fill, at its corner its dark border.
     const Texture2D& tex = *atlas->texture();
     auto texel = [&](int x, int yFromTop) { return Color32(tex.getPixel(x, tex.height() - 1 - yFromTop)); };
-    EXPECT_EQ(texel(frame->x + 6, frame->y + 6), Color32(220, 220, 255, 255));
+    EXPECT_EQ(texel(frame->x + 16, frame->y + 16), Color32(220, 220, 255, 255));
     EXPECT_EQ(texel(frame->x, frame->y), Color32(40, 40, 200, 255));
     // Gutters repeat the edge, so sampling just outside still reads the sprite.
     EXPECT_EQ(texel(frame->x - 1, frame->y), Color32(40, 40, 200, 255));
@@ -94,7 +94,7 @@ TEST_F(WidgetTest, SpriteTypesMakeTheirGeometry) {
     // Sliced corners keep their pixel size.
     s->setType(UISpriteType::Sliced);
     const UIGeometry& g = s->geometry();
-    EXPECT_FLOAT_EQ(g.vertices[2].position.x - g.vertices[0].position.x, 3.0f);
+    EXPECT_FLOAT_EQ(g.vertices[2].position.x - g.vertices[0].position.x, 4.0f);
     // Radial: a quarter is a fan reaching the right edge's middle.
     s->setType(UISpriteType::Filled);
     s->setFillDirection(UIFillDirection::Radial360);
