@@ -10,9 +10,10 @@
 
 namespace engine {
 namespace {
+// Never destroyed, so a camera outliving main can still unregister.
 std::vector<Camera*>& registry() {
-    static std::vector<Camera*> cameras;
-    return cameras;
+    static auto* cameras = new std::vector<Camera*>;
+    return *cameras;
 }
 Camera* currentCamera = nullptr;
 }  // namespace

@@ -4,9 +4,10 @@
 
 namespace engine {
 namespace {
+// Never destroyed, so a light outliving main can still unregister.
 std::vector<Light*>& registry() {
-    static std::vector<Light*> lights;
-    return lights;
+    static auto* lights = new std::vector<Light*>;
+    return *lights;
 }
 }  // namespace
 

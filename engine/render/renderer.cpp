@@ -6,9 +6,10 @@
 
 namespace engine {
 namespace {
+// Never destroyed, so a renderer outliving main can still unregister.
 std::vector<Renderer*>& registry() {
-    static std::vector<Renderer*> renderers;
-    return renderers;
+    static auto* renderers = new std::vector<Renderer*>;
+    return *renderers;
 }
 
 void unregister(Renderer* r, int& index) {

@@ -7,9 +7,11 @@ namespace engine {
 namespace {
 std::atomic<uint64_t> nextId{1};
 std::mutex releasedMutex;
+// Never destroyed: textures and meshes held in function statics release their
+// ids during static destruction, after an ordinary static would be gone.
 std::vector<uint64_t>& released() {
-    static std::vector<uint64_t> ids;
-    return ids;
+    static auto* ids = new std::vector<uint64_t>;
+    return *ids;
 }
 }  // namespace
 
