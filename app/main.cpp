@@ -50,6 +50,13 @@ Backends selectBackends(const citydrive_app::Options& o) {
         engine::Log::log("No window backend yet; running without a window in real time");
     }
     engine::Application::setBatchMode(b.mode != Mode::Windowed);
+    if (b.mode == Mode::Windowed) {
+        // Real time: the frame loop and realtimeSinceStartup follow the steady clock.
+        engine::Engine::setClock([] {
+            using namespace std::chrono;
+            return duration<double>(steady_clock::now().time_since_epoch()).count();
+        });
+    }
     return b;
 }
 

@@ -97,14 +97,22 @@ public:
     }
 };
 
-// Destroying through a handle; an empty handle is ignored.
+template <class T>
+void Object::destroy(const Handle<T>& target, float delay) {
+    destroy(static_cast<Object*>(target.get()), delay);
+}
+template <class T>
+void Object::destroyImmediate(const Handle<T>& target) {
+    destroyImmediate(static_cast<Object*>(target.get()));
+}
+// Free-function spellings for code outside components.
 template <class T>
 void destroy(const Handle<T>& target, float delay = 0.0f) {
-    Object::destroy(target.get(), delay);
+    Object::destroy(target, delay);
 }
 template <class T>
 void destroyImmediate(const Handle<T>& target) {
-    Object::destroyImmediate(target.get());
+    Object::destroyImmediate(target);
 }
 
 // A checked downcast: empty when the target is not a U.

@@ -36,7 +36,7 @@ GameObject* SceneRegistry::copyTree(const GameObject* original, Transform* paren
         return nullptr;
     }
     const bool asTemplate = Resources::buildingTemplate();
-    if (parent && (parent->destroyed_ || parent->gameObject()->template_ != asTemplate)) {
+    if (parent && (parent->gameObject()->destroyed_ || parent->gameObject()->template_ != asTemplate)) {
         Log::error("Can't instantiate under that parent");
         parent = nullptr;
     }

@@ -22,6 +22,8 @@ class Object;
 class GameObject;
 class Component;
 class Transform;
+template <class T>
+class Handle;
 
 namespace detail {
 // Shared by an object and every handle to it. `object` is cleared on destroy.
@@ -48,6 +50,11 @@ public:
     static void destroy(Object* object, float delay = 0.0f);
     // At once: callbacks run, handles read empty on return.
     static void destroyImmediate(Object* object);
+    // Through a handle; an empty one is ignored (defined in handle.h).
+    template <class T>
+    static void destroy(const Handle<T>& target, float delay = 0.0f);
+    template <class T>
+    static void destroyImmediate(const Handle<T>& target);
 
     // Deep copy of the object's tree; see instantiate.h for the rules.
     static GameObject* instantiate(const GameObject* original);
@@ -71,6 +78,8 @@ public:
 
     // True from the call of destroy (or destroyImmediate) on.
     bool isMarkedForDestroy() const { return markedForDestroy_; }
+    // True once destruction has begun (its onDisable / onDestroy may still be running).
+    bool destroyed() const { return destroyed_; }
 
     const std::shared_ptr<detail::HandleBlock>& handleBlock() const { return block_; }
 

@@ -17,7 +17,8 @@ public:
     static float unscaledTime();
     // Time of the current (or last) fixed step.
     static float fixedTime();
-    // From the engine's clock (the injected one in tests); moves even within a frame.
+    // From the clock set with Engine::setClock (it then moves within a frame);
+    // with none set, the sum of the frame times, so fixed-time runs repeat exactly.
     static float realtimeSinceStartup();
     // Game time since the active scene finished loading.
     static float timeSinceLevelLoad();

@@ -14,6 +14,9 @@ Vector3 divideScale(Vector3 v, Vector3 s) {
 }
 }  // namespace
 
+// Objects being destroyed keep their memory until the frame ends but take no new links.
+static bool isDestroyed(const GameObject* go) { return !go || go->destroyed(); }
+
 Transform::Transform(const Transform& other)
     : ComponentOf<Transform>(other),
       localPosition_(other.localPosition_),
@@ -129,7 +132,7 @@ void Transform::lookAt(const Transform* target, Vector3 worldUp) {
 void Transform::setParent(Transform* parent, bool worldPositionStays) {
     if (parent == parent_) return;
     GameObject* go = gameObject();
-    if (!go || destroyed_ || (parent && parent->destroyed_)) {
+    if (!go || isDestroyed(go) || (parent && isDestroyed(parent->gameObject()))) {
         Log::error("Can't re-parent a destroyed object");
         return;
     }

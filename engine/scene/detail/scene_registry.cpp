@@ -57,7 +57,7 @@ GameObject* SceneRegistry::createObject(std::string name, Transform* parent) {
     go->components_.push_back(std::move(transform));
     GameObject* raw = go.get();
     bool asTemplate = Resources::buildingTemplate();
-    if (parent && (parent->destroyed_ || parent->gameObject()->template_ != asTemplate)) {
+    if (parent && (parent->gameObject()->destroyed_ || parent->gameObject()->template_ != asTemplate)) {
         Log::error("Can't create \"" + raw->name_ + "\" under that parent");
         parent = nullptr;
     }

@@ -155,3 +155,29 @@ TEST_F(SceneTest, HandlesCompareByIdentityAndHash) {
     EXPECT_TRUE(handleCast<Transform>(t));
     EXPECT_FALSE(handleCast<Marker>(t));
 }
+
+TEST_F(SceneTest, DestroyingOthersMidPassIsSafe) {
+    // Each killer destroys the next object at once from its update, spawns a
+    // replacement and removes a component of a third; under the sanitizers
+    // this shows nothing is touched after it goes.
+    class Killer : public ComponentOf<Killer> {
+    public:
+        Handle<GameObject> victim;
+        Handle<Component> part;
+        void update() override {
+            destroyImmediate(victim);
+            destroyImmediate(part);
+            GameObject::create("spawned")->addComponent<Recorder>();
+        }
+    };
+    std::vector<Killer*> killers;
+    for (int i = 0; i < 20; ++i) killers.push_back(GameObject::create("k" + std::to_string(i))->addComponent<Killer>());
+    for (int i = 0; i < 20; ++i) {
+        killers[i]->victim = killers[(i + 1) % 20]->gameObject();
+        killers[i]->part = killers[(i + 2) % 20];
+    }
+    frames(3);
+    size_t left = Object::findObjectsOfType<Killer>().size();
+    EXPECT_LT(left, 20u);
+    EXPECT_GT(Object::findObjectsOfType<Recorder>().size(), 0u);
+}
