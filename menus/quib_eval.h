@@ -1,8 +1,14 @@
 #pragma once
 // The race result screen.
 
-class Quib_Eval {
+#include "engine/scene/component.h"
+#include "engine/scene/handle.h"
+
+class Quib_Eval : public engine::ComponentOf<Quib_Eval> {
 public:
+    // Opens "quib_eval" through the menu manager.
+    static void show();
+
     // From the moment the screen pops up until it pops down or is closed.
     static bool doingEval;
 

@@ -4,7 +4,7 @@
 #include "engine/scene/component.h"
 #include "engine/scene/handle.h"
 
-class RaceHandler;
+#include "races/race_handler.h"
 
 class RaceManager : public engine::ComponentOf<RaceManager> {
 public:
@@ -13,9 +13,14 @@ public:
     // The first race of a run is the tutorial race.
     static bool isFirstRace;
     static bool isTutorial;
+    // A race is under way (from its start until its end or cancel).
+    static bool midRace;
 
     // One of the race lessons (rotate, boost, second boost, drift, second drift) is showing.
     static bool doingTutorialEffect();
+
+    // Ends the current race as cancelled; `restart` starts it again at once.
+    static void cancelRace(bool restart);
 
     static void resetStatics();
 };

@@ -7,8 +7,13 @@
 class CarMain : public engine::ComponentOf<CarMain> {
 public:
     static engine::Handle<CarMain> Instance;
+    // The live control scheme: true tilt, false touch.
+    static bool accelerometerControls;
 
     void awake() override { Instance = this; }
 
-    static void resetStatics() { Instance.reset(); }
+    static void resetStatics() {
+        Instance.reset();
+        accelerometerControls = true;
+    }
 };

@@ -1,0 +1,63 @@
+#include "core/backscreen.h"
+
+#include "core/frame_ticker.h"
+#include "core/game_manager.h"
+#include "core/rooter.h"
+#include "core/state_manager.h"
+#include "engine/platform/input.h"
+#include "engine/scene/application.h"
+#include "services/ias_manager.h"
+#include "services/rating_popup_manager.h"
+
+engine::Handle<Backscreen_Manager> Backscreen_Manager::Instance;
+
+namespace {
+
+engine::GameObject* dialogPanel() { return Rooter::Instance ? Rooter::Instance->BackScreen_Prefab.get() : nullptr; }
+
+}  // namespace
+
+void Backscreen_Manager::awake() {
+    if (!Instance) Instance = this;
+}
+
+void Backscreen_Manager::update() {
+    // The gate is closed while the dialog is open, so in practice the key only opens it.
+    if (!engine::Input::getKeyDown(engine::Input::backKey) || !StateManager::backscreenAvailable()) return;
+    if (windowState_) {
+        closeWindow();
+    } else {
+        openWindow();
+    }
+}
+
+void Backscreen_Manager::openWindow() {
+    if (GameManager::Instance) GameManager::Instance->displayPrefab(dialogPanel());
+    windowState_ = true;
+    FrameTicker::doingBackScreen = true;
+    StateManager::backScreenOpened();
+}
+
+void Backscreen_Manager::closeWindow() {
+    if (GameManager::Instance) GameManager::Instance->hidePrefab(dialogPanel());
+    windowState_ = false;
+    FrameTicker::doingBackScreen = false;
+    StateManager::backScreenClosed();
+}
+
+Backscreen_Handler::Backscreen_Handler() { onMessage("onClick", &Backscreen_Handler::OnClick); }
+
+void Backscreen_Handler::OnClick() {
+    switch (button) {
+        case buttons::no:
+            if (Backscreen_Manager::Instance) Backscreen_Manager::Instance->closeWindow();
+            for (int slot : {1, 2, 0}) IAS_Manager::RefreshBanners(0, slot, true, nullptr);
+            break;
+        case buttons::yes:
+            engine::Application::quit();
+            break;
+        case buttons::rate:
+            if (RatingPopupManager::instance) RatingPopupManager::instance->OpenRateLinkURL();
+            break;
+    }
+}

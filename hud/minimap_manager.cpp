@@ -1,0 +1,3 @@
+#include "hud/minimap_manager.h"
+
+engine::Handle<MinimapManager> MinimapManager::self;

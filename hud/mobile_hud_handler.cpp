@@ -1,0 +1,3 @@
+#include "hud/mobile_hud_handler.h"
+
+int mobileHUD_handler::refreshCount = 0;

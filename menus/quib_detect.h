@@ -1,0 +1,16 @@
+#pragma once
+// The device test and graphics presets.
+
+#include "engine/scene/component.h"
+#include "engine/scene/handle.h"
+
+class Quib_Detect : public engine::ComponentOf<Quib_Detect> {
+public:
+    // Opens "quib_detect" through the menu manager.
+    static void show();
+
+    // The live graphics preset: 0 high, 1 medium, 2 low.
+    static int qualityLevel;
+
+    static void resetStatics() { qualityLevel = 0; }
+};

@@ -1,0 +1,33 @@
+#pragma once
+// The garage vehicle screen.
+
+#include <vector>
+
+#include "engine/scene/component.h"
+#include "engine/scene/handle.h"
+#include "engine/ui/ui_sprite.h"
+
+class Quib_Purchase : public engine::ComponentOf<Quib_Purchase> {
+public:
+    // Opens "quib_purchase" through the menu manager.
+    static void show();
+
+    static bool isOpen;
+    // The screen, set when it pops up.
+    static engine::Handle<Quib_Purchase> self;
+    static bool hasOpenedOnce;
+    // -1 for none: the vehicle to show first the next time the screen pops up.
+    static int autoLoadCarID;
+
+    // The bars of the level meter.
+    std::vector<engine::Handle<engine::UISprite>> vuList;
+    // Degrees: the rest angle of the garage camera orbit.
+    float defaultOrbit = 217.0f;
+
+    static void resetStatics() {
+        isOpen = false;
+        self.reset();
+        hasOpenedOnce = false;
+        autoLoadCarID = -1;
+    }
+};

@@ -1,0 +1,13 @@
+#pragma once
+// The level and race select screen.
+
+#include "engine/scene/component.h"
+#include "engine/scene/handle.h"
+
+class Quib_Select : public engine::ComponentOf<Quib_Select> {
+public:
+    // Opens "quib_select" through the menu manager.
+    static void show();
+
+    static void resetStatics() {}
+};

@@ -1,0 +1,1 @@
+#include "races/competitor.h"

@@ -1,0 +1,3 @@
+#include "tools/level_geometry/runtime/billboarder.h"
+
+engine::Handle<engine::Camera> Billboarder::currentCamera;

@@ -1,0 +1,3 @@
+#include "tools/level_geometry/runtime/material_switcher.h"
+
+engine::Handle<MaterialSwitcher> MaterialSwitcher::self;

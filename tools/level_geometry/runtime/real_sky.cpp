@@ -1,0 +1,3 @@
+#include "tools/level_geometry/runtime/real_sky.h"
+
+engine::Handle<RealSky> RealSky::Instance;

@@ -1,0 +1,3 @@
+#include "vehicles/cam_smooth_follow.h"
+
+engine::Handle<engine::Rigidbody> CamSmoothFollow::rigidBodyOverride;

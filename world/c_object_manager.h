@@ -1,0 +1,25 @@
+#pragma once
+// The registry of placed world objects.
+
+#include <vector>
+
+#include "engine/scene/component.h"
+#include "engine/scene/handle.h"
+
+class CObject;
+
+class CObjectManager : public engine::ComponentOf<CObjectManager> {
+public:
+    static void registerObject(CObject* object);
+    static void unregisterObject(CObject* object);
+
+    // Every registered world object back to its initial state (the garage opens).
+    static void RestoreStuff();
+    // Every traffic car back to its start pose (a race starts).
+    static void ResetTraffic();
+
+    static void resetStatics();
+
+private:
+    static std::vector<engine::Handle<CObject>> objects_;
+};

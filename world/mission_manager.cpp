@@ -1,0 +1,36 @@
+#include "world/mission_manager.h"
+
+#include "engine/scene/game_object.h"
+#include "hud/minimap_manager.h"
+#include "world/mission_handler.h"
+
+engine::Handle<MissionHandler> MissionManager::currentMission;
+engine::Handle<MissionHandler> MissionManager::lastMission;
+std::vector<engine::Handle<MissionHandler>> MissionManager::missions_;
+
+void MissionManager::registerMission(MissionHandler* mission) { missions_.emplace_back(mission); }
+
+void MissionManager::ClearMissions() {
+    if (MinimapManager::self) MinimapManager::self->ClearAllMarkers();
+    for (auto it = missions_.rbegin(); it != missions_.rend(); ++it)
+        if (*it) engine::Object::destroy((*it)->gameObject());
+    missions_.clear();
+    currentMission.reset();
+}
+
+void MissionManager::cancelMission() {
+    if (currentMission) MissionEnded(currentMission.get(), true);
+}
+
+void MissionManager::MissionEnded(MissionHandler* mission, bool cancelled) {
+    if (currentMission.get() == mission) {
+        lastMission = currentMission;
+        currentMission.reset();
+    }
+}
+
+void MissionManager::resetStatics() {
+    currentMission.reset();
+    lastMission.reset();
+    missions_.clear();
+}
