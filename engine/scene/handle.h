@@ -79,16 +79,18 @@ public:
     }
     T* operator->() const { return get(); }
     T& operator*() const { return *get(); }
-    explicit operator bool() const { return get() != nullptr; }
+    // Testing needs no complete T, so headers may test handles to forward-declared types.
+    explicit operator bool() const { return alive(); }
+    bool alive() const { return block_ && block_->object; }
 
     void reset() { block_.reset(); }
 
     // Two handles are equal when they name the same object, or are both empty.
     template <class U>
     bool operator==(const Handle<U>& o) const {
-        return (block_ == o.block() && block_) || (!get() && !o.get());
+        return (block_ == o.block() && block_) || (!alive() && !o.alive());
     }
-    bool operator==(std::nullptr_t) const { return get() == nullptr; }
+    bool operator==(std::nullptr_t) const { return !alive(); }
     bool operator==(const T* p) const { return get() == p; }
     // Orders by identity, for sets and maps.
     template <class U>
