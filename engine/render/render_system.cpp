@@ -215,6 +215,8 @@ bool RenderSystem::saveScreenshot(const std::filesystem::path& path) {
         Log::warning("Screenshot not written (the " + backend_->name() + " renderer draws nothing): " + path.string());
         return false;
     }
+    // The screen has no transparency: a clear colour's alpha must not punch holes in the picture.
+    for (Color32& p : pixels) p.a = 255;
     if (!writePng(path, pixels, w, h)) {
         Log::error("Screenshot could not be written: " + path.string());
         return false;

@@ -162,9 +162,10 @@ TEST_F(OffscreenTest, MissingTextureDrawsMagenta) {
     LogCapture log;
     GameObject* quad = addPrimitive(PrimitiveType::Quad, Vector3::zero, Color::white, "Unlit/Texture");
     quad->getComponent<MeshRenderer>()->sharedMaterial()->setMainTexture(Texture2D::load("no/such/texture.png"));
-    addCamera("Main Camera", Vector3(0, 0, -1.5f), Vector3::zero)->backgroundColor = Color::black;
+    addCamera("Main Camera", Vector3(0, 0, -1.5f), Vector3::zero)->backgroundColor = Color(0, 0, 0, 0);
     Image image = shoot("magenta.png");
     ASSERT_TRUE(image.ok());
+    EXPECT_EQ(image.at(1, 1).a, 255);  // the default background's zero alpha does not reach the file
     EXPECT_TRUE(near(image.at(80, 45), Color::magenta)) << describe(image.at(80, 45));
     EXPECT_EQ(log.count("Texture not found: no/such/texture.png"), 1u);
 }
