@@ -8,7 +8,10 @@
 // and of its body's object.
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
+#include "engine/math/vector3.h"
 #include "engine/scene/engine_system.h"
 
 namespace engine {
@@ -23,8 +26,16 @@ public:
     static PhysicsWorld* install();
     // Library steps taken since start.
     static uint64_t stepCount();
-    // For tools and benchmarks: the library world (a btDiscreteDynamicsWorld*).
-    static void* libraryWorld();
+    // For benchmarks: one library step of the same world with nothing of ours
+    // around it (no transform sync, wheels or reports).
+    static void libraryStepOnly(float dt);
+    // For benchmarks: every body's pose and motion, and putting them back
+    // (transforms included, so the next step sees no teleport).
+    static std::vector<float> captureBodies();
+    // For benchmarks: the library's own closest-hit ray test for each
+    // (from, to) pair, the least a program on the bare library does per wheel.
+    static int libraryRays(const std::vector<std::pair<Vector3, Vector3>>& rays);
+    static void restoreBodies(const std::vector<float>& state);
 };
 
 }  // namespace engine

@@ -49,7 +49,7 @@ Rigidbody::Rigidbody(const Rigidbody& other)
 }
 
 Rigidbody::~Rigidbody() {
-    if (rec_->world) rec_->world->removeBody(rec_);
+    if (rec_->world) rec_->world->removeBody(rec_, true);
     delete rec_;
 }
 

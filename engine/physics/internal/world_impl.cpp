@@ -424,7 +424,7 @@ void WorldImpl::addBody(BodyRec* b) {
     reattachUnder(b->owner);
 }
 
-void WorldImpl::removeBody(BodyRec* b) {
+void WorldImpl::removeBody(BodyRec* b, bool quiet) {
     if (b->world != this) return;
     if (b->inWorld) world_->removeRigidBody(b->body.get());
     b->inWorld = false;
@@ -448,7 +448,7 @@ void WorldImpl::removeBody(BodyRec* b) {
     b->world = nullptr;
     dirty_ = true;
     // Colliders below may belong to a body further up now.
-    reattachUnder(b->owner);
+    if (!quiet) reattachUnder(b->owner);
 }
 
 void WorldImpl::addWheel(WheelRec* w) {
@@ -593,6 +593,7 @@ void WorldImpl::buildCollider(ColliderRec* c) {
     if (!c->shape) c->shape = std::make_unique<btEmptyShape>();
     c->shape->setUserPointer(c);
     c->needsShape = false;
+    ++c->version;
 
     if (b) b->needsShape = true;
     if (!b || c->trigger) addStandalone(c);
@@ -882,27 +883,21 @@ void WorldImpl::syncIn() {
         world_->updateSingleAabb(c->object.get());
         c->lastPosition = p;
         c->lastRotation = q;
+        ++c->version;
     }
 }
 
-void WorldImpl::updateSprungMasses(BodyRec& b) {
+void WorldImpl::updateSprungMasses(BodyRec& b, const std::vector<Vector3>& local) {
     Rigidbody& r = *b.owner;
-    Transform* bt = r.transform();
     size_t n = b.wheels.size();
-    thread_local std::vector<Vector3> local;
-    local.resize(n);
-    for (size_t i = 0; i < n; ++i) {
-        WheelCollider* w = b.wheels[i]->owner;
-        local[i] = bt->inverseTransformPoint(w->transform()->transformPoint(w->center()));
-    }
     Vector3 com = r.centerOfMass();
     if (b.sprungForMass == r.mass() && samePose(b.sprungForCenter, com) && b.sprungForWheels.size() == n &&
-        std::equal(local.begin(), local.end(), b.sprungForWheels.begin(),
+        std::equal(local.begin(), local.begin() + static_cast<long>(n), b.sprungForWheels.begin(),
                    [](Vector3 a, Vector3 c) { return samePose(a, c); }))
         return;
     b.sprungForMass = r.mass();
     b.sprungForCenter = com;
-    b.sprungForWheels.assign(local.begin(), local.end());
+    b.sprungForWheels.assign(local.begin(), local.begin() + static_cast<long>(n));
     thread_local std::vector<float> xs, zs, out;
     xs.resize(n);
     zs.resize(n);
@@ -915,32 +910,241 @@ void WorldImpl::updateSprungMasses(BodyRec& b) {
     for (size_t i = 0; i < n; ++i) b.wheels[i]->sprungMass = out[i];
 }
 
+namespace {
+
+struct CollectObjects : btBroadphaseAabbCallback {
+    std::vector<const btCollisionObject*>& out;
+    explicit CollectObjects(std::vector<const btCollisionObject*>& o) : out(o) {}
+    bool process(const btBroadphaseProxy* proxy) override {
+        out.push_back(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+        return true;
+    }
+};
+
+struct CollectTriangles : btTriangleCallback {
+    std::vector<BodyRec::GroundTriangle>& out;
+    const btTransform& frame;
+    CollectTriangles(std::vector<BodyRec::GroundTriangle>& o, const btTransform& f) : out(o), frame(f) {}
+    void processTriangle(btVector3* tri, int, int index) override {
+        BodyRec::GroundTriangle t;
+        btVector3 a = frame * tri[0], b = frame * tri[1], c = frame * tri[2];
+        t.v0 = a;
+        t.e1 = b - a;
+        t.e2 = c - a;
+        t.normal = t.e1.cross(t.e2);
+        t.min = a;
+        t.min.setMin(b);
+        t.min.setMin(c);
+        t.max = a;
+        t.max.setMax(b);
+        t.max.setMax(c);
+        t.index = index;
+        out.push_back(t);
+    }
+};
+
+// Front faces only, as the queries see meshes.
+bool rayTriangle(const BodyRec::GroundTriangle& t, const btVector3& from, const btVector3& d, float& fraction) {
+    if (d.dot(t.normal) >= 0.0f) return false;
+    btVector3 p = d.cross(t.e2);
+    float det = t.e1.dot(p);
+    if (std::fabs(det) < 1e-12f) return false;
+    float inv = 1.0f / det;
+    btVector3 s = from - t.v0;
+    float u = s.dot(p) * inv;
+    if (u < 0.0f || u > 1.0f) return false;
+    btVector3 q = s.cross(t.e1);
+    float v = d.dot(q) * inv;
+    if (v < 0.0f || u + v > 1.0f) return false;
+    float f = t.e2.dot(q) * inv;
+    if (f < 0.0f || f > 1.0f) return false;
+    fraction = f;
+    return true;
+}
+
+}  // namespace
+
+BodyRec::GroundCache& WorldImpl::groundCache(BodyRec& b, ColliderRec* mesh, const btVector3& mn, const btVector3& mx) {
+    BodyRec::GroundCache* cache = nullptr;
+    for (auto& c : b.groundCaches) {
+        if (c.collider == mesh && c.colliderId == mesh->id) cache = &c;
+    }
+    if (cache && cache->version == mesh->version && cache->regionMin.x() <= mn.x() && cache->regionMin.y() <= mn.y() &&
+        cache->regionMin.z() <= mn.z() && cache->regionMax.x() >= mx.x() && cache->regionMax.y() >= mx.y() &&
+        cache->regionMax.z() >= mx.z())
+        return *cache;
+    if (!cache) {
+        // A handful per body at most: meshes the car has left are dropped first.
+        if (b.groundCaches.size() >= 4) b.groundCaches.erase(b.groundCaches.begin());
+        b.groundCaches.emplace_back();
+        cache = &b.groundCaches.back();
+    }
+    // A margin of two metres: refreshed about every tenth of a second at city
+    // speeds, and few triangles to test in between.
+    const btVector3 margin(4.0f, 4.0f, 4.0f);
+    cache->collider = mesh;
+    cache->colliderId = mesh->id;
+    cache->version = mesh->version;
+    cache->regionMin = mn - margin;
+    cache->regionMax = mx + margin;
+    cache->triangles.clear();
+    const btCollisionObject& obj = *mesh->object;
+    const btTransform& frame = obj.getWorldTransform();
+    btTransform inv = frame.inverse();
+    btVector3 lmin(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), lmax = -lmin;
+    for (int i = 0; i < 8; ++i) {
+        btVector3 corner((i & 1) ? cache->regionMax.x() : cache->regionMin.x(),
+                         (i & 2) ? cache->regionMax.y() : cache->regionMin.y(),
+                         (i & 4) ? cache->regionMax.z() : cache->regionMin.z());
+        btVector3 l = inv * corner;
+        lmin.setMin(l);
+        lmax.setMax(l);
+    }
+    CollectTriangles cb(cache->triangles, frame);
+    static_cast<const btConcaveShape*>(obj.getCollisionShape())->processAllTriangles(&cb, lmin, lmax);
+    return *cache;
+}
+
+void WorldImpl::castWheelRays(BodyRec& b, std::vector<WheelRay>& rays) {
+    if (rays.empty()) return;
+    btVector3 mn = rays[0].from, mx = rays[0].from;
+    for (const WheelRay& r : rays) {
+        mn.setMin(r.from);
+        mn.setMin(r.to);
+        mx.setMax(r.from);
+        mx.setMax(r.to);
+    }
+    thread_local std::vector<const btCollisionObject*> candidates;
+    candidates.clear();
+    CollectObjects collect(candidates);
+    broadphase_->aabbTest(mn, mx, collect);
+    for (const btCollisionObject* obj : candidates) {
+        ObjectTag* t = tagOf(obj);
+        if (!t) continue;
+        if (t->kind == ObjectTag::Body && (t->body == &b || t->body->solids.empty())) continue;
+        if (t->kind == ObjectTag::Standalone) {
+            ColliderRec* c = t->collider;
+            if (c->trigger || c->body == &b) continue;
+            if (c->kind == ShapeKind::TriangleMesh && !c->body &&
+                obj->getCollisionShape()->getShapeType() == TRIANGLE_MESH_SHAPE_PROXYTYPE) {
+                BodyRec::GroundCache& cache = groundCache(b, c, mn, mx);
+                for (WheelRay& r : rays) {
+                    if (!((r.mask >> c->layer) & 1u)) continue;
+                    btVector3 rmin = r.from, rmax = r.from;
+                    rmin.setMin(r.to);
+                    rmax.setMax(r.to);
+                    btVector3 d = r.to - r.from;
+                    for (const BodyRec::GroundTriangle& tri : cache.triangles) {
+                        if (tri.max.x() < rmin.x() || tri.min.x() > rmax.x() || tri.max.z() < rmin.z() ||
+                            tri.min.z() > rmax.z() || tri.max.y() < rmin.y() || tri.min.y() > rmax.y())
+                            continue;
+                        float f;
+                        if (rayTriangle(tri, r.from, d, f) && f < r.fraction) {
+                            r.fraction = f;
+                            r.hit.collider = c;
+                            r.hit.normal = tri.normal.normalized();
+                            r.hit.triangleIndex = tri.index;
+                        }
+                    }
+                }
+                continue;
+            }
+        }
+        for (WheelRay& r : rays) {
+            QueryFilter f;
+            f.layerMask = r.mask;
+            f.hitTriggers = false;
+            f.ignoreBody = &b;
+            if (!acceptObject(obj, f)) continue;
+            bool handled = rayObjectAnalytic(obj, r.from, r.to, [&](int child, float frac, const btVector3& n) {
+                ColliderRec* c = resolveLocalIndex(obj, child);
+                if (!acceptCollider(c, f) || frac >= r.fraction) return;
+                r.fraction = frac;
+                r.hit.collider = c;
+                r.hit.normal = n;
+                r.hit.triangleIndex = -1;
+            });
+            if (handled) continue;
+            ClosestRay cb(f, r.from, r.to);
+            btTransform rf(btQuaternion::getIdentity(), r.from), rt(btQuaternion::getIdentity(), r.to);
+            btCollisionWorld::rayTestSingle(rf, rt, const_cast<btCollisionObject*>(obj), obj->getCollisionShape(),
+                                            obj->getWorldTransform(), cb);
+            if (cb.rec && cb.closest < r.fraction) {
+                r.fraction = cb.closest;
+                r.hit.collider = cb.rec;
+                r.hit.normal = cb.normal.length2() > 0 ? cb.normal.normalized() : cb.normal;
+                r.hit.triangleIndex = cb.triangle;
+            }
+        }
+    }
+    for (WheelRay& r : rays) {
+        if (r.fraction > 1.0f) continue;
+        r.hit.point = r.from.lerp(r.to, r.fraction);
+        r.hit.distance = r.fraction * (r.to - r.from).length();
+    }
+}
+
 void WorldImpl::stepWheels(float dt) {
     float g = gravity_.magnitude();
+    thread_local std::vector<Vector3> localCentres;
+    thread_local std::vector<Quaternion> wheelRotations;
+    thread_local std::vector<WheelRay> rays;
+    thread_local std::vector<char> active;
     for (BodyRec* b : bodies_) {
         if (!b->inWorld || b->wheels.empty() || b->owner->isKinematic()) continue;
-        updateSprungMasses(*b);
         Rigidbody& r = *b->owner;
         btRigidBody& rb = *b->body;
         const btTransform& tr = rb.getWorldTransform();
         const btVector3 com = tr.getOrigin();
         const btVector3 up = tr.getBasis().getColumn(1);
-        for (WheelRec* w : b->wheels) {
+        Transform* bodyT = r.transform();
+        const Vector3 bodyScale = bodyT->localScale();
+        const bool unitScale = bodyScale.x == 1.0f && bodyScale.y == 1.0f && bodyScale.z == 1.0f;
+        const Quaternion bodyRot = fromBt(tr.getRotation());
+        const Vector3 bodyCom = b->centerOfMass;
+
+        size_t n = b->wheels.size();
+        localCentres.resize(n);
+        wheelRotations.resize(n);
+        rays.resize(n);
+        active.resize(n);
+        for (size_t i = 0; i < n; ++i) {
+            WheelCollider& wc = *b->wheels[i]->owner;
+            active[i] = wc.isActiveAndEnabled();
+            Transform* t = wc.transform();
+            // Wheels sit straight under the body almost always: their pose in
+            // the body frame comes from their local pose, no walk up the tree.
+            if (t->parent() == bodyT && unitScale) {
+                localCentres[i] = t->localPosition() + t->localRotation() * Vector3::scale(t->localScale(), wc.center());
+                wheelRotations[i] = bodyRot * t->localRotation();
+            } else {
+                localCentres[i] = bodyT->inverseTransformPoint(t->transformPoint(wc.center()));
+                wheelRotations[i] = t->rotation();
+            }
+        }
+        updateSprungMasses(*b, localCentres);
+        for (size_t i = 0; i < n; ++i) {
+            WheelRec* w = b->wheels[i];
+            WheelRay& ray = rays[i];
+            ray = WheelRay();
+            if (!active[i]) continue;
+            ray.from = com + toBt(bodyRot * (localCentres[i] - bodyCom));
+            ray.to = ray.from - up * (w->owner->suspensionDistance() + w->owner->radius());
+            ray.mask = layerCollisionBits(w->owner->gameObject()->layer());
+        }
+        castWheelRays(*b, rays);
+
+        for (size_t i = 0; i < n; ++i) {
+            WheelRec* w = b->wheels[i];
             WheelCollider& wc = *w->owner;
-            if (!wc.isActiveAndEnabled()) {
+            if (!active[i]) {
                 w->grounded = false;
                 continue;
             }
-            Transform* t = wc.transform();
-            btVector3 origin = toBt(t->transformPoint(wc.center()));
             float radius = wc.radius();
             float travel = wc.suspensionDistance();
-            QueryFilter f;
-            f.layerMask = layerCollisionBits(wc.gameObject()->layer());
-            f.hitTriggers = false;
-            f.ignoreBody = b;
-            QueryHit hit;
-            bool grounded = raycast(origin, -up, travel + radius, f, &hit);
+            const QueryHit& hit = rays[i].hit;
+            bool grounded = rays[i].fraction <= 1.0f;
 
             wheel_model::SpinInput in;
             in.angularVelocity = w->angularVelocity;
@@ -961,20 +1165,21 @@ void WorldImpl::stepWheels(float dt) {
             if (grounded) {
                 if (hit.collider->body && hit.collider->body->inWorld) ground = hit.collider->body->body.get();
                 btVector3 vBody = rb.getVelocityInLocalPoint(hit.point - com);
-                if (ground) groundVelocity = ground->getVelocityInLocalPoint(hit.point - ground->getWorldTransform().getOrigin());
+                if (ground)
+                    groundVelocity = ground->getVelocityInLocalPoint(hit.point - ground->getWorldTransform().getOrigin());
                 btVector3 vRel = vBody - groundVelocity;
                 float compression = wheel_model::compressionFromDistance(hit.distance, radius, travel);
                 float rate = -vRel.dot(up);
                 suspension = wheel_model::suspensionForce(w->sprungMass, g, wc.suspensionSpring(), travel,
                                                           compression, rate);
-                btVector3 n = hit.normal;
+                btVector3 nrm = hit.normal;
                 float steer = wc.steerAngle() * mathf::Deg2Rad;
-                Vector3 wheelFwd = t->rotation() * Vector3(std::sin(steer), 0.0f, std::cos(steer));
-                fwd = toBt(wheelFwd);
-                fwd -= n * fwd.dot(n);
-                if (fwd.length2() < 1e-10f) fwd = n.cross(toBt(t->rotation() * Vector3::right)) * -1.0f;
+                Vector3 steered = steer == 0.0f ? Vector3::forward : Vector3(std::sin(steer), 0.0f, std::cos(steer));
+                fwd = toBt(wheelRotations[i] * steered);
+                fwd -= nrm * fwd.dot(nrm);
+                if (fwd.length2() < 1e-10f) fwd = nrm.cross(toBt(wheelRotations[i] * Vector3::right)) * -1.0f;
                 fwd.normalize();
-                side = n.cross(fwd);
+                side = nrm.cross(fwd);
                 in.load = std::max(suspension, 0.0f);
                 in.forwardSpeed = vRel.dot(fwd);
                 in.sidewaysSpeed = vRel.dot(side);
@@ -1019,7 +1224,10 @@ void WorldImpl::stepWheels(float dt) {
             w->forwardSlip = res.forwardSlip;
             w->sidewaysSlip = res.sidewaysSlip;
             w->angularVelocity = std::isfinite(res.angularVelocity) ? res.angularVelocity : 0.0f;
-            wc.spinAngle_ = std::fmod(wc.spinAngle_ + w->angularVelocity * dt, 2.0f * mathf::PI);
+            float angle = wc.spinAngle_ + w->angularVelocity * dt;
+            const float turn = 2.0f * mathf::PI;
+            if (angle >= turn || angle < 0.0f) angle -= turn * std::floor(angle / turn);
+            wc.spinAngle_ = angle;
         }
     }
 }
@@ -1097,6 +1305,44 @@ void WorldImpl::physicsStep(float dt) {
     ++steps_;
     syncOut();
     gatherContacts();
+}
+
+std::vector<float> WorldImpl::captureBodies() const {
+    std::vector<float> out;
+    for (const BodyRec* b : bodies_) {
+        if (!b->inWorld) continue;
+        const btTransform& t = b->body->getWorldTransform();
+        btQuaternion q = t.getRotation();
+        btVector3 v = b->body->getLinearVelocity(), w = b->body->getAngularVelocity();
+        const float vals[] = {t.getOrigin().x(), t.getOrigin().y(), t.getOrigin().z(), q.x(), q.y(), q.z(), q.w(),
+                              v.x(), v.y(), v.z(), w.x(), w.y(), w.z()};
+        out.insert(out.end(), std::begin(vals), std::end(vals));
+        for (const WheelRec* wr : b->wheels) out.push_back(wr->angularVelocity);
+    }
+    return out;
+}
+
+void WorldImpl::restoreBodies(const std::vector<float>& s) {
+    size_t i = 0;
+    for (BodyRec* b : bodies_) {
+        if (!b->inWorld) continue;
+        if (i + 13 + b->wheels.size() > s.size()) return;
+        btTransform t(btQuaternion(s[i + 3], s[i + 4], s[i + 5], s[i + 6]), btVector3(s[i], s[i + 1], s[i + 2]));
+        btRigidBody& rb = *b->body;
+        rb.setWorldTransform(t);
+        rb.setInterpolationWorldTransform(t);
+        rb.setLinearVelocity(btVector3(s[i + 7], s[i + 8], s[i + 9]));
+        rb.setAngularVelocity(btVector3(s[i + 10], s[i + 11], s[i + 12]));
+        i += 13;
+        for (WheelRec* wr : b->wheels) wr->angularVelocity = s[i++];
+        Quaternion q = fromBt(t.getRotation());
+        Transform* tr = b->owner->transform();
+        tr->setPositionAndRotation(fromBt(t.getOrigin()) - q * b->owner->centerOfMass(), q);
+        b->lastPosition = tr->position();
+        b->lastRotation = tr->rotation();
+        world_->updateSingleAabb(&rb);
+        placeBodyTriggers(*b);
+    }
 }
 
 // --- contacts ---------------------------------------------------------------------

@@ -73,6 +73,7 @@ struct ColliderRec {
     Quaternion lastRotation;
     Vector3 lastScale{1, 1, 1};
 
+    uint32_t version = 0;     // bumped whenever the shape or a static pose changes
     bool needsShape = true;   // settings or scale changed
     bool needsAttach = true;  // body may have changed
     float volume = 0.0f;
@@ -122,6 +123,20 @@ struct BodyRec {
     Vector3 preStepVelocity;    // for collision reports
     Vector3 preStepAngularVelocity;
 
+    // Triangles of static meshes around the wheels, so the wheel rays need not
+    // walk a large mesh's tree every step.
+    struct GroundTriangle {
+        btVector3 v0, e1, e2, normal, min, max;
+        int index;
+    };
+    struct GroundCache {
+        const ColliderRec* collider = nullptr;
+        uint32_t colliderId = 0, version = 0;
+        btVector3 regionMin, regionMax;
+        std::vector<GroundTriangle> triangles;
+    };
+    std::vector<GroundCache> groundCaches;
+
     // Sprung-mass cache: recomputed when mass, centre of mass or wheel layout change.
     float sprungForMass = -1.0f;
     Vector3 sprungForCenter;
@@ -159,7 +174,8 @@ public:
     void addCollider(ColliderRec* c);
     void removeCollider(ColliderRec* c);
     void addBody(BodyRec* b);
-    void removeBody(BodyRec* b);
+    // `quiet`: the owner is being destroyed, its scene may be half gone.
+    void removeBody(BodyRec* b, bool quiet = false);
     void addWheel(WheelRec* w);
     void removeWheel(WheelRec* w);
     void colliderChanged(ColliderRec* c);
@@ -188,6 +204,8 @@ public:
     void teleportBody(BodyRec& b);
     void applyBodySettings(BodyRec& b);
     uint64_t stepCount() const { return steps_; }
+    std::vector<float> captureBodies() const;
+    void restoreBodies(const std::vector<float>& state);
 
 private:
     WorldImpl();
@@ -215,7 +233,15 @@ private:
     void syncOut();
     void placeBodyTriggers(BodyRec& b);
     void stepWheels(float dt);
-    void updateSprungMasses(BodyRec& b);
+    void updateSprungMasses(BodyRec& b, const std::vector<Vector3>& localCentres);
+    struct WheelRay {
+        btVector3 from, to;
+        uint32_t mask = ~0u;
+        float fraction = 2.0f;  // > 1: no hit
+        QueryHit hit;
+    };
+    void castWheelRays(BodyRec& b, std::vector<WheelRay>& rays);
+    BodyRec::GroundCache& groundCache(BodyRec& b, ColliderRec* mesh, const btVector3& mn, const btVector3& mx);
     void gatherContacts();
     void refilterAll();
     ColliderRec* colliderById(uint32_t id) const;

@@ -1,0 +1,139 @@
+// One fixed step of 40 cars on four wheel colliders each, driving in circles
+// over a 1 km x 1 km triangle-mesh ground with gentle bumps, against the same
+// world's bare library step (and that step plus one library ray per wheel, the
+// least a program on the bare library would add to drive the cars). Every run
+// starts each iteration from the same saved state, so they time the same
+// work; the difference is our layer: transform sync, the 160 wheel rays,
+// suspension and tyre forces, and the contact reports.
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "engine/physics/box_collider.h"
+#include "engine/physics/mesh_collider.h"
+#include "engine/physics/physics.h"
+#include "engine/physics/physics_world.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/physics/wheel_collider.h"
+#include "engine/scene/frame_loop.h"
+#include "engine/scene/game_object.h"
+#include "engine/scene/transform.h"
+
+namespace {
+
+using namespace engine;
+
+constexpr int kCars = 40;
+constexpr float kSize = 1000.0f;
+constexpr int kCells = 200;  // 5 m cells: 80,000 triangles
+
+float groundHeight(float x, float z) { return 0.25f * std::sin(x * 0.31f) * std::cos(z * 0.23f); }
+
+void buildGround() {
+    std::vector<Vector3> v;
+    std::vector<int> tris;
+    const float step = kSize / kCells;
+    for (int j = 0; j <= kCells; ++j) {
+        for (int i = 0; i <= kCells; ++i) {
+            float x = -kSize / 2 + i * step, z = -kSize / 2 + j * step;
+            v.push_back({x, groundHeight(x, z), z});
+        }
+    }
+    auto at = [](int i, int j) { return j * (kCells + 1) + i; };
+    for (int j = 0; j < kCells; ++j) {
+        for (int i = 0; i < kCells; ++i) {
+            // Clockwise seen from above: faces up.
+            tris.insert(tris.end(), {at(i, j), at(i, j + 1), at(i + 1, j + 1), at(i, j), at(i + 1, j + 1), at(i + 1, j)});
+        }
+    }
+    GameObject* g = GameObject::create("Ground");
+    g->addComponent<MeshCollider>()->setMesh(std::move(v), std::move(tris));
+}
+
+void buildCar(int index) {
+    GameObject* car = GameObject::create("Car" + std::to_string(index));
+    float x = -100.0f + 30.0f * static_cast<float>(index % 8), z = -60.0f + 30.0f * static_cast<float>(index / 8);
+    car->transform()->setPosition({x, 0.6f, z});
+    auto* body = car->addComponent<Rigidbody>();
+    body->setMass(1200.0f);
+    auto* chassis = car->addComponent<BoxCollider>();
+    chassis->setCenter({0, 0.5f, 0});
+    chassis->setSize({1.8f, 0.5f, 4.0f});
+    const Vector3 at[4] = {{-0.8f, 0, 1.4f}, {0.8f, 0, 1.4f}, {-0.8f, 0, -1.4f}, {0.8f, 0, -1.4f}};
+    for (int i = 0; i < 4; ++i) {
+        GameObject* w = GameObject::create("Wheel", car->transform());
+        w->transform()->setLocalPosition(at[i]);
+        auto* wc = w->addComponent<WheelCollider>();
+        wc->setRadius(0.35f);
+        if (i < 2) wc->setSteerAngle(8.0f + static_cast<float>(index % 5));
+        else wc->setMotorTorque(250.0f);
+    }
+}
+
+struct World {
+    std::vector<float> state;
+    std::vector<std::pair<Vector3, Vector3>> wheelRays;
+    World() {
+        Engine::resetForTests();
+        Physics::resetStatics();
+        PhysicsWorld::install();
+        buildGround();
+        for (int i = 0; i < kCars; ++i) buildCar(i);
+        // Settle on the suspension and get going.
+        for (int i = 0; i < 150; ++i) Engine::runFrame(0.02f);
+        state = PhysicsWorld::captureBodies();
+        for (WheelCollider* w : Object::findObjectsOfType<WheelCollider>()) {
+            Vector3 top = w->transform()->transformPoint(w->center());
+            Vector3 down = -w->transform()->parent()->up();
+            wheelRays.emplace_back(top, top + down * (w->suspensionDistance() + w->radius()));
+        }
+    }
+};
+
+World& world() {
+    static World w;
+    return w;
+}
+
+void BM_LayerFixedStep(benchmark::State& s) {
+    World& w = world();
+    PhysicsWorld* system = PhysicsWorld::install();
+    for (auto _ : s) {
+        s.PauseTiming();
+        PhysicsWorld::restoreBodies(w.state);
+        s.ResumeTiming();
+        system->physicsStep(0.02f);
+        system->contactCallbacks();
+    }
+}
+BENCHMARK(BM_LayerFixedStep)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
+void BM_RawLibraryStep(benchmark::State& s) {
+    World& w = world();
+    for (auto _ : s) {
+        s.PauseTiming();
+        PhysicsWorld::restoreBodies(w.state);
+        s.ResumeTiming();
+        PhysicsWorld::libraryStepOnly(0.02f);
+    }
+}
+BENCHMARK(BM_RawLibraryStep)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
+// The least the bare library must add to drive these cars: one ground ray per
+// wheel through its own ray test (no suspension or tyre arithmetic at all).
+void BM_RawLibraryStepWithWheelRays(benchmark::State& s) {
+    World& w = world();
+    for (auto _ : s) {
+        s.PauseTiming();
+        PhysicsWorld::restoreBodies(w.state);
+        s.ResumeTiming();
+        benchmark::DoNotOptimize(PhysicsWorld::libraryRays(w.wheelRays));
+        PhysicsWorld::libraryStepOnly(0.02f);
+    }
+}
+BENCHMARK(BM_RawLibraryStepWithWheelRays)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
+}  // namespace
