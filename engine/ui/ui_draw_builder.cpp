@@ -15,6 +15,13 @@ namespace engine {
 
 namespace {
 
+// Colour to bytes without the library's round-to-nearest call: this runs for
+// every vertex of every widget each frame.
+inline uint8_t toByte(float v) {
+    v = v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v);
+    return static_cast<uint8_t>(v * 255.0f + 0.5f);
+}
+
 struct PanelInfo {
     int depth = 0;
     int order = 0;
@@ -46,8 +53,11 @@ struct Walker {
                              : parentM * Matrix4x4::TRS(t->localPosition(), t->localRotation(), t->localScale());
         UIWidget* widget = nullptr;
         go->forEachComponent([&](Component& c) {
-            if (!c.enabled()) return;
-            if (auto* p = dynamic_cast<UIPanel*>(&c)) {
+            // The transform is always there and never a widget: skip its casts.
+            if (&c == static_cast<const Component*>(t) || !c.enabled()) return;
+            if (auto* w = dynamic_cast<UIWidget*>(&c)) {
+                if (!widget) widget = w;
+            } else if (auto* p = dynamic_cast<UIPanel*>(&c)) {
                 auto info = std::make_unique<PanelInfo>();
                 info->depth = p->depth();
                 info->order = p->enableOrder();
@@ -62,8 +72,6 @@ struct Walker {
                 alpha *= p->alpha();
                 panel = info.get();
                 panels.push_back(std::move(info));
-            } else if (!widget) {
-                if (auto* w = dynamic_cast<UIWidget*>(&c)) widget = w;
             }
         });
         if (widget) {
@@ -133,15 +141,20 @@ UIDrawStats UIDrawBuilder::build(UIRoot& root, GuiBatch& batch) {
                 scissorOn = false;
             }
         }
+        // Local (x, y) to screen pixels in one affine step: root space, then
+        // the centre origin and y flip of the screen, folded together.
+        const Matrix4x4& m = e.toRoot;
+        const float ax = w.scale * m(0, 0), bx = w.scale * m(0, 1), cx = w.scale * (m(0, 3) + w.halfW);
+        const float ay = -w.scale * m(1, 0), by = -w.scale * m(1, 1), cy = w.scale * (w.halfH - m(1, 3));
         verts.resize(g.vertices.size());
         bool anyVisible = false;
         for (size_t i = 0; i < g.vertices.size(); ++i) {
             const UIVertex& v = g.vertices[i];
-            Vector3 p = e.toRoot.multiplyPoint3x4({v.position.x, v.position.y, 0.0f});
-            Color c = v.color;
-            c.a *= alpha;
-            anyVisible |= c.a >= 0.002f;
-            verts[i] = {w.toScreen(p), v.uv, Color32(c)};
+            const Vector2 screen{ax * v.position.x + bx * v.position.y + cx, ay * v.position.x + by * v.position.y + cy};
+            const Color& c = v.color;
+            const float a = c.a * alpha;
+            anyVisible |= a >= 0.002f;
+            verts[i] = {screen, v.uv, Color32(toByte(c.r), toByte(c.g), toByte(c.b), toByte(a))};
         }
         if (!anyVisible) continue;
         batch.drawTriangles(verts.data(), verts.size(), g.indices.data(), g.indices.size(), g.texture);
