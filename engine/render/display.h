@@ -11,6 +11,13 @@
 //
 // A mode that cannot start falls back (windowed -> offscreen -> headless) with
 // a log line, so a machine without a display still runs.
+//
+//   DisplaySystems d = addDisplaySystems("offscreen");
+//   ... run frames ...
+//   d.render->saveScreenshot("shot.png");  // false (logged) when headless
+//
+// Vsync follows QualitySettings::vSyncCount (1 by default), so in a window the
+// swap already paces frames; Application::targetFrameRate is the host loop's to apply.
 
 #include <string>
 #include <string_view>
