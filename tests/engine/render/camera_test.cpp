@@ -7,7 +7,7 @@
 #include "tests/engine/render/render_fixture.h"
 
 #include "engine/render/display.h"
-#include "engine/render/particle_system.h"
+#include "engine/render/lens_flare.h"
 #include "engine/render/shader.h"
 #include "engine/scene/application.h"
 
