@@ -140,3 +140,59 @@ TEST_F(QueriesTest, ConvexMeshOnAMovingBodyAndScaledShapes) {
 
 }  // namespace
 }  // namespace physics_test
+
+namespace physics_test {
+namespace {
+
+TEST_F(PhysicsTest, DisabledCollidersLeaveTheWorldAndComeBack) {
+    GameObject* wall = staticBox("Wall", {0, 0, 10}, {4, 4, 1});
+    auto* c = wall->getComponent<Collider>();
+    EXPECT_TRUE(Physics::raycast({0, 0, 0}, {0, 0, 1}, 100.0f));
+    c->setEnabled(false);
+    EXPECT_FALSE(Physics::raycast({0, 0, 0}, {0, 0, 1}, 100.0f));
+    c->setEnabled(true);
+    EXPECT_TRUE(Physics::raycast({0, 0, 0}, {0, 0, 1}, 100.0f));
+    wall->setActive(false);
+    EXPECT_FALSE(Physics::raycast({0, 0, 0}, {0, 0, 1}, 100.0f));
+    wall->setActive(true);
+    // A static collider moved by its transform is found where it now is.
+    wall->transform()->setPosition({0, 0, 30});
+    steps(1);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::raycast({0, 0, 0}, {0, 0, 1}, &hit, 100.0f));
+    EXPECT_NEAR(hit.distance, 29.5f, 1e-3f);
+}
+
+TEST_F(PhysicsTest, InstantiatedCarGetsItsOwnBodyAndWheels) {
+    ground(200.0f);
+    GameObject* car = GameObject::create("Car");
+    car->transform()->setPosition({0, 0.55f, 0});
+    auto* rb = car->addComponent<Rigidbody>();
+    rb->setMass(1200.0f);
+    auto* chassis = car->addComponent<BoxCollider>();
+    chassis->setCenter({0, 0.5f, 0});
+    chassis->setSize({1.8f, 0.5f, 4.0f});
+    const Vector3 at[4] = {{-0.8f, 0, 1.4f}, {0.8f, 0, 1.4f}, {-0.8f, 0, -1.4f}, {0.8f, 0, -1.4f}};
+    for (const Vector3& p : at) {
+        GameObject* w = GameObject::create("Wheel", car->transform());
+        w->transform()->setLocalPosition(p);
+        w->addComponent<WheelCollider>()->setRadius(0.35f);
+    }
+    GameObject* copy = Object::instantiate(car, Vector3(10, 0.55f, 0), Quaternion::identity());
+    ASSERT_NE(copy, nullptr);
+    steps(200);
+    auto* copyBody = copy->getComponent<Rigidbody>();
+    EXPECT_NE(copyBody, rb);
+    EXPECT_FLOAT_EQ(copyBody->mass(), 1200.0f);
+    for (WheelCollider* w : copy->getComponentsInChildren<WheelCollider>()) {
+        EXPECT_EQ(w->attachedRigidbody(), copyBody);
+        EXPECT_TRUE(w->isGrounded());
+        EXPECT_NEAR(w->sprungMass(), 300.0f, 0.5f);
+    }
+    EXPECT_NEAR(copy->transform()->position().y, 0.5f, 0.01f);
+    EXPECT_NEAR(copy->transform()->position().x, 10.0f, 0.01f);
+    EXPECT_NEAR(car->transform()->position().x, 0.0f, 0.01f);
+}
+
+}  // namespace
+}  // namespace physics_test
