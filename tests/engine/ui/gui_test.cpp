@@ -4,6 +4,7 @@
 #include "tests/engine/ui/ui_fixture.h"
 
 #include "engine/ui/gui.h"
+#include "engine/ui/ui_sprite.h"
 
 using namespace engine;
 using ui_test::UITest;
@@ -63,6 +64,20 @@ TEST_F(GuiTest, ButtonIsTrueOnlyInTheFrameItIsLetGoInside) {
     panel->setEnabled(false);
     frame();
     EXPECT_EQ(backend->stats().overlayQuads, 0);
+}
+
+TEST_F(GuiTest, WidgetTreesAndTheImmediateGuiBothReachTheRenderersOverlay) {
+    UIRoot* root = makeRoot();
+    auto* s = addWidget<UISprite>(root->gameObject(), "hud", 100, 20);
+    s->setAtlas(testAtlas());
+    s->setSpriteName("white");
+    frame();
+    EXPECT_EQ(ui->lastStats().quads, 1);
+    EXPECT_EQ(backend->stats().overlayQuads, 1);
+    GameObject::create("debug")->addComponent<DebugPanel>();
+    frame();
+    EXPECT_GT(backend->stats().overlayQuads, 20);
+    EXPECT_EQ(ui->lastStats().quads, 1);
 }
 
 TEST_F(GuiTest, SizesFollowTheFontSize) {

@@ -252,3 +252,34 @@ TEST_F(InputRoutingTest, SliderFollowsThePointerAlongItsBar) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(InputRoutingTest, ClonedButtonKeepsItsLookAnchorsAndClickTargetsInsideTheCopy) {
+    // A grid built from one template button: each copy clicks its own counter.
+    UIButton* templ = button("template", 1, {0, 0, 0}, 100, 100);
+    auto* counter = templ->gameObject()->addComponent<ClickCounter>();
+    templ->onClick.emplace_back(counter, "countClick");
+    auto* w = templ->getComponent<UIWidget>();
+    w->leftAnchor.set(root->gameObject(), 0.5f, -50);
+    w->bottomAnchor.set(root->gameObject(), 0.5f, -50);
+    frame();
+
+    GameObject* copy = Object::instantiate(templ->gameObject(), root->transform());
+    copy->setName("vs1");
+    auto* cw = copy->getComponent<UIWidget>();
+    ASSERT_TRUE(cw);
+    EXPECT_EQ(cw->width(), 100.0f);
+    cw->leftAnchor.absolute += 200;
+    cw->updateAnchors();
+    frame();
+    click(screenAt(200, 0));
+    auto* copyCounter = copy->getComponent<ClickCounter>();
+    EXPECT_EQ(copyCounter->clicks, 1);
+    EXPECT_EQ(counter->clicks, 0);
+    click(screenAt(0, 0));
+    EXPECT_EQ(counter->clicks, 1);
+    EXPECT_EQ(copyCounter->clicks, 1);
+}
+
+}  // namespace
