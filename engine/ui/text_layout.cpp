@@ -95,7 +95,7 @@ size_t linesThatFit(size_t count, float lineHeight, const TextSettings& s) {
 void TextLayouter::layout(UIFont& font, const std::vector<TaggedChar>& chars, const TextSettings& s,
                           TextLayout& out) {
     out.glyphs.clear();
-    const UIFontFace& face = font.faceFor(s.fontSize);
+    const UIFontFace& face = font.faceFor(s.fontSize * s.rasterScale);
     const float scale = s.fontSize / static_cast<float>(face.rasterSize());
     out.texture = face.texture();
 
@@ -144,7 +144,7 @@ void TextLayouter::layout(UIFont& font, const std::vector<TaggedChar>& chars, co
 }
 
 Vector2 TextLayouter::measure(UIFont& font, const std::vector<TaggedChar>& chars, const TextSettings& s) {
-    const UIFontFace& face = font.faceFor(s.fontSize);
+    const UIFontFace& face = font.faceFor(s.fontSize * s.rasterScale);
     const float scale = s.fontSize / static_cast<float>(face.rasterSize());
     static thread_local std::vector<Line> lines;
     breakLines(face, scale, chars, s, lines);

@@ -28,6 +28,9 @@ struct TextSettings {
     float maxHeight = 0.0f;  // 0: no limit; lines that do not fit are dropped
     int maxLines = 0;        // 0: no limit
     TextAlignment alignment = TextAlignment::Left;
+    // Screen pixels per layout unit. Only picks the raster face, so text laid
+    // out in virtual pixels is rasterised at the size it shows on screen.
+    float rasterScale = 1.0f;
 };
 
 struct PlacedGlyph {

@@ -126,6 +126,7 @@ UIDrawStats UIDrawBuilder::build(UIRoot& root, GuiBatch& batch) {
     for (const Entry& e : w.entries) {
         UIWidget* widget = e.widget;
         if (!widget->drawsSomething() || widget->hidden()) continue;
+        widget->setScreenScale(w.scale);
         const UIGeometry& g = widget->geometry();
         if (g.empty()) continue;
         const float alpha = e.inheritedAlpha;

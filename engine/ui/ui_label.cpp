@@ -74,6 +74,16 @@ void UILabel::setMaxLineCount(int lines) {
     markTextChanged();
 }
 
+void UILabel::setScreenScale(float scale) {
+    // Only a change of face matters: the layout is in virtual pixels either way.
+    if (UIFont::rasterSizeFor(fontSize_ * scale) == UIFont::rasterSizeFor(fontSize_ * screenScale_)) {
+        screenScale_ = scale;
+        return;
+    }
+    screenScale_ = scale;
+    markTextChanged();
+}
+
 void UILabel::onResize() {
     // A label that sizes itself must not re-lay out for the size it just set.
     markTextChanged();
@@ -98,6 +108,7 @@ void UILabel::refresh() {
     s.spacingY = spacingY_;
     s.maxLines = maxLineCount_;
     s.alignment = lineAlignment_;
+    s.rasterScale = screenScale_;
     switch (overflow_) {
         case UILabelOverflow::ResizeFreely:
             TextLayouter::layout(font, chars_, s, layout_);

@@ -63,6 +63,7 @@ public:
 
     const Texture* mainTexture() const override;
     bool drawsSomething() const override { return true; }
+    void setScreenScale(float scale) override;
 
     // Sets the rectangle to the text's size (ResizeFreely does this itself).
     void makePixelPerfect();
@@ -92,6 +93,7 @@ private:
     std::vector<TaggedChar> chars_;
     TextLayout layout_;
     float finalSize_ = 16.0f;
+    float screenScale_ = 1.0f;
     TextAlignment lineAlignment_ = TextAlignment::Left;
 };
 

@@ -114,6 +114,9 @@ public:
     bool hasChanged() const { return changed_; }
     // A plain widget draws nothing.
     virtual bool drawsSomething() const { return false; }
+    // Told by the draw builder before each draw: screen pixels per virtual
+    // pixel of its root (labels pick their raster face by it).
+    virtual void setScreenScale(float screenPixelsPerUnit) {}
     // Hidden widgets are not drawn (follow targets hide their widget behind
     // the camera this way without touching its alpha).
     bool hidden() const { return hidden_; }

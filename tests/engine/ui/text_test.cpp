@@ -269,3 +269,20 @@ TEST_F(LabelTest, AlignmentAndPivotPlaceTheTextInTheRectangle) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LabelTest, TextIsRasterisedAtTheSizeItShowsOnScreen) {
+    label->setText("LAP 1/3");
+    buildBatch();
+    ASSERT_TRUE(label->layout().texture);
+    EXPECT_EQ(label->layout().texture->name, "DejaVuSans-20");
+    Vector2 size720 = label->printedSize();
+    Screen::setSize(1920, 1080);  // 1.5 screen pixels per virtual pixel: 30 px text
+    buildBatch();
+    EXPECT_EQ(label->layout().texture->name, "DejaVuSans-32");
+    // The layout itself stays in virtual pixels.
+    EXPECT_NEAR(label->printedSize().x, size720.x, 0.5f);
+}
+
+}  // namespace
