@@ -340,14 +340,6 @@ btTransform colliderWorldFrame(const ColliderRec& c) {
     return btTransform(toBt(q), toBt(centre));
 }
 
-float dampingFor(float drag, float dt) {
-    // Bullet scales velocity by (1 - d)^dt per step; the drag the game sets
-    // divides it by (1 + drag * dt).
-    if (drag <= 0.0f || dt <= 0.0f) return 0.0f;
-    float d = 1.0f - std::pow(1.0f + drag * dt, -1.0f / dt);
-    return std::clamp(d, 0.0f, 1.0f);
-}
-
 bool samePose(Vector3 a, Vector3 b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
 bool samePose(Quaternion a, Quaternion b) { return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w; }
 
@@ -385,6 +377,7 @@ WorldImpl::WorldImpl() {
 // --- registration -----------------------------------------------------------------
 
 void WorldImpl::addCollider(ColliderRec* c) {
+    if (c->world == this) return;
     c->world = this;
     c->id = nextId_++;
     colliders_.push_back(c);
@@ -413,6 +406,7 @@ ColliderRec* WorldImpl::colliderById(uint32_t id) const {
 }
 
 void WorldImpl::addBody(BodyRec* b) {
+    if (b->world == this) return;
     b->world = this;
     if (!b->body) {
         btRigidBody::btRigidBodyConstructionInfo info(1.0f, nullptr, emptyShape_.get());
@@ -452,6 +446,7 @@ void WorldImpl::removeBody(BodyRec* b, bool quiet) {
 }
 
 void WorldImpl::addWheel(WheelRec* w) {
+    if (w->world == this) return;
     w->world = this;
     w->needsAttach = true;
     wheels_.push_back(w);
@@ -764,7 +759,10 @@ void WorldImpl::applyBodySettings(BodyRec& b) {
         }
     }
     rb.updateInertiaTensor();
-    rb.setDamping(dampingFor(r.drag(), dt), dampingFor(r.angularDrag(), dt));
+    // Drag is applied by us before each step (see physicsStep): Bullet's
+    // damping factor cannot express a large drag in single precision.
+    rb.setDamping(0.0f, 0.0f);
+    (void)dt;
     if (r.useGravity()) {
         rb.setFlags(rb.getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
         rb.setGravity(toBt(gravity_));
@@ -1292,6 +1290,12 @@ void WorldImpl::physicsStep(float dt) {
     stepWheels(dt);
     for (BodyRec* b : bodies_) {
         if (!b->inWorld) continue;
+        Rigidbody& r = *b->owner;
+        if (!r.isKinematic() && (r.drag() > 0.0f || r.angularDrag() > 0.0f) && b->body->isActive()) {
+            btRigidBody& rb = *b->body;
+            rb.setLinearVelocity(rb.getLinearVelocity() / (1.0f + r.drag() * dt));
+            rb.setAngularVelocity(rb.getAngularVelocity() / (1.0f + r.angularDrag() * dt));
+        }
         if (b->owner->constraints() != RigidbodyConstraintsNone) {
             // Frozen axes hold still even against velocity the body already had.
             btRigidBody& rb = *b->body;

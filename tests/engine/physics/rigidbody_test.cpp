@@ -208,3 +208,25 @@ TEST_F(RigidbodyTest, NonFiniteInputIsRefusedWithALogLine) {
 
 }  // namespace
 }  // namespace physics_test
+
+namespace physics_test {
+namespace {
+
+TEST_F(PhysicsTest, DragDividesTheVelocityEveryStepEvenWhenLarge) {
+    GameObject* b = box("Box", {0, 0, 0});
+    auto* rb = b->getComponent<Rigidbody>();
+    rb->setUseGravity(false);
+    rb->setDrag(1.0f);
+    rb->setAngularDrag(20.0f);  // what a motorbike's grounded wheels ask for
+    steps(1);
+    rb->setVelocity({10, 0, 0});
+    rb->setAngularVelocity({0, 5, 0});
+    steps(1);
+    EXPECT_NEAR(rb->velocity().x, 10.0f / 1.02f, 1e-3f);
+    EXPECT_NEAR(rb->angularVelocity().y, 5.0f / 1.4f, 1e-3f);
+    steps(1);
+    EXPECT_NEAR(rb->angularVelocity().y, 5.0f / 1.96f, 1e-3f);
+}
+
+}  // namespace
+}  // namespace physics_test
