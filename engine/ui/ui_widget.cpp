@@ -280,7 +280,11 @@ UIRoot* UIWidget::root() const { return gameObject() ? gameObject()->getComponen
 
 void UIWidget::resetStatics() { widgetCounter() = 0; }
 
-void UIWidget::start() { updateAnchors(); }
+// A widget that moves when it starts takes the anchored widgets below it
+// along, in case they started first against its old place.
+void UIWidget::start() {
+    if (isAnchored()) updateAnchors();
+}
 
 void UIWidget::onEnable() {
     enableOrder_ = ++widgetCounter();
