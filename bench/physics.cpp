@@ -136,4 +136,25 @@ void BM_RawLibraryStepWithWheelRays(benchmark::State& s) {
 }
 BENCHMARK(BM_RawLibraryStepWithWheelRays)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
+// A city's worth of static scenery (3,000 boxes, nothing moving): what the
+// per-step check for scenery moved by its transform costs.
+void BM_StaticSceneryStep(benchmark::State& s) {
+    Engine::resetForTests();
+    Physics::resetStatics();
+    PhysicsWorld* system = PhysicsWorld::install();
+    GameObject* city = GameObject::create("City");
+    for (int i = 0; i < 3000; ++i) {
+        GameObject* o = GameObject::create("Block", city->transform());
+        o->transform()->setLocalPosition({static_cast<float>(i % 60) * 12.0f, 2.0f, static_cast<float>(i / 60) * 12.0f});
+        o->addComponent<BoxCollider>()->setSize({8, 4, 8});
+    }
+    system->physicsStep(0.02f);
+    for (auto _ : s) {
+        system->physicsStep(0.02f);
+        system->contactCallbacks();
+    }
+    Engine::resetForTests();
+}
+BENCHMARK(BM_StaticSceneryStep)->Unit(benchmark::kMicrosecond);
+
 }  // namespace

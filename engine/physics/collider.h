@@ -36,7 +36,7 @@ public:
     // Null means the default surface (friction 0.6, bounciness 0).
     const PhysicMaterialPtr& sharedMaterial() const { return material_; }
     void setSharedMaterial(PhysicMaterialPtr material);
-    // Unity-style alias: the same shared material.
+    // The same shared material, under the name game code also uses.
     const PhysicMaterialPtr& material() const { return material_; }
     void setMaterial(PhysicMaterialPtr material) { setSharedMaterial(std::move(material)); }
 
