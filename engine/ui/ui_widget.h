@@ -134,7 +134,8 @@ public:
     void onDisable() override;
     void lateUpdate() override;
 
-    // Order among widgets of equal depth (set when enabled).
+    // How many widgets had been enabled when this one last was (draw order
+    // among equal depths follows the tree, not this).
     int enableOrder() const { return enableOrder_; }
 
 protected:
