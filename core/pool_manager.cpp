@@ -54,7 +54,10 @@ void PoolManager::start() {
     }
     if (poolHolder) return;  // built once per run
 
-    engine::GameObject* holder = engine::GameObject::create("OUTILS_1POOL_HOLDER");
+    // Under the pool component's own object, which survives scene loads: the
+    // master copies must outlive the city load, or every request after it
+    // would fall back to loading its template.
+    engine::GameObject* holder = engine::GameObject::create("OUTILS_1POOL_HOLDER", transform());
     holder->transform()->setLocalPosition({0, 0, 0});
     poolHolder = holder;
     if (useCache) {

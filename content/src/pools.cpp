@@ -1,0 +1,57 @@
+#include "content/src/pools.h"
+
+#include <string>
+
+#include "core/pool_manager.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/primitives.h"
+#include "engine/scene/game_object.h"
+#include "engine/scene/resources.h"
+#include "engine/scene/transform.h"
+
+using engine::Color;
+using engine::GameObject;
+using engine::PrimitiveType;
+
+namespace {
+
+struct Look {
+    PrimitiveType shape;
+    Color color;
+    engine::Vector3 scale;
+};
+
+// Packages: one colour per group (0 plain, 1 blue, 2 red, 3 green, 4 black
+// stars); a collected package is a flat ring-like marker of the same colour.
+Look lookFor(const std::string& name) {
+    const Color groups[] = {Color(0.85f, 0.65f, 0.35f, 1), Color(0.2f, 0.4f, 1, 1), Color(1, 0.2f, 0.2f, 1),
+                            Color(0.2f, 0.9f, 0.3f, 1), Color(0.08f, 0.08f, 0.08f, 1)};
+    if (name.rfind("package_", 0) == 0) {
+        const int group = name[8] - '0';
+        const Color c = groups[group >= 0 && group < 5 ? group : 0];
+        if (name.find("_collected") != std::string::npos) return {PrimitiveType::Cube, c, {0.8f, 0.1f, 0.8f}};
+        return {PrimitiveType::Cube, c, {0.8f, 0.8f, 0.8f}};
+    }
+    if (name == "puff_source") return {PrimitiveType::Sphere, Color(0.75f, 0.75f, 0.75f, 1), {1.2f, 1.2f, 1.2f}};
+    if (name == "puff_source_red") return {PrimitiveType::Sphere, Color(0.9f, 0.3f, 0.2f, 1), {1.2f, 1.2f, 1.2f}};
+    if (name == "cone_source") return {PrimitiveType::Cube, Color(1, 0.5f, 0.05f, 1), {0.4f, 0.7f, 0.4f}};
+    if (name == "mine_source") return {PrimitiveType::Sphere, Color(0.25f, 0.25f, 0.2f, 1), {0.6f, 0.3f, 0.6f}};
+    if (name == "weapon_missile") return {PrimitiveType::Cube, Color(0.8f, 0.8f, 0.85f, 1), {0.25f, 0.25f, 1.2f}};
+    if (name == "weapon_cannon") return {PrimitiveType::Sphere, Color(0.2f, 0.2f, 0.2f, 1), {0.5f, 0.5f, 0.5f}};
+    if (name == "weapon_stopsign") return {PrimitiveType::Cube, Color(0.9f, 0.1f, 0.1f, 1), {0.9f, 0.9f, 0.08f}};
+    return {PrimitiveType::Sphere, Color(0.1f, 0.08f, 0.05f, 1), {1.6f, 0.05f, 1.6f}};  // the oil slick
+}
+
+}  // namespace
+
+void registerPools() {
+    for (const std::string& name : PoolManager::poolNames()) {
+        engine::Resources::registerTemplate(name, [name]() -> GameObject* {
+            const Look look = lookFor(name);
+            GameObject* object = engine::Primitives::create(look.shape, name);
+            object->transform()->setLocalScale(look.scale);
+            if (auto* renderer = object->getComponent<engine::MeshRenderer>()) renderer->material()->setColor(look.color);
+            return object;
+        });
+    }
+}
