@@ -1,0 +1,324 @@
+// The street network: chains of road sections between junctions, bends at
+// the grid corners, the overpass and the tunnel, junction pieces, and the
+// restore points along the lanes.
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "content/src/city/city_layout.h"
+#include "content/src/city/city_parts.h"
+#include "engine/math/mathf.h"
+#include "engine/navigation/nav_mesh_source.h"
+#include "engine/physics/mesh_collider.h"
+#include "engine/render/mesh_filter.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/scene/transform.h"
+#include "tools/level_geometry/lib/road/mc_road.h"
+
+using namespace engine;
+using namespace city_layout;
+using VaroZuva::MCRoad;
+using RT = RoadUVs::roadTypes;
+
+namespace city_detail {
+
+namespace {
+
+enum class Kind { Street, Bend, RampUp, Elevated, Span, RampDown, Tunnel };
+
+struct SectionSpec {
+    Vector3 start, handle1, handle2, end;
+    float turnStart = 0, turnEnd = 0;
+    int segs = 8;
+    Kind kind = Kind::Street;
+};
+
+float yawOf(Vector3 d) { return std::atan2(d.x, d.z) * mathf::Rad2Deg; }
+
+SectionSpec straight(Vector3 a, Vector3 b, Kind kind, int segs = 0) {
+    SectionSpec s;
+    s.start = a;
+    s.end = b;
+    s.handle1 = a + (b - a) / 3.0f;
+    s.handle2 = a + (b - a) * (2.0f / 3.0f);
+    s.turnStart = s.turnEnd = yawOf(b - a);
+    const float length = (b - a).magnitude();
+    s.segs = segs > 0 ? segs : std::max(3, static_cast<int>(std::lround(length / 11.0f)));
+    s.kind = kind;
+    return s;
+}
+
+// A climb or descent with level ends: the handles keep the heights of their ends.
+SectionSpec ramp(Vector3 a, Vector3 b, Kind kind) {
+    SectionSpec s = straight(a, b, kind, 8);
+    Vector3 flat = b - a;
+    flat.y = 0;
+    s.handle1 = a + flat * 0.4f;
+    s.handle2 = b - flat * 0.4f;
+    return s;
+}
+
+void applyProfile(MCRoad& r, const SectionSpec& s, const CityOptions& options) {
+    r.numSegs_CenterLeft = r.numSegs_CenterRight = 1;
+    r.numSegs_LaneLeft = r.numSegs_LaneRight = kLanes;
+    r.numSegs_SidewalkLeft = r.numSegs_SidewalkRight = 3;
+    r.numSegs_GroundLeft = r.numSegs_GroundRight = 1;
+    r.carriageWidthStart = r.carriageWidthEnd = kCentreWidth;
+    r.segmentWidthStart = r.segmentWidthEnd = kLaneWidth;
+    // With kerbed sidewalks of three lines only the middle width counts.
+    r.borderWidthStart = r.borderWidthEnd = kSidewalkWidth;
+    r.borderHeightStart = r.borderHeightEnd = kKerbHeight;
+    r.groundWidthStart = r.groundWidthEnd = kVergeWidth;
+    r.skin_Lane = RT::LANE_LINED;
+    r.skin_Sidewalk = RT::PLAIN;
+    r.skin_Step = RT::PLAIN;
+    r.skin_Center = RT::CENTER;
+    r.skin_Ground = RT::GROUND;
+    r.skinWidth_Center = 1.0f;
+    r.skin_cubes = RT::PLAIN;
+    r.skin_barrier = RT::WARNING;
+    r.skin_bottomCaps = RT::PLAIN;
+    r.skin_tunnel = RT::PLAIN;
+    r.lengthSegs = s.segs;
+    r.turnStart = s.turnStart;
+    r.turnEnd = s.turnEnd;
+
+    const bool raised = s.kind == Kind::RampUp || s.kind == Kind::Elevated || s.kind == Kind::Span ||
+                        s.kind == Kind::RampDown;
+    if (raised) {
+        // The verge sits a little lower so the support tops stay under the
+        // surface instead of sharing its plane.
+        r.groundHeightStart = s.kind == Kind::RampUp ? 0.0f : -0.3f;
+        r.groundHeightEnd = s.kind == Kind::RampDown ? 0.0f : -0.3f;
+        r.barrierLeft = r.barrierRight = true;
+        r.leftBarrierPosts = r.rightBarrierPosts = true;
+        r.barrierOffsetStart = r.barrieroffsetEnd = 4.2f;
+        r.barrierWidthBottomStart = r.barrierWidthBottomEnd = 0.3f;
+        r.barrierWidthTopStart = r.barrierWidthTopEnd = 0.3f;
+        r.barrierHeightBottomStart = r.barrierHeightBottomEnd = 0.6f;
+        r.barrierHeightTopStart = r.barrierheightTopEnd = 0.9f;
+        r.postOffsetStart = r.postOffsetEnd = 0.15f;
+        r.postWidth = 0.2f;
+        r.postHeightBottomStart = r.postHeightBottomEnd = -0.3f;
+        r.postHeightTopStart = r.postHeightTopEnd = -0.05f;
+        r.addBottom = true;
+        r.lightsWidthStart = r.lightsWidhtEnd = -1.4f;
+    } else {
+        r.lightsWidthStart = r.lightsWidhtEnd = 2.6f;
+    }
+    if (s.kind == Kind::Elevated) {
+        r.hasMiddleSupports = true;
+        r.middleSupportsVertical = true;
+        r.middleSupportHeight = kOverpassHeight + 0.8f;
+        r.middleSupportWidth = 1.2f;
+        r.middleSupportSpacing = 2;
+        r.middleSupportOffset = 1;
+    }
+    if (s.kind == Kind::Tunnel) {
+        r.hasTunnel = true;
+        r.numTunnelSegments = 8;
+        r.tunnelWidthStart = r.tunnelWidthEnd = 1.85f;
+        r.tunnelHeightStart = r.tunnelHeightEnd = 1.05f;
+        r.tunnelOffsetStartY = r.tunnelOffsetEndY = 0.0f;
+        r.tunnelThicknessStart = r.tunnelThicknessEnd = 0.12f;
+    }
+    const bool lit = options.streetLights && s.kind != Kind::Tunnel && s.kind != Kind::Span;
+    r.hasLightsLeft = r.hasLightsRight = lit;
+    r.lightsVertical = false;
+    r.lightsSpacing = 4;
+    r.lightsOffset = 2;
+}
+
+class RoadBuilder {
+public:
+    explicit RoadBuilder(CityContext& ctx) : ctx_(ctx) {}
+
+    // Builds the sections in order, each taking its start from the one before.
+    void chain(const std::string& prefix, const std::vector<SectionSpec>& specs) {
+        MCRoad* previous = nullptr;
+        for (const SectionSpec& s : specs) {
+            MCRoad* road = section(prefix, s, previous);
+            previous = road;
+        }
+        if (previous && previous->lastRoad) previous->updateIDs();
+    }
+
+    MCRoad* section(const std::string& prefix, const SectionSpec& s, MCRoad* previous) {
+        GameObject* go = GameObject::create(prefix + "RoadSection_0", ctx_.root->transform());
+        go->setTag("Road");
+        go->addComponent<MeshRenderer>()->setSharedMaterial(ctx_.roadMaterial);
+        auto* road = go->addComponent<MCRoad>();
+        road->prefix = prefix;
+        road->standalone_mode = false;
+        road->prototypeLight = ctx_.lampPrototype;
+        applyProfile(*road, s, ctx_.options);
+        road->setStartPos(s.start);
+        road->handle1Pos = s.handle1;
+        road->handle2Pos = s.handle2;
+        road->endPos = s.end;
+        if (previous) {
+            road->lastRoad = previous;
+            previous->nextRoad = road;
+            road->updateStart();
+        } else {
+            road->updateAll(false);
+        }
+        if (road->lastMesh) {
+            ctx_.countMesh(*road->lastMesh);
+            // Only the surface quads are walkable; barriers, boxes and the tunnel are not.
+            const std::vector<int> all = road->lastMesh->triangles();
+            const size_t surface = std::min(all.size(), static_cast<size_t>(road->lastNumFaces) * 6);
+            go->addComponent<NavMeshSource>()->setMesh(road->lastMesh->vertices(),
+                                                       std::vector<int>(all.begin(), all.begin() + surface));
+        }
+        ++ctx_.stats.roadSections;
+        ctx_.stats.streetLights += static_cast<int>(road->myLights.size());
+        if (s.kind == Kind::Street || s.kind == Kind::Bend) addRespawn(*road);
+        return road;
+    }
+
+    void junction(float cx, float cz, bool west, bool east, bool south, bool north) {
+        const float H = kStreetHalf, C = kCarriageHalf, top = kKerbHeight, low = -0.05f;
+        QuadMeshBuilder b;
+        b.quad({cx - H, 0, cz - H}, {cx - H, 0, cz + H}, {cx + H, 0, cz + H}, {cx + H, 0, cz - H}, RT::JUNCTION);
+        for (float sx : {-1.0f, 1.0f})
+            for (float sz : {-1.0f, 1.0f}) {
+                const Vector3 a(cx + sx * C, low, cz + sz * C), d(cx + sx * H, top, cz + sz * H);
+                b.box(Vector3::min(a, d), Vector3::max(a, d), RT::PLAIN, RT::PLAIN);
+            }
+        // A missing arm is closed by a kerbed strip across its mouth.
+        if (!west) b.box({cx - H, low, cz - C}, {cx - C, top, cz + C}, RT::PLAIN, RT::PLAIN);
+        if (!east) b.box({cx + C, low, cz - C}, {cx + H, top, cz + C}, RT::PLAIN, RT::PLAIN);
+        if (!south) b.box({cx - C, low, cz - H}, {cx + C, top, cz - C}, RT::PLAIN, RT::PLAIN);
+        if (!north) b.box({cx - C, low, cz + C}, {cx + C, top, cz + H}, RT::PLAIN, RT::PLAIN);
+        const std::string name = "Junction_" + std::to_string(static_cast<int>(cx)) + "_" +
+                                 std::to_string(static_cast<int>(cz));
+        GameObject* go = addMeshObject(ctx_, name, b.build(name), ctx_.roadMaterial, true);
+        go->setTag("Road");
+        go->addComponent<NavMeshSource>();
+        ++ctx_.stats.junctions;
+    }
+
+private:
+    void addRespawn(const MCRoad& road) {
+        const size_t mid = road.spineSegs.size() / 2;
+        if (mid + 1 >= road.spineSegs.size()) return;
+        const Vector3 p = road.spineSegs[mid];
+        Vector3 forward = road.spineSegs[mid + 1] - p;
+        forward.y = 0;
+        if (forward.sqrMagnitude() < 1e-6f) return;
+        forward = forward.normalized();
+        const Vector3 right = Vector3::cross(Vector3::up, forward);
+        const float lane = kCentreWidth + kLaneWidth * (kLanes - 0.5f);
+        GameObject* go = GameObject::create("Respawn_" + std::to_string(ctx_.stats.respawnPoints), ctx_.root->transform());
+        go->setTag("Respawn");
+        go->transform()->setPositionAndRotation(p + right * lane + Vector3(0, 0.5f, 0),
+                                                Quaternion::lookRotation(forward));
+        ++ctx_.stats.respawnPoints;
+    }
+
+    CityContext& ctx_;
+};
+
+// Splits a straight run into sections of at most about 100 m.
+std::vector<SectionSpec> straightRun(Vector3 a, Vector3 b) {
+    const float length = (b - a).magnitude();
+    const int parts = std::max(1, static_cast<int>(std::ceil(length / 100.0f)));
+    std::vector<SectionSpec> out;
+    for (int k = 0; k < parts; ++k)
+        out.push_back(straight(Vector3::lerp(a, b, static_cast<float>(k) / parts),
+                               Vector3::lerp(a, b, static_cast<float>(k + 1) / parts), Kind::Street));
+    return out;
+}
+
+bool isCorner(int i, int j) {
+    const int last = static_cast<int>(kGrid.size()) - 1;
+    return (i == 0 || i == last) && (j == 0 || j == last);
+}
+
+bool isOverpassCrossing(int i, int j) { return kGrid[static_cast<size_t>(i)] == kOverpassX && kGrid[static_cast<size_t>(j)] == kOverpassCrossZ; }
+
+}  // namespace
+
+void buildRoads(CityContext& ctx) {
+    RoadBuilder roads(ctx);
+    const int n = static_cast<int>(kGrid.size());
+    const float H = kStreetHalf, R = kBendRadius;
+    auto g = [](int k) { return kGrid[static_cast<size_t>(k)]; };
+
+    // Junctions on every grid point but the corners (bends) and the overpass crossing.
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j) {
+            if (isCorner(i, j) || isOverpassCrossing(i, j)) continue;
+            roads.junction(g(i), g(j), i > 0, i < n - 1, j > 0, j < n - 1);
+        }
+
+    // East-west streets (heading +x) and north-south streets (heading +z),
+    // one chain per stretch between junctions.
+    for (int axis = 0; axis < 2; ++axis) {
+        for (int j = 0; j < n; ++j) {
+            const float c = g(j);
+            auto at = [&](float along, float y = 0) {
+                return axis == 0 ? Vector3(along, y, c) : Vector3(c, y, along);
+            };
+            int from = 0;
+            for (int i = 1; i < n; ++i) {
+                const bool through = axis == 0 ? isOverpassCrossing(i, j) : isOverpassCrossing(j, i);
+                if (through && i < n - 1) continue;
+                const bool fromCorner = isCorner(axis == 0 ? from : j, axis == 0 ? j : from);
+                const bool toCorner = isCorner(axis == 0 ? i : j, axis == 0 ? j : i);
+                const float a = g(from) + (fromCorner ? R : H);
+                const float b = g(i) - (toCorner ? R : H);
+                const std::string prefix = std::string(axis == 0 ? "EW" : "NS") + std::to_string(static_cast<int>(c)) +
+                                           "_" + std::to_string(static_cast<int>(g(from))) + "_";
+                std::vector<SectionSpec> specs;
+                if (axis == 1 && c == kOverpassX && g(from) < kOverpassCrossZ && g(i) > kOverpassCrossZ) {
+                    const float z = kOverpassCrossZ, h = kOverpassHeight;
+                    specs.push_back(straight(at(a), at(z - 160), Kind::Street));
+                    specs.push_back(ramp(at(z - 160), at(z - 80, h), Kind::RampUp));
+                    specs.push_back(straight(at(z - 80, h), at(z - 20, h), Kind::Elevated, 6));
+                    specs.push_back(straight(at(z - 20, h), at(z + 20, h), Kind::Span, 4));
+                    specs.push_back(straight(at(z + 20, h), at(z + 80, h), Kind::Elevated, 6));
+                    specs.push_back(ramp(at(z + 80, h), at(z + 160), Kind::RampDown));
+                    specs.push_back(straight(at(z + 160), at(b), Kind::Street));
+                } else if (axis == 0 && c == kTunnelZ && g(from) < kTunnelFromX && g(i) > kTunnelToX) {
+                    specs.push_back(straight(at(a), at(kTunnelFromX), Kind::Street));
+                    specs.push_back(straight(at(kTunnelFromX), at(kTunnelToX), Kind::Tunnel, 12));
+                    specs.push_back(straight(at(kTunnelToX), at(b), Kind::Street));
+                } else {
+                    specs = straightRun(at(a), at(b));
+                }
+                roads.chain(prefix, specs);
+                from = i;
+            }
+        }
+    }
+
+    // Bends at the four corners, turning counter-clockwise around the city.
+    const float lo = g(0), hi = g(n - 1), k = 0.5523f * R;
+    struct Bend {
+        Vector3 a, da, b, db;
+        const char* name;
+    };
+    const Bend bends[] = {
+        {{lo, 0, lo + R}, {0, 0, -1}, {lo + R, 0, lo}, {1, 0, 0}, "BendSW_"},
+        {{hi - R, 0, lo}, {1, 0, 0}, {hi, 0, lo + R}, {0, 0, 1}, "BendSE_"},
+        {{hi, 0, hi - R}, {0, 0, 1}, {hi - R, 0, hi}, {-1, 0, 0}, "BendNE_"},
+        {{lo + R, 0, hi}, {-1, 0, 0}, {lo, 0, hi - R}, {0, 0, -1}, "BendNW_"},
+    };
+    for (const Bend& bend : bends) {
+        SectionSpec s;
+        s.start = bend.a;
+        s.end = bend.b;
+        s.handle1 = bend.a + bend.da * k;
+        s.handle2 = bend.b - bend.db * k;
+        s.turnStart = yawOf(bend.da);
+        s.turnEnd = yawOf(bend.db);
+        s.segs = 12;
+        s.kind = Kind::Bend;
+        roads.chain(bend.name, {s});
+    }
+}
+
+}  // namespace city_detail

@@ -1,0 +1,11 @@
+#pragma once
+// A look at the built city from a street corner: an offscreen frame drawn
+// with a sun and a sky colour, written as a PNG. For the editor and the
+// tests; the game's own cameras are elsewhere.
+
+#include <string>
+
+// Adds the camera and the sun, draws one frame offscreen and writes it. False
+// (with the reason in `error`) when no offscreen context can be had or the
+// file cannot be written. The render system it adds stays in the engine.
+bool renderCityCorner(const std::string& path, int width, int height, std::string& error);

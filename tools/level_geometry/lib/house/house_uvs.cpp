@@ -1,0 +1,45 @@
+#include "tools/level_geometry/lib/house/house_uvs.h"
+
+namespace level_geometry {
+
+int HouseUVs::setUV(int UVIndex, std::vector<engine::Vector2>& UVs, int inSkin, type inType, float bottomOffset,
+                    float topOffset, float leftOffset, float rightOffset) {
+    if (UVIndex < 0 || static_cast<size_t>(UVIndex) + 4 > UVs.size()) return UVIndex;
+    float vLow, vHigh;
+    if (inType == type::border) {
+        vLow = 0.375f;
+        vHigh = 0.4375f;
+    } else if (inType == type::roof) {
+        vLow = 0.4375f;
+        vHigh = 0.5f;
+    } else {
+        vLow = static_cast<float>(static_cast<int>(inType)) * 0.125f;
+        vHigh = vLow + 0.125f;
+    }
+    if (inSkin > 8) {
+        vLow += 0.5f;
+        vHigh += 0.5f;
+    }
+    const float uLow = static_cast<float>(inSkin) * 0.125f;
+    const float uHigh = uLow + 0.125f;
+    engine::Vector2* c = &UVs[static_cast<size_t>(UVIndex)];
+    c[0] = {uHigh + rightOffset, vLow + bottomOffset};
+    c[1] = {uHigh + rightOffset, vHigh + topOffset};
+    c[2] = {uLow + leftOffset, vHigh + topOffset};
+    c[3] = {uLow + leftOffset, vLow + bottomOffset};
+    return UVIndex + 4;
+}
+
+int HouseUVs::setTri(int inVert, int inTri, std::vector<int>& triPoints, bool invertOrder, direction) {
+    if (inTri < 0 || static_cast<size_t>(inTri) + 6 > triPoints.size()) return inTri;
+    int* t = &triPoints[static_cast<size_t>(inTri)];
+    const int v = inVert;
+    if (invertOrder) {
+        t[0] = v; t[1] = v + 1; t[2] = v + 2; t[3] = v; t[4] = v + 2; t[5] = v + 3;
+    } else {
+        t[0] = v; t[1] = v + 2; t[2] = v + 1; t[3] = v; t[4] = v + 3; t[5] = v + 2;
+    }
+    return inTri + 6;
+}
+
+}  // namespace level_geometry
