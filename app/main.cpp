@@ -7,18 +7,23 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 
 #include "app/options.h"
 #include "content/src/content.h"
+#include "engine/audio/audio_system.h"
 #include "engine/core/log.h"
 #include "engine/core/paths.h"
 #include "engine/core/preferences.h"
 #include "engine/math/random.h"
+#include "engine/render/display.h"
+#include "engine/render/render_system.h"
 #include "engine/scene/application.h"
 #include "engine/scene/frame_loop.h"
 #include "engine/scene/scene_manager.h"
+#include "engine/ui/ui_system.h"
 
 namespace {
 
@@ -40,15 +45,19 @@ struct Backends {
 // ---------------------------------------------------------------------------
 Backends selectBackends(const citydrive_app::Options& o) {
     Backends b;
-    if (o.headless) {
-        b.mode = Mode::Headless;
-    } else if (o.offscreen) {
-        engine::Log::log("Offscreen rendering is not available yet; running headless");
-        b.mode = Mode::Headless;
-    } else {
-        b.mode = Mode::Windowed;
-        engine::Log::log("No window backend yet; running without a window in real time");
-    }
+    b.mode = o.headless ? Mode::Headless : (o.offscreen ? Mode::Offscreen : Mode::Windowed);
+    const char* display = b.mode == Mode::Headless ? "headless" : (b.mode == Mode::Offscreen ? "offscreen" : "windowed");
+    // Platform first, then render (added together), then the widgets, which
+    // read this frame's input, then audio. A mode that cannot start falls back
+    // (windowed -> offscreen -> headless) with a log line.
+    engine::DisplaySystems d = engine::addDisplaySystems(display);
+    if (d.mode == "headless") b.mode = Mode::Headless;
+    if (d.mode == "offscreen") b.mode = Mode::Offscreen;
+    engine::Engine::addSystem(std::make_unique<engine::UISystem>());
+    engine::Engine::addSystem(engine::createAudioSystem(b.mode == Mode::Windowed ? "device" : "null"));
+    if (engine::RenderSystem* render = d.render; render && b.mode != Mode::Headless)
+        b.writeScreenshot = [render](const std::string& file) { return render->saveScreenshot(file); };
+
     engine::Application::setBatchMode(b.mode != Mode::Windowed);
     if (b.mode == Mode::Windowed) {
         // Real time: the frame loop and realtimeSinceStartup follow the steady clock.
@@ -100,7 +109,7 @@ int main(int argc, char** argv) {
             engine::Engine::runFrame(1.0f / 60.0f);
         } else {
             engine::Engine::runFrame();
-            // Without vsync from a window, pace the loop instead of spinning.
+            // Vsync normally paces a window; this only stops a spin when it does not.
             nextFrame += framePeriod;
             std::this_thread::sleep_until(nextFrame);
             if (std::chrono::steady_clock::now() > nextFrame + framePeriod * 4) nextFrame = std::chrono::steady_clock::now();
