@@ -1,7 +1,8 @@
 #pragma once
 // An operation that completes on a later frame (an asynchronous scene load,
 // a download). A small shared value: copies observe the same operation.
-// Routines wait for one with `co_await waitFor(op)`.
+// Routines wait for one with `co_await waitFor(op)`. Main thread only: a
+// producer working on another thread completes it through the main-thread queue.
 
 #include <functional>
 #include <memory>

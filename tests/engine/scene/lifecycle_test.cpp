@@ -155,3 +155,25 @@ TEST_F(SceneTest, DestroyRunsDisableThenDestroyAndOnlyForAwokenComponents) {
     Object::destroyImmediate(sleeping);
     EXPECT_EQ(events(), (std::vector<std::string>{"a.onDisable", "a.onDestroy"}));
 }
+
+namespace {
+class SelfRemovingSystem : public EngineSystem {
+public:
+    const char* name() const override { return "once"; }
+    void render() override {
+        note("once.render");
+        Engine::removeSystem(this);  // freed after the frame, not under our feet
+    }
+    void sceneUnloading() override { note("once.sceneUnloading"); }
+};
+}  // namespace
+
+TEST_F(SceneTest, SystemsHearSceneUnloadsAndMayRemoveThemselves) {
+    SceneManager::registerScene("s", 0, [] {});
+    auto* sys = Engine::addSystem(std::make_unique<SelfRemovingSystem>());
+    EXPECT_EQ(Engine::findSystem<SelfRemovingSystem>(), sys);
+    SceneManager::loadScene("s");
+    frames(3);
+    EXPECT_EQ(events(), (std::vector<std::string>{"once.sceneUnloading", "once.render"}));
+    EXPECT_EQ(Engine::findSystem<SelfRemovingSystem>(), nullptr);
+}
