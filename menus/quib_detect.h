@@ -3,8 +3,9 @@
 
 #include "engine/scene/component.h"
 #include "engine/scene/handle.h"
+#include "menus/quib_menu.h"
 
-class Quib_Detect : public engine::ComponentOf<Quib_Detect> {
+class Quib_Detect : public engine::ComponentOf<Quib_Detect, QuibMenu> {
 public:
     // Opens "quib_detect" through the menu manager.
     static void show();

@@ -1,6 +1,8 @@
 #include "menus/quib_purchase.h"
 
 #include "core/menu_bridge.h"
+#include "core/state_manager.h"
+#include "races/race_manager.h"
 
 bool Quib_Purchase::isOpen = false;
 engine::Handle<Quib_Purchase> Quib_Purchase::self;
@@ -8,3 +10,16 @@ bool Quib_Purchase::hasOpenedOnce = false;
 int Quib_Purchase::autoLoadCarID = -1;
 
 void Quib_Purchase::show() { menu_bridge::show("quib_purchase"); }
+
+void Quib_Purchase::popUp() {
+    QuibMenu::popUp();
+    self = this;
+    isOpen = true;
+    hasOpenedOnce = true;
+    StateManager::carSelectOpen();
+}
+
+void Quib_Purchase::didPopDown(bool forced) {
+    isOpen = false;
+    QuibMenu::didPopDown(forced);
+}

@@ -5,9 +5,10 @@
 
 #include "engine/scene/component.h"
 #include "engine/scene/handle.h"
+#include "menus/quib_menu.h"
 #include "engine/ui/ui_sprite.h"
 
-class Quib_Purchase : public engine::ComponentOf<Quib_Purchase> {
+class Quib_Purchase : public engine::ComponentOf<Quib_Purchase, QuibMenu> {
 public:
     // Opens "quib_purchase" through the menu manager.
     static void show();
@@ -23,6 +24,9 @@ public:
     std::vector<engine::Handle<engine::UISprite>> vuList;
     // Degrees: the rest angle of the garage camera orbit.
     float defaultOrbit = 217.0f;
+
+    void popUp() override;
+    void didPopDown(bool forced) override;
 
     static void resetStatics() {
         isOpen = false;

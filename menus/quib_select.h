@@ -3,8 +3,9 @@
 
 #include "engine/scene/component.h"
 #include "engine/scene/handle.h"
+#include "menus/quib_menu.h"
 
-class Quib_Select : public engine::ComponentOf<Quib_Select> {
+class Quib_Select : public engine::ComponentOf<Quib_Select, QuibMenu> {
 public:
     // Opens "quib_select" through the menu manager.
     static void show();

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <locale>
+#include <string>
+
 TEST(TT, ColoursWrapTextInTags) {
     EXPECT_EQ(TT::red("GO"), "[F83636]GO[-]");
     EXPECT_EQ(TT::blue("x"), "[DFC960]x[-]");
@@ -25,4 +28,20 @@ TEST(TT, FormatDistanceTable) {
         {1234567.0f, "1,234,567.0"},
     };
     for (const auto& c : cases) EXPECT_EQ(TT::formatDistance(c.value), c.text) << c.value;
+}
+
+// Game texts must not follow the machine's locale: a global locale with a
+// comma decimal point and point grouping changes nothing.
+TEST(TT, FormattingIgnoresTheGlobalLocale) {
+    struct CommaDecimals : std::numpunct<char> {
+        char do_decimal_point() const override { return ','; }
+        char do_thousands_sep() const override { return '.'; }
+        std::string do_grouping() const override { return "\3"; }
+    };
+    const std::locale previous = std::locale::global(std::locale(std::locale::classic(), new CommaDecimals));
+    const std::string distance = TT::formatDistance(1234.5f);
+    const std::string money = TT::green(1234567);
+    std::locale::global(previous);
+    EXPECT_EQ(distance, "1,234.5");
+    EXPECT_EQ(money, "[40EE40]1234567[-]");
 }

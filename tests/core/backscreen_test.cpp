@@ -1,0 +1,126 @@
+#include "core/backscreen.h"
+
+#include "engine/audio/audio_listener.h"
+#include "engine/scene/application.h"
+#include "tests/core/core_fixture.h"
+
+namespace {
+
+using engine::GameObject;
+
+class BackscreenTest : public CoreTest {
+protected:
+    GameManager* gm = nullptr;
+    Backscreen_Manager* dialogs = nullptr;
+    GameObject* dialog = nullptr;
+
+    void SetUp() override {
+        CoreTest::SetUp();
+        GameObject* managers = GameObject::create("managers");
+        gm = managers->addComponent<GameManager>();
+        managers->addComponent<FrameTicker>();
+        dialogs = managers->addComponent<Backscreen_Manager>();
+        managers->addComponent<RatingPopupManager>();
+        dialog = GameObject::create("quit_dialog");
+        dialog->setActive(false);
+        GameObject::create("UI Root")->addComponent<Rooter>()->BackScreen_Prefab = dialog;
+        frame();
+    }
+
+    void pressBack() {
+        engine::Input::injectKeyDown(engine::Input::backKey);
+        engine::Input::update(1.0f / 60.0f);
+        frame();
+        engine::Input::injectKeyUp(engine::Input::backKey);
+        engine::Input::update(1.0f / 60.0f);
+    }
+
+    GameObject* button(Backscreen_Handler::buttons kind) {
+        GameObject* b = GameObject::create("button", dialog->transform());
+        b->addComponent<Backscreen_Handler>()->button = kind;
+        return b;
+    }
+};
+
+TEST_F(BackscreenTest, BackKeyOpensAndTheNoButtonCloses) {
+    pressBack();
+    EXPECT_TRUE(dialogs->windowState());
+    EXPECT_TRUE(dialog->activeSelf());
+    EXPECT_TRUE(StateManager::_backScreenOpen);
+    EXPECT_FALSE(StateManager::allClear());
+    frame();
+    EXPECT_FLOAT_EQ(engine::Time::timeScale(), 1e-6f);
+    EXPECT_FALSE(engine::AudioListener::pause());
+
+    // The gate is closed while the dialog is open: the key does not close it.
+    pressBack();
+    EXPECT_TRUE(dialogs->windowState());
+
+    button(Backscreen_Handler::buttons::no)->sendMessage("onClick");
+    EXPECT_FALSE(dialogs->windowState());
+    EXPECT_FALSE(dialog->activeSelf());
+    EXPECT_FALSE(StateManager::_backScreenOpen);
+    ASSERT_EQ(IAS_Manager::refreshes().size(), 3u);
+    const int slots[] = {1, 2, 0};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(IAS_Manager::refreshes()[i].jsonFileId, 0);
+        EXPECT_EQ(IAS_Manager::refreshes()[i].wantedSlotInt, slots[i]);
+        EXPECT_TRUE(IAS_Manager::refreshes()[i].forceChangeActive);
+    }
+    frame();
+    EXPECT_FLOAT_EQ(engine::Time::timeScale(), 1.0f);
+}
+
+TEST_F(BackscreenTest, ClosingRestoresTheScaleThatWasThere) {
+    struct Case {
+        const char* name;
+        bool paused;
+        float target;
+        float after;
+    };
+    const Case cases[] = {
+        {"normal", false, 1.0f, 1.0f},
+        {"slow motion", false, 0.3f, 0.3f},
+        {"paused", true, 1.0f, 1e-6f},
+    };
+    for (const Case& c : cases) {
+        FrameTicker::doingPause = c.paused;
+        FrameTicker::tutorialTarg = c.target;
+        dialogs->openWindow();
+        frame();
+        EXPECT_FLOAT_EQ(engine::Time::timeScale(), 1e-6f) << c.name;
+        dialogs->closeWindow();
+        frame();
+        EXPECT_FLOAT_EQ(engine::Time::timeScale(), c.after) << c.name;
+        EXPECT_EQ(FrameTicker::doingPause, c.paused) << c.name;
+    }
+}
+
+TEST_F(BackscreenTest, BackKeyIsIgnoredWhileLoading) {
+    StateManager::loadingStarted();
+    pressBack();
+    EXPECT_FALSE(dialogs->windowState());
+    EXPECT_FALSE(dialog->activeSelf());
+}
+
+TEST_F(BackscreenTest, ReopenedDialogIsListedOnceAndStaysClosedAfterUnhide) {
+    dialogs->openWindow();
+    dialogs->closeWindow();
+    dialogs->openWindow();
+    EXPECT_EQ(gm->activeUIPrefabs.size(), 1u);
+    dialogs->closeWindow();
+    gm->unHideAllPrefabs();
+    EXPECT_FALSE(dialog->activeSelf());
+}
+
+TEST_F(BackscreenTest, RateKeepsTheDialogOpenAndYesQuits) {
+    dialogs->openWindow();
+    button(Backscreen_Handler::buttons::rate)->sendMessage("onClick");
+    EXPECT_EQ(RatingPopupManager::instance->rateLinkOpened, 1);
+    EXPECT_TRUE(dialogs->windowState());
+    EXPECT_FALSE(engine::Application::quitRequested());
+    button(Backscreen_Handler::buttons::yes)->sendMessage("onClick");
+    EXPECT_TRUE(engine::Application::quitRequested());
+}
+
+}  // namespace

@@ -1,0 +1,353 @@
+#include "core/screen_manager.h"
+
+#include "engine/render/camera.h"
+#include "engine/scene/scene_manager.h"
+#include "races/competitor.h"
+#include "races/race_handler.h"
+#include "tests/core/core_fixture.h"
+#include "world/c_object.h"
+
+namespace {
+
+using engine::GameObject;
+using engine::Vector3;
+
+class CountingObject : public engine::ComponentOf<CountingObject, CObject> {
+public:
+    int restores = 0;
+    void RestoreMe() override { ++restores; }
+};
+
+// The managers, the widget root with its panels, and a city with a garage,
+// a game camera, a race track and a world object: what the screen manager moves between.
+class ScreenManagerTest : public CoreTest {
+protected:
+    GameObject* managers = nullptr;
+    GameManager* gm = nullptr;
+    Screen_Manager* screens = nullptr;
+    Rooter* rooter = nullptr;
+    GameObject* hud = nullptr;
+    GameObject* bonus = nullptr;
+    GameObject* levelEnd = nullptr;
+    GameObject* container = nullptr;
+    GameObject* garageSet = nullptr;
+    engine::Camera* camera = nullptr;
+    RaceHandler* track = nullptr;
+    CountingObject* worldObject = nullptr;
+
+    void SetUp() override {
+        CoreTest::SetUp();
+        engine::SceneManager::registerScene("scene_Main", 0, [] {});
+        engine::SceneManager::registerScene("scene_TheCrazy", 1, [] {});
+        engine::SceneManager::loadScene("scene_TheCrazy");
+
+        managers = GameObject::create("managers");
+        gm = managers->addComponent<GameManager>();
+        screens = managers->addComponent<Screen_Manager>();
+        managers->addComponent<RatingPopupManager>();
+
+        GameObject* root = GameObject::create("UI Root");
+        rooter = root->addComponent<Rooter>();
+        hud = panel("hud");
+        bonus = panel("bonus");
+        levelEnd = panel("level_end");
+        rooter->MobileHUD_Prefab = hud;
+        rooter->BonusText_Prefab = bonus;
+        rooter->ComboText_Prefab = panel("combo");
+        rooter->ConfirmLevelEnd_Prefab = levelEnd;
+
+        container = GameObject::create("xx_named_Garage_Container");
+        container->transform()->setPosition({0, 0, -600});
+        garageSet = GameObject::create("turntable", container->transform());
+        garageSet->setActive(false);
+        GameObject* rig = GameObject::create("rig");
+        rig->transform()->setPosition({5, 5, 5});
+        GameObject* cam = GameObject::create("Main Camera", rig->transform());
+        camera = cam->addComponent<engine::Camera>();
+        cam->addComponent<CamEffects>();
+        cam->transform()->setLocalPosition({1, 2, 3});
+
+        track = GameObject::create("track")->addComponent<RaceHandler>();
+        worldObject = GameObject::create("cone")->addComponent<CountingObject>();
+    }
+
+    static GameObject* panel(const char* name) {
+        GameObject* p = GameObject::create(name);
+        p->setActive(false);
+        return p;
+    }
+
+    GameObject* playerCar() {
+        GameObject* car = GameObject::create("player_car");
+        Motorcycle_Controller::_playerCar = car->addComponent<Motorcycle_Controller>();
+        return car;
+    }
+};
+
+TEST_F(ScreenManagerTest, GarageOpens) {
+    gm->displayPrefab(hud);
+    GameManager::setPlayerInGame(true);
+    engine::Handle<GameObject> car(playerCar());
+
+    screens->GotoGarage();
+    EXPECT_TRUE(GameManager::playerInGarage());
+    EXPECT_FALSE(GameManager::playerInGame());
+    EXPECT_TRUE(StateManager::_carSelectOpen);
+    EXPECT_FALSE(hud->activeSelf());
+    EXPECT_TRUE(gm->activeUIPrefabs.empty());
+    EXPECT_FALSE(car);
+    EXPECT_TRUE(garageSet->activeSelf());
+    EXPECT_EQ(camera->transform()->position(), Vector3(0, 0, -600));
+    EXPECT_FALSE(camera->enabled());
+    EXPECT_FALSE(track->triggersOn());
+    EXPECT_FALSE(track->sceneryOn());
+    EXPECT_EQ(worldObject->restores, 1);
+    EXPECT_EQ(FirebaseAnalyticsManager::loggedScreens(), std::vector<std::string>{"Garage"});
+}
+
+TEST_F(ScreenManagerTest, GarageNotAvailableOnlyResetsTheCamera) {
+    StateManager::controlSelectOpened();
+    engine::Handle<GameObject> car(playerCar());
+    screens->GotoGarage();
+    EXPECT_EQ(camera->transform()->localPosition(), Vector3(0, 0, 0));
+    EXPECT_EQ(camera->transform()->localRotation(), engine::Quaternion::euler({0, 180, 0}));
+    EXPECT_TRUE(camera->enabled());
+    EXPECT_TRUE(car);
+    EXPECT_FALSE(garageSet->activeSelf());
+    EXPECT_FALSE(GameManager::playerInGarage());
+    EXPECT_EQ(worldObject->restores, 0);
+}
+
+TEST_F(ScreenManagerTest, LevelSelectDuringARaceOrMissionOnlyEndsIt) {
+    for (bool mission : {false, true}) {
+        if (mission) {
+            MissionManager::currentMission = GameObject::create("mission")->addComponent<MissionHandler>();
+        } else {
+            RaceManager::currentRace = track;
+            RaceManager::midRace = true;
+        }
+        FrameTicker::doEndLive(true);
+        const int closes = HealthSystem::closeCount;
+        screens->GotoLevelSelect(false);
+        EXPECT_EQ(HealthSystem::closeCount, closes + 1) << mission;
+        EXPECT_FALSE(FrameTicker::endLivesScreen) << mission;
+        EXPECT_FALSE(RaceManager::currentRace) << mission;
+        EXPECT_FALSE(MissionManager::currentMission) << mission;
+        EXPECT_FALSE(StateManager::_controlSelectOpen) << mission;
+    }
+    // The next request opens it, hiding the panels but keeping them listed.
+    gm->displayPrefab(hud);
+    screens->loadInFrames = 2.8f;
+    screens->GotoLevelSelect(false);
+    EXPECT_TRUE(StateManager::_controlSelectOpen);
+    EXPECT_FALSE(camera->enabled());
+    EXPECT_FLOAT_EQ(screens->loadInFrames, -1.0f);
+    EXPECT_FALSE(hud->activeSelf());
+    EXPECT_EQ(gm->activeUIPrefabs.size(), 1u);
+
+    // Play again without a HUD reload switches the kept panels back on.
+    screens->firstTime = false;
+    screens->ShowHud(false, false);
+    EXPECT_TRUE(hud->activeSelf());
+    EXPECT_FALSE(StateManager::_controlSelectOpen);
+}
+
+TEST_F(ScreenManagerTest, FirstPlayBuildsTheHud) {
+    GameObject* sky = GameObject::create("sky");
+    sky->addComponent<RealSky>();
+    GameObject* stale = panel("stale");
+    gm->displayPrefab(stale);
+    gm->stuntsEnabled = true;
+    garageSet->setActive(true);
+    StateManager::carSelectOpen();
+    StateManager::loadingStarted();
+    camera->setEnabled(false);
+    GameObject* car = playerCar();
+    CamSmoothFollow::rigidBodyOverride = car->addComponent<engine::Rigidbody>();
+
+    screens->ShowHud(false, true);
+    EXPECT_FALSE(stale->activeSelf());
+    std::vector<GameObject*> shown;
+    for (auto& h : gm->activeUIPrefabs) shown.push_back(h.get());
+    EXPECT_EQ(shown, (std::vector<GameObject*>{hud, bonus}));
+    EXPECT_TRUE(hud->activeSelf());
+    EXPECT_FALSE(garageSet->activeSelf());
+    EXPECT_TRUE(camera->enabled());
+    EXPECT_TRUE(GameManager::playerInGame());
+    EXPECT_FALSE(GameManager::playerInGarage());
+    EXPECT_FALSE(StateManager::_carSelectOpen);
+    EXPECT_FALSE(StateManager::_currentlyLoading);
+    EXPECT_EQ(car->transform()->position(), camera->transform()->position());
+    EXPECT_FALSE(CamSmoothFollow::rigidBodyOverride);
+    EXPECT_FLOAT_EQ(screens->loadInFrames, 2.8f);
+    EXPECT_FALSE(screens->firstTime);
+    EXPECT_EQ(mobileHUD_handler::refreshCount, 1);
+    // The sky is off for the rest of the frame only.
+    EXPECT_FALSE(sky->activeSelf());
+    frame();
+    EXPECT_TRUE(sky->activeSelf());
+}
+
+TEST_F(ScreenManagerTest, IntroHandOffCountsPhysicsStepsNotFrameTime) {
+    for (float frameTime : {1.0f / 60.0f, 1.0f / 30.0f, 1.0f / 120.0f}) {
+        GameManager::setPlayerInGame(false);
+        Screen_Manager::debugTimer = 0.1f;
+        StateManager::evalIntroOpened();
+        frame();  // starts the components
+        Screen_Manager::debugTimer = 0.1f;
+        int frames = 0;
+        while (!GameManager::playerInGame() && frames < 50) {
+            engine::Engine::runFrame(frameTime);
+            ++frames;
+        }
+        EXPECT_EQ(frames, 5) << frameTime;
+        EXPECT_FLOAT_EQ(Screen_Manager::debugTimer, 0.0f);
+        EXPECT_FALSE(StateManager::_evalIntroOpen);
+    }
+}
+
+TEST_F(ScreenManagerTest, GlobalActionsHonourTheirGates) {
+    struct Case {
+        const char* action;
+        bool gateOpen;
+        bool garage, levelSelect, returnDialog;
+    };
+    const Case cases[] = {
+        {"global_garage", true, true, false, false},   {"global_garage", false, false, false, false},
+        {"global_select", true, false, true, false},   {"global_select", false, false, false, false},
+        {"btn_levelend", true, false, false, true},    {"btn_levelend", false, false, false, false},
+        {"global_unknown", true, false, false, false},
+    };
+    for (const Case& c : cases) {
+        StateManager::resetStatics();
+        GameManager::setPlayerInGarage(false);
+        gm->removeAllPrefabs();
+        // The quit dialog closes every gate that these actions test.
+        if (!c.gateOpen) StateManager::backScreenOpened();
+        Screen_Manager::ProcessClick(c.action);
+        EXPECT_EQ(GameManager::playerInGarage(), c.garage) << c.action << c.gateOpen;
+        EXPECT_EQ(StateManager::_controlSelectOpen, c.levelSelect) << c.action << c.gateOpen;
+        EXPECT_EQ(StateManager::_returnButtonOpen, c.returnDialog) << c.action << c.gateOpen;
+        EXPECT_EQ(levelEnd->activeSelf(), c.returnDialog) << c.action << c.gateOpen;
+    }
+    Screen_Manager::ProcessClick("global_moregames");
+    EXPECT_EQ(RatingPopupManager::instance->moreGamesOpened, 1);
+
+    Screen_Manager::resetStatics();
+    Screen_Manager::ProcessClick("global_moregames");  // without a screen manager: nothing
+    EXPECT_EQ(RatingPopupManager::instance->moreGamesOpened, 1);
+}
+
+TEST_F(ScreenManagerTest, MinimapActionTogglesSwitcherAndComputerDriving) {
+    auto* switcher = GameObject::create("switcher")->addComponent<MaterialSwitcher>();
+    GameObject* car = playerCar();
+    auto* racer = car->addComponent<Competitor>();
+    auto* input = car->addComponent<CarMain>();
+    engine::LogCapture log;
+    screens->buttonPressed("global_minimap");
+    EXPECT_TRUE(log.contains("g_mini"));
+    EXPECT_FALSE(switcher->switcherEnabled);
+    EXPECT_TRUE(racer->m_AIEnabled);
+    EXPECT_FALSE(input->enabled());
+    screens->buttonPressed("global_minimap");
+    EXPECT_TRUE(switcher->switcherEnabled);
+    EXPECT_FALSE(racer->m_AIEnabled);
+    EXPECT_TRUE(input->enabled());
+}
+
+// The return dialog closes the garage's own gate; its buttons must still lead
+// somewhere, or it could never be closed.
+TEST_F(ScreenManagerTest, ReturnDialogCanBeLeftBothWays) {
+    screens->ShowHud(true, false);
+    Screen_Manager::ProcessClick("btn_levelend");
+    ASSERT_TRUE(StateManager::_returnButtonOpen);
+    EXPECT_FALSE(StateManager::carSelectAvailable());
+    EXPECT_FALSE(StateManager::loadingAvailable());
+
+    managers->sendMessage("CloseLevelEnd");
+    EXPECT_FALSE(StateManager::_returnButtonOpen);
+    EXPECT_FALSE(levelEnd->activeSelf());
+    EXPECT_TRUE(GameManager::playerInGame());
+
+    Screen_Manager::ProcessClick("btn_levelend");
+    ASSERT_TRUE(levelEnd->activeSelf());
+    auto* confirm = GameObject::create("btn_confirm")->addComponent<Click_Handler>();
+    confirm->onClick = {"GotoGarage"};
+    confirm->gameObject()->sendMessage("onClick");
+    EXPECT_FALSE(StateManager::_returnButtonOpen);
+    EXPECT_FALSE(levelEnd->activeSelf());
+    EXPECT_TRUE(GameManager::playerInGarage());
+    EXPECT_TRUE(StateManager::_carSelectOpen);
+}
+
+TEST_F(ScreenManagerTest, BootHandOff) {
+    engine::LogCapture log;
+    screens->GotoGame();  // the city scene: the managers were started in a level
+    EXPECT_TRUE(log.contains("Editor: GotoGame proceeding...  CurrentlyLoading=False"));
+    EXPECT_TRUE(StateManager::_controlSelectOpen);
+    EXPECT_TRUE(camera->enabled());
+    EXPECT_FALSE(GameManager::playerInGarage());  // the level select keeps the garage shut
+    EXPECT_EQ(camera->transform()->localPosition(), Vector3(0, 0, 0));
+
+    engine::SceneManager::loadScene("scene_Main");
+    ASSERT_EQ(engine::SceneManager::activeSceneBuildIndex(), 0);
+    // The managers went with the city; make them again in the first scene.
+    managers = GameObject::create("managers");
+    gm = managers->addComponent<GameManager>();
+    screens = managers->addComponent<Screen_Manager>();
+    log.clear();
+    screens->GotoGame();
+    EXPECT_TRUE(log.contains("Editor: Looping back to GotoGame via async menu..."));
+    EXPECT_TRUE(StateManager::_currentlyLoading);
+    EXPECT_TRUE(Screen_Manager::currentlyStunt);
+}
+
+TEST_F(ScreenManagerTest, StoredControlSchemeIsAppliedOnlyWhenPresent) {
+    GameObject* tilt = GameObject::create("tilt_buttons");
+    GameObject* touch = GameObject::create("touch_wheel");
+    rooter->tiltControls = {tilt};
+    rooter->touchControl = touch;
+    frame();  // Rooter starts without the preference
+    EXPECT_TRUE(tilt->activeSelf());
+    EXPECT_TRUE(touch->activeSelf());
+
+    engine::PlayerPrefs::setInt("usingAccelerometer", 0);
+    rooter->start();
+    EXPECT_FALSE(CarMain::accelerometerControls);
+    EXPECT_FALSE(tilt->activeSelf());
+    EXPECT_TRUE(touch->activeSelf());
+}
+
+TEST_F(ScreenManagerTest, FocusChanges) {
+    GameObject* settings = GameObject::create("settings");
+    GameObject* health = GameObject::create("repair");
+    rooter->Settings_Prefab = settings;
+    rooter->healthScreen = health;
+    settings->setActive(false);
+    health->setActive(false);
+
+    rooter->onApplicationFocus(false);
+    EXPECT_TRUE(FrameTicker::doingPause);
+    rooter->onApplicationFocus(true);
+    EXPECT_FALSE(FrameTicker::doingPause);
+
+    // With the settings open the game stays paused until the settings resume it.
+    settings->setActive(true);
+    rooter->onApplicationFocus(false);
+    EXPECT_TRUE(FrameTicker::doingPause);
+    rooter->onApplicationFocus(true);
+    EXPECT_TRUE(FrameTicker::doingPause);
+    EXPECT_FALSE(rooter->isSettingsWasOpen);
+    settings->setActive(false);
+
+    // On the end-of-lives screen losing focus changes nothing; regaining it resumes.
+    health->setActive(true);
+    FrameTicker::doPause(false);
+    rooter->onApplicationFocus(false);
+    EXPECT_FALSE(FrameTicker::doingPause);
+    FrameTicker::doPause(true);
+    rooter->onApplicationFocus(true);
+    EXPECT_FALSE(FrameTicker::doingPause);
+}
+
+}  // namespace

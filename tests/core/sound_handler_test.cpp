@@ -1,0 +1,172 @@
+#include "core/sound_handler.h"
+
+#include <map>
+
+#include "engine/math/random.h"
+#include "tests/core/core_fixture.h"
+
+namespace {
+
+using engine::AudioClip;
+using engine::AudioClipPtr;
+using engine::GameObject;
+
+AudioClipPtr tone(const std::string& name, float seconds = 2.0f) {
+    return AudioClip::create(name, std::vector<float>(static_cast<size_t>(seconds * 8000), 0.1f), 1, 8000);
+}
+
+class SoundHandlerTest : public CoreTest {
+protected:
+    SoundHandler* handler() {
+        if (!SoundHandler::self) GameObject::create("sounds")->addComponent<SoundHandler>();
+        return SoundHandler::self.get();
+    }
+};
+
+TEST_F(SoundHandlerTest, CategoriesOutsideTheTableOrWithoutAHandlerAreEmpty) {
+    EXPECT_TRUE(SoundHandler::getClip(SoundHandler::Sounds::hey).empty());
+    SoundHandler::playClip(SoundHandler::Sounds::hey);  // no handler: nothing, no failure
+    SoundHandler* h = handler();
+    h->clip_smash = {tone("smash")};
+    h->clip_hey = {tone("hey")};
+    EXPECT_EQ(SoundHandler::getClip(18).size(), 1u);
+    EXPECT_TRUE(SoundHandler::getClip(19).empty());
+    EXPECT_TRUE(SoundHandler::getClip(-1).empty());
+    EXPECT_EQ(SoundHandler::randomClip(SoundHandler::Sounds::woo), nullptr);
+
+    // The table's arrays, as the categories name them.
+    h->clip_pthanks = {tone("pthanks")};
+    h->clip_alarm = {tone("alarm")};
+    EXPECT_EQ(SoundHandler::getClip(SoundHandler::Sounds::police_thanks)[0]->name(), "pthanks");
+    EXPECT_EQ(SoundHandler::getClip(SoundHandler::Sounds::alarmbell)[0]->name(), "alarm");
+    EXPECT_EQ(SoundHandler::getClip(SoundHandler::Sounds::clip_smash)[0]->name(), "smash");
+}
+
+TEST_F(SoundHandlerTest, OneClipAtATime) {
+    SoundHandler* h = handler();
+    ASSERT_TRUE(h->mySource);
+    EXPECT_FALSE(h->mySource->playOnAwake());
+    EXPECT_FALSE(h->mySource->loop());
+    h->clip_hey = {tone("hey")};
+    h->clip_ouch = {tone("ouch")};
+
+    SoundHandler::playClip(SoundHandler::Sounds::woo);  // empty category: nothing plays
+    EXPECT_FALSE(h->mySource->isPlaying());
+
+    SoundHandler::playClip(SoundHandler::Sounds::hey);
+    SoundHandler::playClip(SoundHandler::Sounds::ouch);
+    EXPECT_EQ(h->mySource->clip()->name(), "ouch");
+    EXPECT_TRUE(h->mySource->isPlaying());
+    EXPECT_FLOAT_EQ(h->mySource->time(), 0.0f);
+    EXPECT_FLOAT_EQ(h->mySource->volume(), 0.44f);
+}
+
+TEST_F(SoundHandlerTest, RandomClipReachesEveryClip) {
+    engine::Random::initState(7);
+    handler()->clip_thanks = {tone("a"), tone("b"), tone("c")};
+    std::map<std::string, int> seen;
+    for (int i = 0; i < 300; ++i) ++seen[SoundHandler::randomClip(SoundHandler::Sounds::thanks)->name()];
+    ASSERT_EQ(seen.size(), 3u);
+    for (auto& [name, count] : seen) EXPECT_GT(count, 60) << name;
+}
+
+class ChoonsTest : public CoreTest {
+protected:
+    Choons* music = nullptr;
+    engine::AudioSource* source = nullptr;
+    engine::AudioLowPassFilter* filter = nullptr;
+
+    void SetUp() override {
+        CoreTest::SetUp();
+        GameObject::create("managers")->addComponent<GameManager>();
+        GameObject* object = GameObject::create("music");
+        source = object->addComponent<engine::AudioSource>();
+        source->setPlayOnAwake(false);
+        filter = object->addComponent<engine::AudioLowPassFilter>();
+        music = object->addComponent<Choons>();
+        music->clipGarage = tone("garage", 10);
+        music->clipGame = tone("race", 10);
+        frame();
+    }
+};
+
+TEST_F(ChoonsTest, TrackFollowsTheRaceScreens) {
+    struct Case {
+        const char* name;
+        bool intro, midRace, eval, quitDialog;
+        int track;
+    };
+    const Case cases[] = {
+        {"nothing", false, false, false, false, 0},
+        {"intro", true, false, false, false, 2},
+        {"race", false, true, false, false, 2},
+        {"result screen", false, false, true, false, 2},
+        {"race under the quit dialog", false, true, false, true, 0},
+    };
+    for (const Case& c : cases) {
+        Quib_MissionStart::doingIntro = c.intro;
+        RaceManager::midRace = c.midRace;
+        Quib_Eval::doingEval = c.eval;
+        StateManager::_backScreenOpen = c.quitDialog;
+        EXPECT_EQ(Choons::wantedTrack(), c.track) << c.name;
+    }
+}
+
+TEST_F(ChoonsTest, EveryChangeOfTrackStartsFromTheBeginning) {
+    RaceManager::midRace = true;
+    frame();
+    EXPECT_EQ(music->isPlaying, 2);
+    EXPECT_EQ(source->clip()->name(), "race");
+    EXPECT_TRUE(source->isPlaying());
+    source->setTime(3.0f);
+
+    StateManager::backScreenOpened();  // the race track pauses under the quit dialog
+    frame();
+    EXPECT_EQ(music->isPlaying, 0);
+    EXPECT_FALSE(source->isPlaying());
+
+    StateManager::backScreenClosed();
+    frame();
+    EXPECT_TRUE(source->isPlaying());
+    EXPECT_LT(source->time(), 0.5f);
+}
+
+TEST_F(ChoonsTest, ResultScreenMuffles) {
+    RaceManager::midRace = true;
+    frame();
+    EXPECT_FALSE(filter->enabled());
+    Quib_Eval::doingEval = true;
+    frame();
+    EXPECT_TRUE(filter->enabled());
+    EXPECT_EQ(music->isPlaying, 2);
+}
+
+// The garage vehicle screen shown through the menu manager, with meter bars.
+TEST_F(ChoonsTest, GarageTrackWithItsMeterUnderTheGarageScreen) {
+    GameObject* menus = GameObject::create("menus");
+    GameObject* screen = GameObject::create("quib_purchase", menus->transform());
+    auto* purchase = screen->addComponent<Quib_Purchase>();
+    screen->setActive(false);
+    menus->addComponent<QuibManager>();
+    // More bars than the meter holds, starting near the top of the spectrum.
+    for (int i = 0; i < 20; ++i) {
+        auto* bar = GameObject::create("bar", screen->transform())->addComponent<engine::UISprite>();
+        purchase->vuList.emplace_back(bar);
+    }
+    music->startOffset = 60;
+
+    QuibManager::show("quib_purchase");
+    ASSERT_TRUE(QuibManager::activeMenus());
+    EXPECT_TRUE(Quib_Purchase::isOpen);
+    frame();
+    EXPECT_EQ(music->isPlaying, 1);
+    EXPECT_EQ(source->clip()->name(), "garage");
+    // Over the world the menu track is muffled; in the garage it is clear.
+    EXPECT_TRUE(filter->enabled());
+    GameManager::setPlayerInGarage(true);
+    frames(5);
+    EXPECT_FALSE(filter->enabled());
+    for (float height : music->posTarget) EXPECT_GE(height, 0.0f);
+}
+
+}  // namespace
