@@ -89,8 +89,10 @@ protected:
         });
         HttpSettings settings;
         settings.caFile = certificate_.certFile.string();
-        settings.timeoutMs = 400;
-        settings.connectTimeoutMs = 2000;
+        // Generous, so a loaded machine (the sanitizer run) never turns a slow
+        // handshake into a timeout; the timeout case uses its own short client.
+        settings.timeoutMs = 10000;
+        settings.connectTimeoutMs = 5000;
         client_ = std::make_unique<CurlHttpClient>(settings, 3);
     }
     void TearDown() override {
@@ -138,6 +140,9 @@ TEST_F(HttpClientTest, EachFailureGivesAnErrorText) {
     HttpSettings small = client_->settings();
     small.maxResponseBytes = 1024;
     CurlHttpClient smallLimit(small, 1);
+    HttpSettings impatient = client_->settings();
+    impatient.timeoutMs = 400;
+    CurlHttpClient shortTimeout(impatient, 1);
 
     struct Case {
         const char* what;
@@ -148,7 +153,7 @@ TEST_F(HttpClientTest, EachFailureGivesAnErrorText) {
         {"unknown authority", systemTrust.getText(server_->url("/feed.json")), "certificate"},
         {"404", client_->getText(server_->url("/missing.json")), "HTTP error 404"},
         {"refused", client_->getText("https://127.0.0.1:" + std::to_string(closedPort()) + "/feed.json"), "connect"},
-        {"timeout", client_->getText(server_->url("/stalled")), "imeout"},
+        {"timeout", shortTimeout.getText(server_->url("/stalled")), "imeout"},
         {"not an image", client_->getImage(server_->url("/not-an-image.png")), "Image decode failed"},
         {"too large", smallLimit.getText(server_->url("/large")), "larger than 1024"},
         {"file scheme", client_->getText("file:///etc/passwd"), "rotocol"},
