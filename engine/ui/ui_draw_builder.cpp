@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <optional>
 
 #include "engine/math/matrix4x4.h"
@@ -36,6 +37,20 @@ struct Entry {
     int treeIndex;
 };
 
+// parent x TRS(local). Most widgets are not rotated: then the product is the
+// parent's columns scaled plus a translated origin, without a quaternion.
+Matrix4x4 childMatrix(const Matrix4x4& parent, const Transform& t) {
+    const Quaternion q = t.localRotation();
+    const Vector3 p = t.localPosition(), s = t.localScale();
+    if (q.x != 0.0f || q.y != 0.0f || q.z != 0.0f) return parent * Matrix4x4::TRS(p, q, s);
+    Matrix4x4 m;
+    const float k[3] = {s.x, s.y, s.z};
+    for (int c = 0; c < 3; ++c)
+        for (int r = 0; r < 4; ++r) m(r, c) = parent(r, c) * k[c];
+    for (int r = 0; r < 4; ++r) m(r, 3) = parent(r, 0) * p.x + parent(r, 1) * p.y + parent(r, 2) * p.z + parent(r, 3);
+    return m;
+}
+
 struct Walker {
     const UIRoot* root;
     float halfW, halfH, scale;
@@ -49,8 +64,7 @@ struct Walker {
     void visit(const Transform* t, const Matrix4x4& parentM, float alpha, const PanelInfo* panel, bool isRoot) {
         const GameObject* go = t->gameObject();
         if (!go->activeInHierarchy()) return;
-        Matrix4x4 m = isRoot ? Matrix4x4::identity()
-                             : parentM * Matrix4x4::TRS(t->localPosition(), t->localRotation(), t->localScale());
+        Matrix4x4 m = isRoot ? Matrix4x4::identity() : childMatrix(parentM, *t);
         UIWidget* widget = nullptr;
         go->forEachComponent([&](Component& c) {
             // The transform is always there and never a widget: skip its casts.
@@ -120,7 +134,6 @@ UIDrawStats UIDrawBuilder::build(UIRoot& root, GuiBatch& batch) {
     });
 
     size_t commandsBefore = batch.commands().size();
-    static thread_local std::vector<GuiVertex> verts;
     const PanelInfo* scissorOwner = nullptr;
     bool scissorOn = false;
     for (const Entry& e : w.entries) {
@@ -147,17 +160,27 @@ UIDrawStats UIDrawBuilder::build(UIRoot& root, GuiBatch& batch) {
         const Matrix4x4& m = e.toRoot;
         const float ax = w.scale * m(0, 0), bx = w.scale * m(0, 1), cx = w.scale * (m(0, 3) + w.halfW);
         const float ay = -w.scale * m(1, 0), by = -w.scale * m(1, 1), cy = w.scale * (w.halfH - m(1, 3));
-        verts.resize(g.vertices.size());
-        bool anyVisible = false;
-        for (size_t i = 0; i < g.vertices.size(); ++i) {
-            const UIVertex& v = g.vertices[i];
-            const Vector2 screen{ax * v.position.x + bx * v.position.y + cx, ay * v.position.x + by * v.position.y + cy};
-            const Color& c = v.color;
-            const float a = c.a * alpha;
-            anyVisible |= a >= 0.002f;
-            verts[i] = {screen, v.uv, Color32(toByte(c.r), toByte(c.g), toByte(c.b), toByte(a))};
+        const float key[7] = {ax, bx, cx, ay, by, cy, alpha};
+        UIWidget::ScreenCache& cache = widget->screenCache();
+        // Most of a HUD stands still: reuse last frame's screen vertices then.
+        if (cache.version != widget->geometryVersion() || std::memcmp(cache.key, key, sizeof key) != 0) {
+            cache.version = widget->geometryVersion();
+            std::memcpy(cache.key, key, sizeof key);
+            cache.vertices.resize(g.vertices.size());
+            bool anyVisible = false;
+            for (size_t i = 0; i < g.vertices.size(); ++i) {
+                const UIVertex& v = g.vertices[i];
+                const Vector2 screen{ax * v.position.x + bx * v.position.y + cx,
+                                     ay * v.position.x + by * v.position.y + cy};
+                const Color& c = v.color;
+                const float a = c.a * alpha;
+                anyVisible |= a >= 0.002f;
+                cache.vertices[i] = {screen, v.uv, Color32(toByte(c.r), toByte(c.g), toByte(c.b), toByte(a))};
+            }
+            cache.anyVisible = anyVisible;
         }
-        if (!anyVisible) continue;
+        if (!cache.anyVisible) continue;
+        const std::vector<GuiVertex>& verts = cache.vertices;
         batch.drawTriangles(verts.data(), verts.size(), g.indices.data(), g.indices.size(), g.texture);
         ++stats.widgets;
         stats.quads += static_cast<int>(g.indices.size() / 6);

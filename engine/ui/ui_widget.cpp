@@ -271,6 +271,7 @@ const UIGeometry& UIWidget::geometry() {
         fillGeometry(geometry_);
         geometry_.texture = mainTexture();
         changed_ = false;
+        ++geometryVersion_;
     }
     return geometry_;
 }

@@ -23,6 +23,7 @@
 #include "engine/math/vector2.h"
 #include "engine/math/vector3.h"
 #include "engine/math/vector4.h"
+#include "engine/render/gui_batch.h"
 #include "engine/render/rect.h"
 #include "engine/scene/component.h"
 #include "engine/scene/handle.h"
@@ -109,6 +110,17 @@ public:
     const UIGeometry& geometry();
     // The texture the geometry samples; null for plain colour.
     virtual const Texture* mainTexture() const { return nullptr; }
+    // Bumped each time the geometry is rebuilt.
+    uint64_t geometryVersion() const { return geometryVersion_; }
+    // The draw builder's screen-space copy of the geometry, reused while
+    // neither the geometry nor the widget's placement and alpha change.
+    struct ScreenCache {
+        float key[7] = {};
+        uint64_t version = 0;
+        bool anyVisible = false;
+        std::vector<GuiVertex> vertices;
+    };
+    ScreenCache& screenCache() { return screenCache_; }
     // Asks for the geometry to be rebuilt before the next draw.
     void markChanged() { changed_ = true; }
     bool hasChanged() const { return changed_; }
@@ -154,6 +166,8 @@ protected:
 
 private:
     UIGeometry geometry_;
+    uint64_t geometryVersion_ = 0;
+    ScreenCache screenCache_;
     bool changed_ = true;
     bool hidden_ = false;
     int enableOrder_ = 0;

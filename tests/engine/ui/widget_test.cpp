@@ -280,3 +280,27 @@ TEST_F(WidgetTest, FollowTargetKeepsTheWidgetOverTheObjectAndHidesItBehindTheCam
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WidgetTest, RotatedAndScaledWidgetsDrawTurnedAndReuseTheirVerticesWhenStill) {
+    GameObject* gauge = GameObject::create("gauge", root->transform());
+    gauge->transform()->setLocalPosition({100, 0, 0});
+    gauge->transform()->setLocalScale({2, 2, 1});
+    UISprite* s = sprite(gauge, "fill", "white", 100, 20);
+    s->transform()->setLocalEulerAngles({0, 0, 90});  // rolled a quarter turn
+    auto b = ui_test::boundsOf(buildBatch());
+    // 200 x 40 on screen after the parent's scale, turned: 40 wide, 200 high, centred at x 740.
+    EXPECT_NEAR(b.x1 - b.x0, 40.0f, 0.01f);
+    EXPECT_NEAR(b.y1 - b.y0, 200.0f, 0.01f);
+    EXPECT_NEAR((b.x0 + b.x1) / 2, 740.0f, 0.01f);
+
+    uint64_t version = s->geometryVersion();
+    buildBatch();
+    EXPECT_EQ(s->geometryVersion(), version);  // nothing changed: nothing rebuilt
+    gauge->transform()->setLocalPosition({0, 0, 0});
+    auto moved = ui_test::boundsOf(buildBatch());
+    EXPECT_NEAR((moved.x0 + moved.x1) / 2, 640.0f, 0.01f);  // a moved parent is drawn moved
+}
+
+}  // namespace
