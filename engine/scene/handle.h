@@ -10,7 +10,9 @@
 //
 // Keep handles (never raw pointers) in fields that live longer than a frame.
 // Handles stored inside an object tree are re-pointed by instantiate: a copy's
-// handle to something inside the copied tree points at the copy of it.
+// handle to something inside the copied tree points at the copy of it. (A
+// handle used as a key of an ordered or hashed container would change its
+// place: key such containers by instanceId instead.)
 
 #include <cstddef>
 #include <functional>
@@ -38,8 +40,10 @@ inline HandleRecorder*& handleRecorder() {
 
 class HandleBase {
 public:
-    HandleBase() = default;
-    explicit HandleBase(std::shared_ptr<HandleBlock> block) : block_(std::move(block)) {}
+    // Every constructor records, so a copy constructor that builds a handle
+    // empty and assigns it later is re-pointed too.
+    HandleBase() { record(); }
+    explicit HandleBase(std::shared_ptr<HandleBlock> block) : block_(std::move(block)) { record(); }
     HandleBase(const HandleBase& o) : block_(o.block_) { record(); }
     HandleBase(HandleBase&& o) noexcept : block_(std::move(o.block_)) { record(); }
     HandleBase& operator=(const HandleBase& o) = default;

@@ -182,3 +182,17 @@ TEST_F(SceneTest, AssetsByTypeAndName) {
     EXPECT_FALSE(Resources::loadAsset<int>("horn"));  // another type
     EXPECT_TRUE(log.contains("Resource not found: horn"));
 }
+
+TEST_F(SceneTest, HandlesAssignedInACustomCopyConstructorAreRepointedToo) {
+    class Custom : public ComponentOf<Custom> {
+    public:
+        Custom() = default;
+        Custom(const Custom& o) : ComponentOf<Custom>(o) { partner = o.partner; }
+        Handle<GameObject> partner;
+    };
+    GameObject* root = GameObject::create("root");
+    GameObject* kid = GameObject::create("kid", root->transform());
+    root->addComponent<Custom>()->partner = kid;
+    GameObject* copy = Object::instantiate(root);
+    EXPECT_EQ(copy->getComponent<Custom>()->partner.get(), copy->transform()->getChild(0)->gameObject());
+}
