@@ -213,10 +213,7 @@ void MCRoad::updateAll(bool updateConnectedRoads) {
 
 void MCRoad::updateBezier() {
     if (DISABLE_UPDATES) return;
-    if (lengthSegs < 1) {
-        Log::warning("MCRoad: lengthSegs must be at least 1; rebuild skipped");
-        return;
-    }
+    if (!checkSettings()) return;
     if (repositionEnd_) {
         endPos = repositionEndPosition_;
         repositionEnd_ = false;
