@@ -96,8 +96,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "citydrive: no scenes registered\n");
         return 1;
     }
+    // Every load is logged, so a headless run shows the way it took.
+    engine::SceneManager::addSceneLoadedListener(
+        [](const engine::Scene& scene) { engine::Log::log("Loaded scene " + scene.name); });
     engine::SceneManager::loadScene(0);
-    engine::Log::log("Loaded scene " + engine::SceneManager::activeSceneName());
 
     const bool fixedTime = backends.mode != Mode::Windowed;
     const auto framePeriod = std::chrono::microseconds(16667);

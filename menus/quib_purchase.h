@@ -3,6 +3,8 @@
 
 #include <vector>
 
+#include <string>
+
 #include "engine/scene/component.h"
 #include "engine/scene/handle.h"
 #include "menus/quib_menu.h"
@@ -12,6 +14,12 @@ class Quib_Purchase : public engine::ComponentOf<Quib_Purchase, QuibMenu> {
 public:
     // Opens "quib_purchase" through the menu manager.
     static void show();
+
+    // The screen's own content arrives with its layout; until then it has
+    // nothing to set up, update or answer.
+    void safeStart() override {}
+    void safeUpdate() override {}
+    void buttonPressed(const std::string& inString) override {}
 
     static bool isOpen;
     // The screen, set when it pops up.

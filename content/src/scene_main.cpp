@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "content/src/menus/menus.h"
 #include "core/backscreen.h"
 #include "core/frame_ticker.h"
 #include "core/game_manager.h"
@@ -25,6 +26,12 @@
 #include "engine/ui/ui_progress_bar.h"
 #include "engine/ui/ui_root.h"
 #include "engine/ui/ui_texture.h"
+#include "menus/quib_detect.h"
+#include "menus/quib_eval.h"
+#include "menus/quib_manager.h"
+#include "menus/quib_mission_start.h"
+#include "menus/quib_purchase.h"
+#include "menus/quib_select.h"
 #include "services/admob_manager.h"
 #include "services/click_lock_manager.h"
 #include "services/personalisation_manager.h"
@@ -193,6 +200,28 @@ GameObject* buildHud(GameObject* root) {
     return p;
 }
 
+// The screens the core opens, as plain titled menus until their own layouts
+// are built: the garage, level select, race intro, result and device test.
+template <class Screen>
+void placeholderScreen(GameObject* menus, GameObject* root, const char* name, const char* title) {
+    GameObject* menu = GameObject::create(name, menus->transform());
+    menu->setLayer(5);
+    menu->addComponent<engine::UIPanel>()->setDepth(30);
+    label("title", menu, title, 34, 0, 300, 1)->setAnchor(root, 0.5f, -200, 1.0f, -70, 0.5f, 200, 1.0f, -20);
+    menu->addComponent<Screen>();
+    menu->setActive(false);
+}
+
+void buildScreens(GameObject* root) {
+    GameObject* menus = buildMenus(root);
+    placeholderScreen<Quib_Purchase>(menus, root, "quib_purchase", "[FFFFFF]Garage[-]");
+    placeholderScreen<Quib_Select>(menus, root, "quib_select", "[FFFFFF]Choose a race[-]");
+    placeholderScreen<Quib_MissionStart>(menus, root, "quib_missionstart", "[FFFFFF]Get ready[-]");
+    placeholderScreen<Quib_Eval>(menus, root, "quib_eval", "[FFFFFF]Results[-]");
+    placeholderScreen<Quib_Detect>(menus, root, "quib_detect", "[FFFFFF]Device test[-]");
+    menus->getComponent<QuibManager>()->collectChildMenus();
+}
+
 void buildUi() {
     GameObject* root = GameObject::create("UI Root");
     root->setLayer(5);
@@ -217,6 +246,7 @@ void buildUi() {
     rooter->BonusText_Prefab = bonus;
     rooter->ComboText_Prefab = combo;
     for (GameObject* p : {loading, quit, levelEnd, hud, bonus, combo}) p->setActive(false);
+    buildScreens(root);
 }
 
 void buildManagers() {
