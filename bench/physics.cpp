@@ -122,6 +122,28 @@ void BM_RawLibraryStep(benchmark::State& s) {
 }
 BENCHMARK(BM_RawLibraryStep)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
+// The same step with the wheel colliders switched off: what the layer costs
+// beyond the wheels themselves (transform sync, bookkeeping, reports).
+void BM_LayerFixedStepWithoutWheels(benchmark::State& s) {
+    World& w = world();
+    PhysicsWorld* system = PhysicsWorld::install();
+    auto wheels = Object::findObjectsOfType<WheelCollider>();
+    PhysicsWorld::restoreBodies(w.state);
+    for (WheelCollider* wc : wheels) wc->setEnabled(false);
+    // The same poses and motion, without the wheels' spin in the record.
+    const std::vector<float> state = PhysicsWorld::captureBodies();
+    for (auto _ : s) {
+        s.PauseTiming();
+        PhysicsWorld::restoreBodies(state);
+        s.ResumeTiming();
+        system->physicsStep(0.02f);
+        system->contactCallbacks();
+    }
+    for (WheelCollider* wc : wheels) wc->setEnabled(true);
+    PhysicsWorld::restoreBodies(w.state);
+}
+BENCHMARK(BM_LayerFixedStepWithoutWheels)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
 // The least the bare library must add to drive these cars: one ground ray per
 // wheel through its own ray test (no suspension or tyre arithmetic at all).
 void BM_RawLibraryStepWithWheelRays(benchmark::State& s) {

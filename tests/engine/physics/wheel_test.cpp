@@ -245,3 +245,43 @@ TEST_F(CarTest, WheelsInTheAirSpinFreelyAndIgnoreTheCarAndTriggers) {
 
 }  // namespace
 }  // namespace physics_test
+
+namespace physics_test {
+namespace {
+
+// A flat mesh floor of 2 m cells at height y.
+std::pair<std::vector<Vector3>, std::vector<int>> floorGrid(float y) {
+    std::vector<Vector3> v;
+    std::vector<int> t;
+    const int n = 20;
+    for (int j = 0; j <= n; ++j)
+        for (int i = 0; i <= n; ++i) v.push_back({-20.0f + 2.0f * i, y, -20.0f + 2.0f * j});
+    auto at = [&](int i, int j) { return j * (n + 1) + i; };
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) t.insert(t.end(), {at(i, j), at(i, j + 1), at(i + 1, j + 1), at(i, j), at(i + 1, j + 1), at(i + 1, j)});
+    return {v, t};
+}
+
+TEST_F(CarTest, RidesOnATriangleMeshAndFollowsItsReplacement) {
+    GameObject* floor = GameObject::create("Floor");
+    auto* mesh = floor->addComponent<MeshCollider>();
+    auto [v, t] = floorGrid(0.0f);
+    ASSERT_TRUE(mesh->setMesh(v, t));
+    build();
+    destroyImmediate(GameObject::find("Ground"));
+    steps(200);
+    EXPECT_NEAR(body->transform()->position().y, 0.5f, 0.01f);
+    for (WheelCollider* w : wheels) {
+        WheelHit hit;
+        ASSERT_TRUE(w->getGroundHit(hit));
+        EXPECT_EQ(hit.collider, mesh);
+        EXPECT_NEAR(hit.force, 300.0f * 9.81f, 300.0f * 9.81f * 0.01f);
+    }
+    auto [v2, t2] = floorGrid(-0.2f);
+    ASSERT_TRUE(mesh->setMesh(v2, t2));
+    steps(200);
+    EXPECT_NEAR(body->transform()->position().y, 0.3f, 0.01f);
+}
+
+}  // namespace
+}  // namespace physics_test
