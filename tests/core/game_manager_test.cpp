@@ -152,6 +152,10 @@ TEST_F(GameManagerTest, CityLoadRunsBehindTheLoadingPanel) {
     auto* rooter = root->addComponent<Rooter>();
     GameObject* loading = panel("loading");
     rooter->Loading_Prefab = loading;
+    GameObject* bar = GameObject::create("bar", loading->transform());
+    auto* slider = bar->addComponent<engine::UISlider>();
+    slider->setValue(0.0f);
+    bar->addComponent<LoadingScroller>();
     GameObject* stale = panel("stale_hud");
     gm->displayPrefab(stale);
     MissionManager::currentMission = GameObject::create("mission")->addComponent<MissionHandler>();
@@ -168,6 +172,8 @@ TEST_F(GameManagerTest, CityLoadRunsBehindTheLoadingPanel) {
     for (int i = 0; i < 20 && !StateManager::levelLoaded; ++i) {
         frame();
         if (gm->ass.valid()) {
+            // The bar reads the load in update; the load advances at the end of the frame.
+            if (!progress.empty()) EXPECT_FLOAT_EQ(slider->value(), progress.back());
             progress.push_back(gm->ass.progress());
             loadingShownAtEveryPendingFrame &= loading->activeSelf();
         }

@@ -1,5 +1,7 @@
 #include "core/screen_manager.h"
 
+#include <locale>
+
 #include "engine/render/camera.h"
 #include "engine/scene/scene_manager.h"
 #include "races/competitor.h"
@@ -348,6 +350,21 @@ TEST_F(ScreenManagerTest, FocusChanges) {
     FrameTicker::doPause(true);
     rooter->onApplicationFocus(true);
     EXPECT_FALSE(FrameTicker::doingPause);
+}
+
+TEST_F(ScreenManagerTest, MoneyLabelsAreGroupedWhateverTheLocale) {
+    struct CommaDecimals : std::numpunct<char> {
+        char do_decimal_point() const override { return ','; }
+        char do_thousands_sep() const override { return '.'; }
+        std::string do_grouping() const override { return "\3"; }
+    };
+    auto* label = GameObject::create("money")->addComponent<engine::UILabel>();
+    rooter->moneyLabels = {engine::Handle<engine::UILabel>(label)};
+    engine::PlayerPrefs::setInt("pMoney", 1234567);
+    const std::locale previous = std::locale::global(std::locale(std::locale::classic(), new CommaDecimals));
+    rooter->UpdateMoneyLabels();
+    std::locale::global(previous);
+    EXPECT_EQ(label->text(), "1,234,567");
 }
 
 }  // namespace
