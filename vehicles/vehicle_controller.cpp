@@ -1,0 +1,465 @@
+#include "vehicles/vehicle_controller.h"
+
+#include <cmath>
+#include <string>
+
+#include "engine/core/log.h"
+#include "engine/math/mathf.h"
+#include "engine/math/quaternion.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/physics.h"
+#include "engine/render/mesh_filter.h"
+#include "engine/scene/game_object.h"
+#include "engine/scene/time.h"
+#include "vehicles/motorcycle_controller.h"
+
+using namespace engine;
+
+VehicleController* VehicleController::current = nullptr;
+
+namespace {
+
+// The vehicle component's drift flag, where it has one: a drifting player car
+// shows its front wheels counter-steered.
+template <class M>
+bool isDrifting(const M* vehicle) {
+    if constexpr (requires(const M& m) { m.drifting; }) return vehicle && vehicle->drifting;
+    else return false;
+}
+
+bool isDescendantOf(const Transform* t, const Transform* ancestor) {
+    for (const Transform* p = t ? t->parent() : nullptr; p; p = p->parent())
+        if (p == ancestor) return true;
+    return false;
+}
+
+}  // namespace
+
+void VehicleController::validate() {
+    maxSpeedForward = mathf::max(maxSpeedForward, 0.0f);
+    maxSpeedReverse = mathf::max(maxSpeedReverse, 0.0f);
+    aeroDrag = mathf::max(aeroDrag, 0.0f);
+    maxDriveForce = mathf::max(maxDriveForce, 0.0f);
+    maxDriveSlip = mathf::max(maxDriveSlip, 0.0f);
+    maxBrakeForce = mathf::max(maxBrakeForce, 0.0f);
+    maxBrakeSlip = mathf::max(maxBrakeSlip, 0.0f);
+    maxHandbrakeSlip = mathf::max(maxHandbrakeSlip, 0.0f);
+    driveForceToMaxSlip = mathf::max(driveForceToMaxSlip, 1.0f);
+    brakeForceToMaxSlip = mathf::max(brakeForceToMaxSlip, 1.0f);
+}
+
+// --- enabling ------------------------------------------------------------------------
+
+void VehicleController::onEnable() {
+    m_transform = transform();
+    m_rigidbody = getComponent<Rigidbody>();
+    m_groundMaterialManager = Object::findObjectOfType<GroundMaterialManager>();
+    // A copied car starts on its own ground, not on whatever its original stood on.
+    m_referenceBody.reset();
+    m_referenceCandidate.reset();
+    m_referenceCandidateCount = 0;
+
+    Rigidbody* rb = m_rigidbody.get();
+    if (!rb) {
+        // Without a body there is nothing to push; the checks below would all fail later.
+        Log::warning("The vehicle needs a Rigidbody on the same object. Component is disabled.");
+        setEnabled(false);
+        return;
+    }
+    rb->setMaxAngularVelocity(14.0f);
+    rb->setMaxDepenetrationVelocity(8.0f);
+
+    if (wheels.empty()) {
+        Log::warning("The wheels property is empty. You must configure wheels and WheelColliders first. "
+                     "Component is disabled.");
+        setEnabled(false);
+        return;
+    }
+
+    computeVehicleFrame();
+    applyCenterOfMass();
+    m_usesHandbrake = false;
+    m_wheelData.assign(wheels.size(), WheelData());
+
+    for (size_t i = 0; i < wheels.size(); ++i) {
+        const Wheel& wheel = wheels[i];
+        WheelData& wd = m_wheelData[i];
+        WheelCollider* wc = wheel.wheelCollider.get();
+        if (!wc) {
+            Log::error("A WheelCollider is missing in the list of wheels for this vehicle: " + gameObject()->name());
+            setEnabled(false);
+            return;
+        }
+        Transform* caliper = wheel.caliperTransform.get();
+        Transform* mesh = wheel.wheelTransform.get();
+        if (caliper && mesh && isDescendantOf(caliper, mesh)) {
+            Log::warning(gameObject()->name() + " (VehicleController): caliper (" + caliper->name() +
+                         ") should not be child of wheel (" + mesh->name() +
+                         ").\nVisual issues will surely appear. Either make wheel child of caliper, or put both "
+                         "at the same level (siblings).");
+        }
+        wd.wheel = wheel;
+        wd.isWheelChildOfCaliper = caliper && mesh && isDescendantOf(mesh, caliper);
+        wd.collider = wc;
+        wd.transform = wc->transform();
+        if (wheel.handbrake) m_usesHandbrake = true;
+        wd.forceDistance = wheelForceDistance(wd);
+        Vector3 centre = m_transform->inverseTransformPoint(wd.transform->transformPoint(wc->center()));
+        wd.positionRatio = centre.z < m_vehicleFrame.middlePoint ? 0.0f : 1.0f;
+    }
+
+    for (WheelData& wd : m_wheelData) {
+        wd.collider->configureVehicleSubsteps(1000.0f, 1, 1);
+        wd.collider->setForwardFriction(m_colliderFriction);
+        wd.collider->setSidewaysFriction(m_colliderFriction);
+        wd.collider->setMotorTorque(1e-5f);
+    }
+    m_lastImpactedMaterial = PhysicMaterial::create();
+}
+
+void VehicleController::computeVehicleFrame() {
+    VehicleFrame f;
+    Transform* self = m_transform.get();
+    thread_local std::vector<Vector3> centres;
+    centres.clear();
+    for (const Wheel& w : wheels) {
+        WheelCollider* wc = w.wheelCollider.get();
+        if (!wc) continue;
+        centres.push_back(self->inverseTransformPoint(wc->transform()->transformPoint(wc->center())));
+    }
+    if (!centres.empty()) {
+        float sumZ = 0.0f;
+        for (const Vector3& c : centres) sumZ += c.z;
+        f.middlePoint = sumZ / static_cast<float>(centres.size());
+        float frontZ = 0, frontX = 0, rearZ = 0, rearX = 0, height = 0;
+        int front = 0, rear = 0;
+        for (const Vector3& c : centres) {
+            if (c.z >= f.middlePoint) {
+                frontZ += c.z;
+                frontX += std::fabs(c.x);
+                ++front;
+            } else {
+                rearZ += c.z;
+                rearX += std::fabs(c.x);
+                ++rear;
+            }
+            height += c.y;
+        }
+        if (front > 0) {
+            f.frontPosition = frontZ / static_cast<float>(front);
+            f.frontWidth = frontX / static_cast<float>(front);
+        }
+        if (rear > 0) {
+            f.rearPosition = rearZ / static_cast<float>(rear);
+            f.rearWidth = rearX / static_cast<float>(rear);
+        } else {
+            f.rearPosition = f.frontPosition;
+            f.rearWidth = f.frontWidth;
+        }
+        f.baseHeight = height / static_cast<float>(centres.size());
+    }
+    m_vehicleFrame = f;
+}
+
+void VehicleController::applyCenterOfMass() {
+    Rigidbody* rb = m_rigidbody.get();
+    if (!rb) return;
+    Vector3 com;
+    if (centerOfMassMode == CenterOfMassMode::Parametric) {
+        const VehicleFrame& f = m_vehicleFrame;
+        com = Vector3(0.0f, f.baseHeight + centerOfMassHeightOffset,
+                      f.rearPosition + (f.frontPosition - f.rearPosition) * mathf::clamp01(centerOfMassPosition));
+    } else {
+        Transform* t = centerOfMassTransform.get();
+        if (!t) return;
+        com = t->localPosition();
+    }
+    // Writing the centre of mass makes the physics layer redistribute the
+    // sprung masses; only a real change is worth that.
+    if ((rb->centerOfMass() - com).sqrMagnitude() >= 1e-10f) rb->setCenterOfMass(com);
+}
+
+float VehicleController::wheelForceDistance(const WheelData& wd) const {
+    const Rigidbody* rb = m_rigidbody.get();
+    const WheelCollider* wc = wd.collider;
+    if (!rb || !wc) return 0.0f;
+    return rb->centerOfMass().y - wd.transform->localPosition().y + wc->radius() +
+           wc->suspensionDistance() * (1.0f - wc->suspensionSpring().targetPosition);
+}
+
+// --- the physics step -----------------------------------------------------------------
+
+void VehicleController::fixedUpdate() {
+    Rigidbody* rb = m_rigidbody.get();
+    Transform* self = m_transform.get();
+    if (!rb || !self || m_wheelData.empty()) return;
+
+    ++part;
+    if (!disallowRuntimeChanges) applyCenterOfMass();
+
+    throttleInput = mathf::clamp(throttleInput, -1.0f, 1.0f);
+    brakeInput = mathf::clamp01(brakeInput);
+    handbrakeInput = mathf::clamp01(handbrakeInput);
+
+    if (m_referenceCandidateCount > static_cast<int>(m_wheelData.size()) / 2) m_referenceBody = m_referenceCandidate;
+
+    Vector3 v = rb->velocity();
+    if (Rigidbody* ref = m_referenceBody.get()) v -= ref->velocity();
+    Vector3 forward = self->forward();
+    m_speed = Vector3::dot(v, forward);
+    m_speedAngle = Vector3::angle(v, forward);
+    if (Vector3::dot(v, self->right()) < 0.0f) m_speedAngle = -m_speedAngle;
+
+    float referenceDownforce = 0.0f;
+    if (computeExtendedTireData)
+        referenceDownforce = rb->mass() * Physics::gravity().magnitude() / static_cast<float>(m_wheelData.size());
+
+    groundedWheels = 0;
+    m_referenceCandidateCount = 0;
+    steeringStep_ = spinUpdateRate == UpdateRate::PhysicsStep && wheelPositionMode == PositionMode::Fast;
+    if (steeringStep_) computeSteerAngle();
+
+    for (WheelData& wd : m_wheelData) {
+        // A wheel removed from the car since enabling is skipped, not followed.
+        wd.collider = wd.wheel.wheelCollider.get();
+        if (!wd.collider) continue;
+        wd.transform = wd.collider->transform();
+        if (steeringStep_) steerWheel(wd);
+        updateSuspension(wd);
+        updateLocalFrame(wd);
+        updateGroundMaterial(wd);
+        ComputeTireForces(wd);
+        ApplyTireForces(wd);
+        updateWheelRest(wd);
+        if (steeringStep_) placeWheel(wd);
+        if (wd.grounded) ++groundedWheels;
+        if (computeExtendedTireData) ComputeExtendedTireData(wd, referenceDownforce);
+    }
+
+    // Every fourth step skips the aerodynamics and the impact events, to
+    // spread the cost; impacts gathered meanwhile wait for the next step.
+    if (part % 4 != 0) {
+        applyAerodynamics();
+        if (processContacts) HandleImpacts();
+    }
+}
+
+void VehicleController::computeSteerAngle() {
+    float d = maxSteerAngle * steerInput;
+    float fade = mathf::clamp01((m_speed - 0.1f) / 2.9f);
+    if (steeringLimit) {
+        // Single precision on purpose: standing still gives 3 / +0 = +inf (a
+        // 90 degree limit, so full lock), rolling backwards 3 / -0 = -inf (0).
+        float product = m_speed * steeringLimitRatio * fade;
+        float limit = std::asin(mathf::clamp01(3.0f / product)) * mathf::Rad2Deg;
+        limit = mathf::min(maxSteerAngle, mathf::max(limit, std::fabs(m_speedAngle)));
+        d = mathf::clamp(d, -limit, limit);
+    }
+    if (steeringAssist)
+        d += m_speedAngle * steeringAssistRatio * fade * mathf::clamp01(std::fabs(m_speedAngle) - 2.0f);
+    m_steerAngle = mathf::clamp(d, -maxSteerAngle, maxSteerAngle);
+}
+
+void VehicleController::steerWheel(WheelData& wd) {
+    wd.steerAngle = wd.wheel.steer ? m_steerAngle : 0.0f;
+    float angle = wd.steerAngle;
+    if (!disableSteerAngleCorrection) {
+        // The collider may sit turned on the car; give it the angle that
+        // points its wheel where the car's steering means.
+        Transform* self = m_transform.get();
+        Vector3 up = wd.transform->up();
+        Vector3 dir = Quaternion::angleAxis(wd.steerAngle, up) * wd.transform->forward();
+        Vector3 carUp = self->up();
+        if (carUp.sqrMagnitude() > 1e-10f) dir = Vector3::projectOnPlane(dir, carUp);
+        Vector3 carForward = self->forward();
+        angle = Vector3::angle(carForward, dir);
+        if (Vector3::dot(dir, self->right()) < 0.0f) angle = -angle;
+    }
+    wd.collider->setSteerAngle(angle);
+}
+
+void VehicleController::updateSuspension(WheelData& wd) {
+    WheelCollider* wc = wd.collider;
+    wd.grounded = wc->getGroundHit(wd.hit);
+    wd.origin = wd.transform->transformPoint(wc->center());
+    if (wd.grounded) {
+        float h = wd.transform->inverseTransformPoint(wd.hit.point).y;
+        float travel = wc->suspensionDistance();
+        // A wheel without travel is always fully compressed (and never divides by zero).
+        wd.suspensionCompression = travel > 0.0f ? 1.0f - (-h - wc->radius()) / travel : 1.0f;
+        if (wd.hit.force < 0.0f) wd.hit.force = 0.0f;
+        wd.downforce = wd.hit.force;
+    } else {
+        wd.suspensionCompression = 0.0f;
+        wd.downforce = 0.0f;
+    }
+}
+
+void VehicleController::updateLocalFrame(WheelData& wd) {
+    WheelCollider* wc = wd.collider;
+    Rigidbody* rb = m_rigidbody.get();
+    if (!wd.grounded) {
+        Vector3 up = wd.transform->up();
+        wd.hit = WheelHit();
+        wd.hit.point = wd.origin - up * (wc->suspensionDistance() + wc->radius());
+        wd.hit.normal = up;
+        // Directions so a wheel in the air still knows how fast it travels.
+        wd.hit.forwardDir = Quaternion::angleAxis(wc->steerAngle(), up) * wd.transform->forward();
+        wd.hit.sidewaysDir = Vector3::cross(up, wd.hit.forwardDir);
+        wd.hit.collider = nullptr;
+    }
+
+    Vector3 p = rb->getPointVelocity(wd.hit.point);
+    if (Collider* ground = wd.hit.collider) {
+        Rigidbody* groundBody = ground->attachedRigidbody();
+        if (groundBody) p -= groundBody->getPointVelocity(wd.hit.point);
+        if (groundBody != m_referenceBody.get()) {
+            m_referenceCandidate = groundBody;
+            ++m_referenceCandidateCount;
+        }
+    }
+    wd.velocity = Vector3::projectOnPlane(p, wd.hit.normal);
+    wd.localVelocity = Vector2(Vector3::dot(wd.velocity, wd.hit.sidewaysDir), Vector3::dot(wd.velocity, wd.hit.forwardDir));
+
+    if (!wd.grounded) {
+        wd.localRigForce = Vector2(0.0f, 0.0f);
+        return;
+    }
+
+    // Standing still on a slope, the tyres hold the car against the part of
+    // its weight that pulls it downhill; the hold fades out from 0.5 to 1 m/s.
+    Vector2 slope(0.0f, 0.0f);
+    float k = mathf::clamp01((1.0f - wd.velocity.sqrMagnitude()) / 0.75f);
+    if (k > 0.0f) {
+        Vector3 n = wd.hit.normal;
+        Vector3 u = Vector3::up;
+        float un = Vector3::dot(u, n);
+        Vector3 f = un > 1e-6f ? Vector3::projectOnPlane(u * (wd.hit.force / un), n) : u * 100000.0f;
+        slope = Vector2(Vector3::dot(f, wd.hit.sidewaysDir), Vector3::dot(f, wd.hit.forwardDir)) * k;
+    }
+    float g = -Physics::gravity().y;
+    float m = g > 0.0f ? mathf::min(wd.hit.force / g, wc->sprungMass()) : wc->sprungMass();
+    if (m < 0.0f) m = 0.0f;
+    wd.localRigForce = slope - wd.localVelocity * (0.5f * m / Time::fixedDeltaTime());
+}
+
+void VehicleController::updateGroundMaterial(WheelData& wd) {
+    if (!wd.grounded) return;
+    const PhysicMaterialPtr none;
+    const PhysicMaterialPtr& material = wd.hit.collider ? wd.hit.collider->sharedMaterial() : none;
+    if (material.get() == wd.lastPhysicMaterial.get()) return;
+    wd.lastPhysicMaterial = material;
+    GroundMaterialManager* table = m_groundMaterialManager.get();
+    wd.groundMaterial = table ? table->GetGroundMaterial(material) : nullptr;
+}
+
+void VehicleController::updateWheelRest(WheelData& wd) {
+    bool rest = wd.localVelocity.magnitude() < sleepVelocity && Time::time() - m_lastStrongImpactTime > 0.2f &&
+                ((wd.isBraking && wd.finalInput > 0.01f) || (m_usesHandbrake && handbrakeInput > 0.1f));
+    wd.collider->setMotorTorque(rest ? 0.0f : 1e-5f);
+}
+
+void VehicleController::placeWheel(WheelData& wd) {
+    Transform* mesh = wd.wheel.wheelTransform.get();
+    Transform* caliper = wd.wheel.caliperTransform.get();
+    wd.rayHit.point = wd.hit.point;
+    wd.rayHit.normal = wd.hit.normal;
+    // A wheel mesh without a hub (or a hub without a mesh) has nothing to be
+    // placed relative to; it is left where the template put it.
+    if (!mesh || !caliper) return;
+    WheelCollider* wc = wd.collider;
+    const float turn = 2.0f * mathf::PI;
+    wd.angularPosition = std::fmod(wd.angularPosition + wd.angularVelocity * Time::fixedDeltaTime(), turn);
+    if (wd.angularPosition < 0.0f) wd.angularPosition += turn;
+    float travel = wc->suspensionDistance() * (1.0f - wd.suspensionCompression) + 0.05f * wc->radius();
+    mesh->setPosition(caliper->position() - wd.transform->up() * travel);
+
+    float visibleSteer = wd.steerAngle;
+    Motorcycle_Controller* player = Motorcycle_Controller::playerCar();
+    if (player && player->gameObject() == gameObject() && isDrifting(player)) visibleSteer = -0.5f * wd.steerAngle;
+    mesh->setRotation(caliper->rotation() *
+                      Quaternion::euler(wd.angularPosition * mathf::Rad2Deg, visibleSteer, 0.0f));
+}
+
+void VehicleController::applyAerodynamics() {
+    Rigidbody* rb = m_rigidbody.get();
+    Transform* self = m_transform.get();
+    Vector3 v = rb->velocity();
+    float speed = v.magnitude();
+    Vector3 dir = speed > 1e-5f ? v / speed : Vector3::zero;
+    const VehicleFrame& f = m_vehicleFrame;
+    Vector3 at = self->transformPoint(Vector3(
+        0.0f, rb->centerOfMass().y, f.rearPosition + (f.frontPosition - f.rearPosition) * mathf::clamp01(aeroBalance)));
+    float sq = speed * speed;
+    if (aeroDrag != 0.0f && sq > 0.0f) rb->addForceAtPosition(-dir * (sq * aeroDrag), at);
+    // Forward motion presses the car down; reversing lifts it.
+    if (groundedWheels >= 1 && aeroDownforce != 0.0f && sq > 0.0f)
+        rb->addForceAtPosition(-self->up() * (aeroDownforce * sq * Vector3::dot(dir, self->forward())), at);
+}
+
+// --- operations -----------------------------------------------------------------------
+
+void VehicleController::ResetVehicle() {
+    Rigidbody* rb = getComponent<Rigidbody>();
+    Transform* self = transform();
+    if (!rb || !self) return;
+    float yaw = self->localEulerAngles().y;
+    Quaternion upright = Quaternion::euler(0.0f, yaw, 0.0f);
+    if (Transform* parent = self->parent()) upright = parent->rotation() * upright;
+    rb->setRotation(upright);
+    rb->setPosition(rb->position() + Vector3::up * 1.6f);
+    rb->setVelocity(Vector3::zero);
+    rb->setAngularVelocity(Vector3::zero);
+}
+
+void VehicleController::FromTransformToParametricCoM() {
+    Transform* t = centerOfMassTransform.get();
+    if (!t) return;
+    m_transform = transform();
+    computeVehicleFrame();
+    const VehicleFrame& f = m_vehicleFrame;
+    Vector3 local = t->localPosition();
+    centerOfMassPosition = f.frontPosition == f.rearPosition
+                               ? 0.0f
+                               : mathf::clamp01((local.z - f.rearPosition) / (f.frontPosition - f.rearPosition));
+    centerOfMassHeightOffset = local.y - f.baseHeight;
+    centerOfMassMode = CenterOfMassMode::Parametric;
+}
+
+void VehicleController::AdjustWheelColliders() {
+    for (const Wheel& w : wheels) {
+        WheelCollider* wc = w.wheelCollider.get();
+        if (!wc) continue;
+        Transform* mesh = w.wheelTransform.get();
+        if (!mesh) {
+            Log::error(wc->gameObject()->name() + ": A Wheel transform is required");
+            continue;
+        }
+        Transform* ct = wc->transform();
+        ct->setPosition(mesh->position() + mesh->up() * (wc->suspensionDistance() * 0.5f));
+        ct->setRotation(mesh->rotation());
+
+        bool any = false;
+        Bounds combined;
+        for (MeshFilter* mf : mesh->gameObject()->getComponentsInChildren<MeshFilter>(true)) {
+            if (!mf->sharedMesh()) continue;
+            Bounds b = mf->sharedMesh()->bounds();
+            Vector3 scale = mf->transform()->lossyScale();
+            Bounds scaled(Vector3::scale(b.center, scale), Vector3::scale(b.size(), scale));
+            if (!any) combined = scaled;
+            else combined.encapsulate(scaled);
+            any = true;
+        }
+        if (!any) {
+            Log::warning(mesh->gameObject()->name() +
+                         ": Couldn't calculate radius. There are no meshes in the Wheel transform or its children");
+            continue;
+        }
+        Vector3 half = combined.extents;
+        if (std::fabs(half.y - half.z) > 0.01f)
+            Log::warning(mesh->gameObject()->name() +
+                         ": The Wheel mesh might not be a correct wheel. The calculated radius is different along "
+                         "forward and vertical axis.");
+        wc->setRadius(half.y);
+    }
+}

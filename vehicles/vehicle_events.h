@@ -1,0 +1,42 @@
+#pragma once
+// A parameterless event with removable subscribers, as the car's impact
+// event needs: listeners sit beside the controller and come and go with
+// their own enable state.
+
+#include <functional>
+#include <utility>
+#include <vector>
+
+class VehicleEvent {
+public:
+    // Returns a token for remove().
+    int add(std::function<void()> fn) {
+        int id = ++lastId_;
+        subscribers_.push_back({id, std::move(fn)});
+        return id;
+    }
+    void remove(int token) {
+        for (size_t i = 0; i < subscribers_.size(); ++i)
+            if (subscribers_[i].first == token) {
+                subscribers_.erase(subscribers_.begin() + static_cast<long>(i));
+                return;
+            }
+    }
+    bool hasSubscribers() const { return !subscribers_.empty(); }
+    int subscriberCount() const { return static_cast<int>(subscribers_.size()); }
+    // A subscriber may remove itself (or others) while the event runs.
+    void invoke() {
+        auto copy = subscribers_;
+        for (auto& s : copy) s.second();
+    }
+
+    // Subscribers hold pointers to their own components: a copied car starts
+    // with none, and its components subscribe again when they are enabled.
+    VehicleEvent() = default;
+    VehicleEvent(const VehicleEvent&) {}
+    VehicleEvent& operator=(const VehicleEvent&) { return *this; }
+
+private:
+    int lastId_ = 0;
+    std::vector<std::pair<int, std::function<void()>>> subscribers_;
+};
