@@ -1,9 +1,10 @@
 // level_editor: the command-line editor over the level geometry generators.
 //
 //   level_editor city [--seed N] [--no-buildings] [--no-lights] [--nav]
-//                     [--screenshot FILE] [--width W] [--height H]
+//                     [--screenshot FILE [--view EX,EY,EZ,TX,TY,TZ]] [--width W] [--height H]
 //       builds the whole city headless, prints its counts and build time;
-//       with --screenshot draws it offscreen from a street corner.
+//       with --screenshot draws it offscreen from a street corner (or from
+//       the eye point towards the target point given with --view).
 //   level_editor road [--segs N] [--tunnel] [--barriers] [--posts]
 //       builds one road section with the component's defaults (plus the
 //       options) and prints its counts.
@@ -37,6 +38,7 @@ namespace {
 int usage() {
     std::fputs(
         "usage: level_editor city [--seed N] [--no-buildings] [--no-lights] [--nav] [--screenshot FILE]\n"
+        "                         [--view EX,EY,EZ,TX,TY,TZ]\n"
         "                         [--width W] [--height H]\n"
         "       level_editor road [--segs N] [--tunnel] [--barriers] [--posts]\n"
         "       level_editor house [--floors N] [--roof flat|horz|vert|block|point]\n"
@@ -60,6 +62,8 @@ int runCity(const std::vector<std::string>& args) {
     options.bakeNavigation = false;
     std::string screenshot;
     int width = 1280, height = 720;
+    bool view = false;
+    Vector3 eye, target;
     for (size_t i = 0; i < args.size(); ++i) {
         int v = 0;
         if (args[i] == "--seed" && intArg(args, i, v)) options.seed = static_cast<uint32_t>(v);
@@ -67,6 +71,14 @@ int runCity(const std::vector<std::string>& args) {
         else if (args[i] == "--no-lights") options.streetLights = false;
         else if (args[i] == "--nav") options.bakeNavigation = true;
         else if (args[i] == "--screenshot" && i + 1 < args.size()) screenshot = args[++i];
+        else if (args[i] == "--view" && i + 1 < args.size()) {
+            float p[6];
+            if (std::sscanf(args[++i].c_str(), "%f,%f,%f,%f,%f,%f", &p[0], &p[1], &p[2], &p[3], &p[4], &p[5]) != 6)
+                return usage();
+            view = true;
+            eye = Vector3(p[0], p[1], p[2]);
+            target = Vector3(p[3], p[4], p[5]);
+        }
         else if (args[i] == "--width" && intArg(args, i, v)) width = v;
         else if (args[i] == "--height" && intArg(args, i, v)) height = v;
         else return usage();
@@ -78,7 +90,9 @@ int runCity(const std::vector<std::string>& args) {
     std::printf("triangles %lld, vertices %lld, built in %.3f s\n", stats.triangles, stats.vertices, stats.seconds);
     if (screenshot.empty()) return 0;
     std::string error;
-    if (!renderCityCorner(screenshot, width, height, error)) {
+    const bool drawn = view ? renderCityView(screenshot, width, height, eye, target, error)
+                            : renderCityCorner(screenshot, width, height, error);
+    if (!drawn) {
         std::fprintf(stderr, "level_editor: screenshot not written: %s\n", error.c_str());
         return 1;
     }

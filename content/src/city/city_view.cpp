@@ -16,6 +16,13 @@
 using namespace engine;
 
 bool renderCityCorner(const std::string& path, int width, int height, std::string& error) {
+    // The south-west corner of the junction at (500, 500), on the sidewalk,
+    // looking north-east across the crossing and along the street.
+    const float c = 500.0f, corner = city_layout::kCarriageHalf + 1.5f;
+    return renderCityView(path, width, height, {c - corner, 1.7f, c - corner}, {c + 60.0f, 4.0f, c + 25.0f}, error);
+}
+
+bool renderCityView(const std::string& path, int width, int height, Vector3 eye, Vector3 target, std::string& error) {
     RenderSystem* system = Engine::findSystem<RenderSystem>();
     if (!system || !system->backend().drawsPixels()) {
         auto backend = createOffscreenGlBackend(width, height, error);
@@ -23,13 +30,10 @@ bool renderCityCorner(const std::string& path, int width, int height, std::strin
         Screen::setSize(width, height);
         system = static_cast<RenderSystem*>(Engine::addSystem(std::make_unique<RenderSystem>(std::move(backend))));
     }
-    // The south-west corner of the junction at (500, 500), on the sidewalk,
-    // looking north-east across the crossing and along the street.
-    const float c = 500.0f, corner = city_layout::kCarriageHalf + 1.5f;
     GameObject* cam = GameObject::create("CityCornerCamera");
     cam->setTag("MainCamera");
-    cam->transform()->setPosition({c - corner, 1.7f, c - corner});
-    cam->transform()->lookAt(Vector3(c + 60.0f, 4.0f, c + 25.0f));
+    cam->transform()->setPosition(eye);
+    cam->transform()->lookAt(target);
     auto* camera = cam->addComponent<Camera>();
     camera->clearFlags = CameraClearFlags::SolidColor;
     camera->backgroundColor = Color(0.55f, 0.7f, 0.9f, 1.0f);
