@@ -46,23 +46,31 @@ void buildGarage() {
     GameObject* container = GameObject::create("xx_named_Garage_Container");
     container->transform()->setPosition(kGaragePosition);
 
-    // The first child is the garage set that opening the garage switches on.
+    // The first child is the garage set that opening the garage switches on:
+    // the turntable stand and the garage's own camera.
+    GameObject* set = GameObject::create("garage_set", container->transform());
     GameObject* stand = engine::Primitives::create(engine::PrimitiveType::Cube, "garage_turntable");
-    stand->transform()->setParent(container->transform());
-    stand->transform()->setLocalPosition({0.0f, 0.1f, 0.0f});
-    stand->transform()->setLocalScale({6.0f, 0.2f, 6.0f});
+    stand->transform()->setParent(set->transform());
+    stand->transform()->setLocalPosition({0.0f, 0.15f, 0.0f});
+    stand->transform()->setLocalScale({6.0f, 0.3f, 6.0f});
     paint(stand, Color(0.55f, 0.55f, 0.6f, 1.0f));
     GameObject* floor = engine::Primitives::create(engine::PrimitiveType::Plane, "garage_floor");
-    floor->transform()->setParent(stand->transform());
-    floor->transform()->setLocalScale({4.0f, 1.0f, 4.0f});
+    floor->transform()->setParent(set->transform());
+    floor->transform()->setLocalScale({3.0f, 1.0f, 3.0f});
     paint(floor, Color(0.2f, 0.2f, 0.22f, 1.0f));
+    GameObject* lamp = GameObject::create("garage_lamp", set->transform());
+    lamp->transform()->setLocalEulerAngles({45.0f, 30.0f, 0.0f});
+    lamp->addComponent<engine::Light>()->intensity = 0.6f;
 
-    GameObject* camera = GameObject::create("garage_camera", stand->transform());
-    camera->transform()->setLocalPosition({0.0f, 12.0f, -40.0f});
-    camera->transform()->setLocalEulerAngles({10.0f, 0.0f, 0.0f});
-    camera->addComponent<engine::Camera>()->depth = 1.0f;
+    GameObject* camera = GameObject::create("garage_camera", set->transform());
+    camera->transform()->setLocalPosition({0.0f, 3.5f, -10.0f});
+    camera->transform()->setLocalEulerAngles({15.0f, 0.0f, 0.0f});
+    auto* view = camera->addComponent<engine::Camera>();
+    view->depth = 1.0f;
+    view->backgroundColor = Color(0.08f, 0.09f, 0.12f, 1.0f);
+    view->clearFlags = engine::CameraClearFlags::SolidColor;
     camera->addComponent<GarageCamera>();
-    stand->setActive(false);
+    set->setActive(false);
 }
 
 void buildRestorePointsAndCamera() {
