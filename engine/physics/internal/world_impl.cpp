@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/core/log.h"
 #include "engine/physics/collider.h"
@@ -340,8 +341,10 @@ btTransform colliderWorldFrame(const ColliderRec& c) {
     return btTransform(toBt(q), toBt(centre));
 }
 
-bool samePose(Vector3 a, Vector3 b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
-bool samePose(Quaternion a, Quaternion b) { return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w; }
+// Bit for bit, so a NaN the game wrote compares equal to itself and is
+// reported once rather than every step.
+bool samePose(Vector3 a, Vector3 b) { return std::memcmp(&a, &b, sizeof(Vector3)) == 0; }
+bool samePose(Quaternion a, Quaternion b) { return std::memcmp(&a, &b, sizeof(Quaternion)) == 0; }
 
 template <class F>
 void deliver(GameObject* go, F&& fn) {
@@ -529,6 +532,13 @@ void WorldImpl::detachFromBody(ColliderRec* c) {
 }
 
 void WorldImpl::addStandalone(ColliderRec* c) {
+    if (!c->body && !finite(colliderWorldFrame(*c))) {
+        if (!c->nonFiniteLogged) Log::error("Collider: its object's pose is not finite; it stays out of the world");
+        c->nonFiniteLogged = true;
+        c->needsShape = true;
+        dirty_ = true;
+        return;
+    }
     if (!c->object) c->object = std::make_unique<btCollisionObject>();
     btCollisionObject& o = *c->object;
     o.setCollisionShape(c->shape.get());
@@ -650,10 +660,26 @@ void WorldImpl::rebuildBody(BodyRec* b) {
     Vector3 pos = t->position();
     Quaternion rot = t->rotation();
     Quaternion invRot = Quaternion::inverse(rot);
+    if (!finite(pos) || !finite(rot)) {
+        if (!b->nonFiniteLogged)
+            Log::error("Rigidbody: the object's position or rotation is not finite; the body stays out of the world");
+        b->nonFiniteLogged = true;
+        b->needsShape = true;
+        dirty_ = true;
+        return;
+    }
 
     b->solids.clear();
     b->triggers.clear();
-    for (ColliderRec* c : b->colliders) (c->trigger ? b->triggers : b->solids).push_back(c);
+    for (ColliderRec* c : b->colliders) {
+        if (!finite(colliderWorldFrame(*c))) {
+            if (!c->nonFiniteLogged) Log::error("Collider: its object's pose is not finite; it is left out of the body");
+            c->nonFiniteLogged = true;
+            c->childIndex = -1;
+            continue;
+        }
+        (c->trigger ? b->triggers : b->solids).push_back(c);
+    }
 
     // Automatic centre of mass: the solids' centres weighted by volume.
     float totalVolume = 0.0f;
@@ -871,7 +897,12 @@ void WorldImpl::syncIn() {
         Vector3 p = t->position();
         Quaternion q = t->rotation();
         if (samePose(p, c->lastPosition) && samePose(q, c->lastRotation)) continue;
-        if (!finite(p) || !finite(q)) continue;
+        if (!finite(p) || !finite(q)) {
+            Log::error("Collider: its object's pose is not finite; the collider stays where it was");
+            c->lastPosition = p;
+            c->lastRotation = q;
+            continue;
+        }
         Vector3 s = t->lossyScale();
         if (!samePose(s, c->lastScale)) {
             colliderChanged(c);

@@ -74,6 +74,7 @@ struct ColliderRec {
     Vector3 lastScale{1, 1, 1};
 
     uint32_t version = 0;     // bumped whenever the shape or a static pose changes
+    bool nonFiniteLogged = false;
     bool needsShape = true;   // settings or scale changed
     bool needsAttach = true;  // body may have changed
     float volume = 0.0f;
@@ -104,6 +105,7 @@ struct BodyRec {
     ObjectTag tag;
     bool inWorld = false;
     bool needsShape = true;
+    bool nonFiniteLogged = false;
 
     std::vector<ColliderRec*> colliders;  // every attached collider
     std::vector<ColliderRec*> solids;     // compound children, by child index

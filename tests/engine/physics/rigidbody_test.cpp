@@ -230,3 +230,35 @@ TEST_F(PhysicsTest, DragDividesTheVelocityEveryStepEvenWhenLarge) {
 
 }  // namespace
 }  // namespace physics_test
+
+namespace physics_test {
+namespace {
+
+TEST_F(PhysicsTest, ObjectsWithNonFinitePosesStayOutOfTheWorld) {
+    LogCapture log;
+    ground();
+    GameObject* bad = GameObject::create("Bad");
+    bad->transform()->setPosition({std::nanf(""), 0, 0});
+    bad->addComponent<BoxCollider>();
+    GameObject* badBody = GameObject::create("BadBody");
+    badBody->transform()->setPosition({0, mathf::Infinity, 0});
+    badBody->addComponent<SphereCollider>();
+    badBody->addComponent<Rigidbody>();
+    GameObject* good = box("Good", {0, 2, 0});
+    steps(50);
+    EXPECT_EQ(log.count("Collider: its object's pose is not finite"), 1u);
+    EXPECT_EQ(log.count("Rigidbody: the object's position or rotation is not finite"), 1u);
+    EXPECT_NEAR(good->transform()->position().y, 0.5f, 0.02f);
+    // Once given a real pose they join.
+    bad->transform()->setPosition({5, 0.5f, 0});
+    badBody->transform()->setPosition({8, 3, 0});
+    good->transform()->setPosition({20, 0.5f, 0});  // any change gets the world to look again
+    steps(60);
+    RaycastHit hit;
+    EXPECT_TRUE(Physics::raycast({5, 5, 0}, {0, -1, 0}, &hit, 10.0f));
+    EXPECT_EQ(hit.collider->gameObject(), bad);
+    EXPECT_NEAR(badBody->transform()->position().y, 0.5f, 0.05f);
+}
+
+}  // namespace
+}  // namespace physics_test
