@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/menu_bridge.h"
+#include "menus/quib_loading.h"
 #include "core/rooter.h"
 #include "core/screen_manager.h"
 #include "core/state_manager.h"
@@ -50,7 +50,7 @@ void GameManager::start() {
     engine::Log::log("This is your " + std::to_string(plays) + " play!");
 
     // The loading menu hands over to Screen_Manager::GotoGame a second after it popped up.
-    menu_bridge::show("quib_loading");
+    Quib_Loading::show();
 }
 
 bool GameManager::isListed(const engine::GameObject* panel) const {

@@ -1,7 +1,7 @@
 #include "core/screen_manager.h"
 
 #include "core/game_manager.h"
-#include "core/menu_bridge.h"
+#include "menus/quib_manager.h"
 #include "core/rooter.h"
 #include "core/state_manager.h"
 #include "engine/core/log.h"
@@ -70,7 +70,7 @@ void Screen_Manager::GotoGame() {
     }
     engine::Log::log(std::string("Editor: GotoGame proceeding...  CurrentlyLoading=") +
                      (StateManager::_currentlyLoading ? "True" : "False"));
-    menu_bridge::hideAllMenus();
+    QuibManager::hideAllMenus();
     if (auto* camera = gameCamera()) camera->setEnabled(true);
     StateManager::controlSelectOpened();
     Quib_Detect::show();

@@ -1,7 +1,8 @@
 #include "menus/quib_detect.h"
 
-#include "core/menu_bridge.h"
+#include "engine/core/log.h"
+#include "menus/quib_manager.h"
 
 int Quib_Detect::qualityLevel = 0;
 
-void Quib_Detect::show() { menu_bridge::show("quib_detect"); }
+void Quib_Detect::show() { QuibManager::show("quib_detect"); }

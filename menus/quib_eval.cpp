@@ -1,6 +1,7 @@
 #include "menus/quib_eval.h"
 
-#include "core/menu_bridge.h"
+#include "engine/core/log.h"
+#include "menus/quib_manager.h"
 #include "core/state_manager.h"
 #include "races/race_manager.h"
 
@@ -8,7 +9,7 @@ bool Quib_Eval::doingEval = false;
 
 void Quib_Eval::show() {
     engine::Log::log("Showtrace");
-    menu_bridge::show("quib_eval");
+    QuibManager::show("quib_eval");
 }
 
 void Quib_Eval::popUp() {

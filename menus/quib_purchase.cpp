@@ -1,6 +1,7 @@
 #include "menus/quib_purchase.h"
 
-#include "core/menu_bridge.h"
+#include "engine/core/log.h"
+#include "menus/quib_manager.h"
 #include "core/state_manager.h"
 #include "races/race_manager.h"
 
@@ -9,7 +10,7 @@ engine::Handle<Quib_Purchase> Quib_Purchase::self;
 bool Quib_Purchase::hasOpenedOnce = false;
 int Quib_Purchase::autoLoadCarID = -1;
 
-void Quib_Purchase::show() { menu_bridge::show("quib_purchase"); }
+void Quib_Purchase::show() { QuibManager::show("quib_purchase"); }
 
 void Quib_Purchase::popUp() {
     QuibMenu::popUp();

@@ -1,5 +1,6 @@
 #include "menus/quib_select.h"
 
-#include "core/menu_bridge.h"
+#include "engine/core/log.h"
+#include "menus/quib_manager.h"
 
-void Quib_Select::show() { menu_bridge::show("quib_select"); }
+void Quib_Select::show() { QuibManager::show("quib_select"); }

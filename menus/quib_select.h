@@ -17,6 +17,4 @@ public:
     void safeStart() override {}
     void safeUpdate() override {}
     void buttonPressed(const std::string& inString) override {}
-
-    static void resetStatics() {}
 };

@@ -30,6 +30,7 @@
 #include "hud/mobile_hud_handler.h"
 #include "menus/quib_detect.h"
 #include "menus/quib_eval.h"
+#include "menus/quib_loading.h"
 #include "menus/quib_manager.h"
 #include "menus/quib_mission_start.h"
 #include "menus/quib_purchase.h"
@@ -40,6 +41,7 @@
 #include "services/ias_manager.h"
 #include "services/personalisation_manager.h"
 #include "services/rating_popup_manager.h"
+#include "tools/level_geometry/runtime/billboarder.h"
 #include "tools/level_geometry/runtime/material_switcher.h"
 #include "tools/level_geometry/runtime/real_sky.h"
 #include "vehicles/bike_control.h"
@@ -81,6 +83,8 @@ inline void resetCoreStatics() {
     SoundHandler::resetStatics();
     AppSoundManager::resetStatics();
     QuibManager::resetStatics();
+    QuibMenu::resetStatics();
+    Quib_Loading::resetStatics();
     Quib_Eval::resetStatics();
     Quib_Purchase::resetStatics();
     Quib_MissionStart::resetStatics();
@@ -106,6 +110,7 @@ inline void resetCoreStatics() {
     ClickLockManager::resetStatics();
     RealSky::resetStatics();
     MaterialSwitcher::resetStatics();
+    Billboarder::resetStatics();
 }
 
 class CoreTest : public ::testing::Test {
