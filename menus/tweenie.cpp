@@ -14,6 +14,10 @@ constexpr float kHalfPi = 1.5707964f;
 
 Tweenie* Tweenie::makeTweenie() {
     engine::GameObject* go = engine::GameObject::create("Tweener");
+    // Menus live across scene loads; a load in the middle of a pop-up must not
+    // take the tween and leave the menu half-scaled. A tween outlives its
+    // driver harmlessly: it ends and removes itself.
+    engine::Object::dontDestroyOnLoad(go);
     return go->addComponent<Tweenie>();
 }
 

@@ -1,6 +1,7 @@
 // The menu manager and the menu base: show, pop-up and pop-down sequences,
 // the stack, back, lookups and sub-components.
 
+#include "engine/scene/scene_manager.h"
 #include "tests/menus/menus_fixture.h"
 
 namespace menus_test {
@@ -408,6 +409,26 @@ TEST_F(MenuTest, TheBaseHooksLogWhatASubclassLeftUnhandled) {
     EXPECT_EQ(log.count("unhandled safeupdate menu_p"), 3u);
     plain->gameObject()->sendMessage("buttonPressed", std::string("btn_x"));
     EXPECT_TRUE(log.contains("Unhandled buttonpress() on menu_p (QuibMenu) (btn_x)"));
+}
+
+}  // namespace
+}  // namespace menus_test
+
+namespace menus_test {
+namespace {
+
+TEST_F(MenuTest, APopUpRunsOnAcrossASceneLoad) {
+    engine::SceneManager::registerScene("first", 0, [] {});
+    engine::SceneManager::registerScene("second", 1, [] {});
+    engine::SceneManager::loadScene("first");
+    frame();
+    engine::Object::dontDestroyOnLoad(manager()->gameObject());
+    TestMenu* a = addMenu("menu_a");
+    QuibManager::show("menu_a");
+    frames(10);
+    engine::SceneManager::loadScene("second");
+    EXPECT_GT(framesUntil(a, QuibMenu::state_up), 0);
+    EXPECT_EQ(a->getScale(), engine::Vector2(1, 1));
 }
 
 }  // namespace
