@@ -15,7 +15,7 @@
 #include "engine/math/matrix4x4.h"
 #include "engine/math/ray.h"
 #include "engine/math/vector3.h"
-#include "engine/render/rect.h"
+#include "engine/math/rect.h"
 #include "engine/render/render_backend.h"
 #include "engine/render/texture.h"
 #include "engine/scene/component.h"

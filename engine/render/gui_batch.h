@@ -11,7 +11,7 @@
 
 #include "engine/math/color.h"
 #include "engine/math/vector2.h"
-#include "engine/render/rect.h"
+#include "engine/math/rect.h"
 
 namespace engine {
 

@@ -15,7 +15,7 @@
 
 #include "engine/math/color.h"
 #include "engine/math/vector2.h"
-#include "engine/render/rect.h"
+#include "engine/math/rect.h"
 #include "engine/ui/text_layout.h"
 
 namespace engine {

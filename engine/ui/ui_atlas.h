@@ -14,7 +14,7 @@
 
 #include "engine/math/color.h"
 #include "engine/math/vector4.h"
-#include "engine/render/rect.h"
+#include "engine/math/rect.h"
 #include "engine/render/texture.h"
 
 namespace engine {

@@ -12,7 +12,7 @@
 
 #include "engine/math/vector2.h"
 #include "engine/math/vector3.h"
-#include "engine/render/rect.h"
+#include "engine/math/rect.h"
 #include "engine/scene/component.h"
 
 namespace engine {

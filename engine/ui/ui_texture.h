@@ -2,7 +2,7 @@
 // UITexture: a whole texture (or its uvRect) stretched over the rectangle,
 // cropped by the draw region. Without a texture it draws its colour.
 
-#include "engine/render/rect.h"
+#include "engine/math/rect.h"
 #include "engine/render/texture.h"
 #include "engine/ui/ui_widget.h"
 

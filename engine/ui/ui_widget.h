@@ -24,7 +24,7 @@
 #include "engine/math/vector3.h"
 #include "engine/math/vector4.h"
 #include "engine/render/gui_batch.h"
-#include "engine/render/rect.h"
+#include "engine/math/rect.h"
 #include "engine/scene/component.h"
 #include "engine/scene/handle.h"
 #include "engine/ui/ui_geometry.h"

@@ -4,6 +4,7 @@
 #include "engine/math/matrix4x4.h"
 #include "engine/math/plane.h"
 #include "engine/math/ray.h"
+#include "engine/math/rect.h"
 
 using namespace engine;
 
@@ -109,4 +110,23 @@ TEST(Plane, DistanceSidesAndRaycast) {
     EXPECT_EQ(enter, 0.0f);
     Ray r({1, 1, 1}, Vector3(0, 0, 5));
     EXPECT_TRUE(near3(r.getPoint(2), {1, 1, 3}));
+}
+
+TEST(Rect, ContainsIsHalfOpenAndIntersectionNeverHasNegativeSize) {
+    const Rect r(10, 20, 30, 40);
+    EXPECT_TRUE(r.contains({10, 20}));
+    EXPECT_TRUE(r.contains({39.9f, 59.9f}));
+    EXPECT_FALSE(r.contains({40, 30}));  // right and top edges belong to the neighbour
+    EXPECT_FALSE(r.contains({20, 60}));
+    struct Case {
+        Rect other, expected;
+    } cases[] = {
+        {{0, 0, 20, 30}, {10, 20, 10, 10}},   // overlapping corner
+        {{15, 25, 5, 5}, {15, 25, 5, 5}},     // inside
+        {{100, 100, 5, 5}, {100, 100, 0, 0}}, // apart: empty, not negative
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Rect::intersect(r, c.other), c.expected);
+        EXPECT_EQ(Rect::intersect(c.other, r), c.expected);
+    }
 }
