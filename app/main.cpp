@@ -18,6 +18,7 @@
 #include "engine/core/paths.h"
 #include "engine/core/preferences.h"
 #include "engine/math/random.h"
+#include "engine/physics/physics_world.h"
 #include "engine/render/display.h"
 #include "engine/render/render_system.h"
 #include "engine/scene/application.h"
@@ -54,6 +55,7 @@ Backends selectBackends(const citydrive_app::Options& o) {
     if (d.mode == "headless") b.mode = Mode::Headless;
     if (d.mode == "offscreen") b.mode = Mode::Offscreen;
     engine::Engine::addSystem(std::make_unique<engine::UISystem>());
+    engine::PhysicsWorld::install();
     engine::Engine::addSystem(engine::createAudioSystem(b.mode == Mode::Windowed ? "device" : "null"));
     if (engine::RenderSystem* render = d.render; render && b.mode != Mode::Headless)
         b.writeScreenshot = [render](const std::string& file) { return render->saveScreenshot(file); };
