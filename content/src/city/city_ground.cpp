@@ -43,7 +43,8 @@ void buildGround(CityContext& ctx) {
     int k = 0;
     for (const Rect& r : rects) {
         groundRect(ground, r.minX, r.minZ, r.maxX, r.maxZ, y);
-        solid(ctx, "GroundCollider_" + std::to_string(k++), {r.minX, y - 2.0f, r.minZ}, {r.maxX, y, r.maxZ});
+        // Deeper than the lake bed, so nothing slips under it from the basin.
+        solid(ctx, "GroundCollider_" + std::to_string(k++), {r.minX, y - 5.0f, r.minZ}, {r.maxX, y, r.maxZ});
     }
     // The lake's walls face inwards, its bed up.
     const float x0 = kLakeMinX, x1 = kLakeMaxX, z0 = kLakeMinZ, z1 = kLakeMaxZ, bed = kLakeBedY;
