@@ -34,6 +34,29 @@ RegistryState& state() {
     return s;
 }
 
+// A game callback that throws is logged and the frame goes on, as the game's
+// scripts expect of their engine; an exception let out of the frame loop
+// would leave it mid-phase and stop every later frame.
+template <class F>
+void guarded(const Component* c, const char* callback, F&& f) {
+    try {
+        f();
+    } catch (const std::exception& e) {
+        Log::error(std::string("Exception in ") + callback + " of \"" +
+                   (c->gameObject() ? c->gameObject()->name() : std::string()) + "\": " + e.what());
+    } catch (...) {
+        Log::error(std::string("Exception in ") + callback + " of \"" +
+                   (c->gameObject() ? c->gameObject()->name() : std::string()) + "\"");
+    }
+}
+
+const char* callbackName(void (Component::*fn)()) {
+    if (fn == &Component::fixedUpdate) return "fixedUpdate";
+    if (fn == &Component::update) return "update";
+    if (fn == &Component::lateUpdate) return "lateUpdate";
+    return "a callback";
+}
+
 void collectSubtree(GameObject* go, std::vector<GameObject*>& out) {
     out.push_back(go);
     for (Transform* child : go->transform()->children()) collectSubtree(child->gameObject(), out);
@@ -158,13 +181,14 @@ void SceneRegistry::runStarts() {
         c->pendingStart_ = false;
         if (c->started_ || !c->enabledCalled_) continue;
         c->started_ = true;
-        c->start();
+        guarded(c, "start", [&] { c->start(); });
     }
     list.clear();
 }
 
 void SceneRegistry::tick(void (Component::*fn)()) {
     auto& objs = state().objects;
+    const char* name = callbackName(fn);
     const size_t n = objs.size();  // objects made during the pass wait for their start
     for (size_t i = 0; i < n; ++i) {
         GameObject* go = objs[i].get();
@@ -172,7 +196,7 @@ void SceneRegistry::tick(void (Component::*fn)()) {
         for (size_t j = 1; j < go->components_.size(); ++j) {
             Component* c = go->components_[j].get();
             if (!c || !c->started_ || !c->enabledCalled_) continue;
-            (c->*fn)();
+            guarded(c, name, [&] { (c->*fn)(); });
             if (go->destroyed_ || !go->activeInHierarchy_) break;
         }
     }

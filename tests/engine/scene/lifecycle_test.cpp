@@ -177,3 +177,30 @@ TEST_F(SceneTest, SystemsHearSceneUnloadsAndMayRemoveThemselves) {
     EXPECT_EQ(events(), (std::vector<std::string>{"once.sceneUnloading", "once.render"}));
     EXPECT_EQ(Engine::findSystem<SelfRemovingSystem>(), nullptr);
 }
+
+namespace {
+
+// Throws from the callbacks a script most often gets wrong.
+class Thrower : public ComponentOf<Thrower> {
+public:
+    void start() override { throw std::runtime_error("no spawn point"); }
+    void update() override { throw std::out_of_range("lap index"); }
+};
+
+}  // namespace
+
+TEST_F(SceneTest, AThrowingScriptIsLoggedAndTheFrameGoesOn) {
+    LogCapture log;
+    GameObject::create("broken")->addComponent<Thrower>();
+    GameObject::create("b")->addComponent<Recorder>();
+    events().clear();
+    frames(2, 0.02f);
+    EXPECT_EQ(Engine::phase(), FramePhase::Idle);
+    EXPECT_EQ(Time::frameCount(), 2);
+    EXPECT_EQ(log.count("Exception in start of \"broken\": no spawn point"), 1u);
+    EXPECT_EQ(log.count("Exception in update of \"broken\": lap index"), 2u);
+    EXPECT_FALSE(log.contains("inside a frame"));
+    // The script after the broken one still runs every phase of both frames.
+    EXPECT_EQ(std::count(events().begin(), events().end(), "b.update"), 2);
+    EXPECT_EQ(std::count(events().begin(), events().end(), "b.lateUpdate"), 2);
+}
