@@ -1,5 +1,10 @@
 #include "engine/core/main_thread_queue.h"
 
+#include <exception>
+#include <string>
+
+#include "engine/core/log.h"
+
 namespace engine {
 namespace {
 std::mutex g_mutex;
@@ -17,7 +22,17 @@ void MainThreadQueue::drain() {
         std::lock_guard lock(g_mutex);
         batch.swap(g_actions);
     }
-    for (auto& action : batch) action();
+    // One failing action must not take the rest of the batch with it: an
+    // advert reward or a purchase may sit behind it.
+    for (auto& action : batch) {
+        try {
+            action();
+        } catch (const std::exception& e) {
+            Log::error(std::string("Exception in a main-thread action: ") + e.what());
+        } catch (...) {
+            Log::error("Exception in a main-thread action");
+        }
+    }
 }
 
 size_t MainThreadQueue::pending() {

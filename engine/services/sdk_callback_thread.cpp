@@ -1,5 +1,9 @@
 #include "engine/services/sdk_callback_thread.h"
 
+#include <exception>
+
+#include "engine/core/log.h"
+
 namespace engine {
 
 SdkCallbackThread::SdkCallbackThread(std::string name) : name_(std::move(name)) {
@@ -88,7 +92,14 @@ void SdkCallbackThread::loop() {
         tasks_.erase(first);
         running_ = true;
         lock.unlock();
-        callback();
+        // An exception out of a thread's function ends the whole program.
+        try {
+            callback();
+        } catch (const std::exception& e) {
+            Log::error("Exception in a callback of " + name_ + ": " + e.what());
+        } catch (...) {
+            Log::error("Exception in a callback of " + name_);
+        }
         callback = nullptr;
         lock.lock();
         running_ = false;

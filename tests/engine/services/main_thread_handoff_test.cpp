@@ -47,6 +47,18 @@ TEST_F(MainThreadHandoffTest, ManyPostingThreadsWhileTheMainThreadDrains) {
     }
 }
 
+TEST_F(MainThreadHandoffTest, AThrowingActionIsLoggedAndTheRestOfTheBatchRuns) {
+    LogCapture log;
+    std::vector<int> ran;
+    MainThreadQueue::post([&] { ran.push_back(1); });
+    MainThreadQueue::post([] { throw std::runtime_error("bad reward"); });
+    MainThreadQueue::post([&] { ran.push_back(3); });
+    MainThreadQueue::drain();
+    EXPECT_EQ(ran, (std::vector<int>{1, 3}));
+    EXPECT_EQ(MainThreadQueue::pending(), 0u);
+    EXPECT_TRUE(log.contains("Exception in a main-thread action: bad reward"));
+}
+
 // The game's default stand-ins, driven as the services will drive them, with
 // all their threads running at once.
 TEST_F(MainThreadHandoffTest, TheGameDefaultsRunTogether) {

@@ -12,6 +12,8 @@ class SdkCallbackThreadTest : public ServicesTest {};
 
 TEST_F(SdkCallbackThreadTest, CallbacksRunOffTheMainThreadInDueOrderAndReachGameStateThroughTheQueue) {
     SdkCallbackThread sdk("test-sdk");
+    // Time stands still while posting, so a busy machine cannot reorder the due times.
+    sdk.setManualClock(true);
     std::vector<int> gameState;  // touched on the main thread only
     std::atomic<bool> offMain{true};
     auto mainThread = std::this_thread::get_id();
@@ -23,6 +25,7 @@ TEST_F(SdkCallbackThreadTest, CallbacksRunOffTheMainThreadInDueOrderAndReachGame
             },
             std::chrono::milliseconds(i * 5));
     }
+    sdk.advance(15ms);
     sdk.waitIdle();
     EXPECT_TRUE(gameState.empty());  // nothing happens before the frame drains the queue
     MainThreadQueue::drain();
@@ -56,4 +59,19 @@ TEST_F(SdkCallbackThreadTest, DestroyingDropsPendingCallbacks) {
         sdk.post([&] { ++ran; }, 1000ms);
     }
     EXPECT_EQ(ran, 0);
+}
+
+TEST_F(SdkCallbackThreadTest, AThrowingCallbackIsLoggedAndLaterOnesStillRun) {
+    LogCapture log;
+    std::atomic<int> ran{0};
+    {
+        SdkCallbackThread sdk("ads");
+        sdk.post([] { throw std::runtime_error("no fill"); });
+        sdk.post([] { throw 42; });
+        sdk.post([&] { ++ran; });
+        sdk.waitIdle();
+    }
+    EXPECT_EQ(ran, 1);
+    EXPECT_EQ(log.count("Exception in a callback of ads: no fill"), 1u);
+    EXPECT_EQ(log.count("Exception in a callback of ads"), 2u);
 }
