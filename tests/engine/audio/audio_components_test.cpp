@@ -321,7 +321,8 @@ TEST(AudioOutputs, DeviceOutputPullsTheMixerOnItsOwnThread) {
         Mixer::main().setClip(id, dcClip(0.5f, 0.05f));
         Mixer::main().play(id);
         const uint64_t before = Mixer::main().framesMixed();
-        for (int i = 0; i < 100 && Mixer::main().status(id).isPlaying(); ++i)
+        // Generous: under a loaded sanitizer run the dummy driver may call back late.
+        for (int i = 0; i < 500 && Mixer::main().status(id).isPlaying(); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         EXPECT_FALSE(Mixer::main().status(id).isPlaying());
         EXPECT_GT(Mixer::main().framesMixed(), before);
