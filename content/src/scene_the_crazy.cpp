@@ -1,5 +1,7 @@
 #include "content/src/scene_the_crazy.h"
 
+#include "content/src/city/city.h"
+
 #include <vector>
 
 #include "core/game_manager.h"
@@ -31,10 +33,7 @@ void buildGround() {
     // The boot guard: the city started without the managers goes back to the first scene.
     GameObject::create("boot_guard")->addComponent<Squizzer>();
 
-    GameObject* ground = engine::Primitives::create(engine::PrimitiveType::Plane, "ground");
-    ground->transform()->setLocalScale({100.0f, 1.0f, 100.0f});
-    paint(ground, Color(0.32f, 0.36f, 0.3f, 1.0f));
-
+    // The ground itself is the city's (buildCityGeometry).
     GameObject* sun = GameObject::create("sun");
     auto* light = sun->addComponent<engine::Light>();
     light->type = engine::LightType::Directional;
@@ -90,9 +89,7 @@ void buildRestorePointsAndCamera() {
     camera->addComponent<CamEffects>();
 }
 
-void buildCity() {
-    // CITY GEOMETRY CALL POINT: the city's generated roads and buildings are added here.
-}
+void buildCityGeometry() { buildCity(); }
 
 }  // namespace
 
@@ -100,5 +97,5 @@ void registerSceneTheCrazy() {
     // One step per part, so the loading bar moves while the city loads.
     engine::SceneManager::registerScene("scene_TheCrazy", 1,
                                         std::vector<engine::SceneManager::BuildStep>{
-                                            buildGround, buildGarage, buildRestorePointsAndCamera, buildCity});
+                                            buildGround, buildGarage, buildRestorePointsAndCamera, buildCityGeometry});
 }
