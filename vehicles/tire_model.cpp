@@ -192,9 +192,10 @@ void VehicleController::ComputeTireForces(WheelData& wd) {
 
 Vector3 VehicleController::GetSidewaysForceAppPoint(const WheelData& wd, Vector3 contactPoint) const {
     // Pushing higher up, towards the centre of mass, rolls the body less.
-    Vector3 at = contactPoint + wd.transform->up() * (antiRoll * wd.forceDistance);
+    const bool stepping = pose_.transform == wd.transform;
+    Vector3 at = contactPoint + (stepping ? pose_.up : wd.transform->up()) * (antiRoll * wd.forceDistance);
     if (wd.wheel.steer && wd.steerAngle != 0.0f && sign(wd.steerAngle) != sign(wd.tireSlip.x))
-        at += wd.transform->forward() *
+        at += (stepping ? pose_.forward : wd.transform->forward()) *
               ((m_vehicleFrame.frontPosition - m_vehicleFrame.rearPosition) * (handlingBias - 0.5f));
     return at;
 }

@@ -224,6 +224,7 @@ void VehicleController::fixedUpdate() {
         wd.collider = wd.wheel.wheelCollider.get();
         if (!wd.collider) continue;
         wd.transform = wd.collider->transform();
+        readPose(wd);
         if (steeringStep_) steerWheel(wd);
         updateSuspension(wd);
         updateLocalFrame(wd);
@@ -236,12 +237,25 @@ void VehicleController::fixedUpdate() {
         if (computeExtendedTireData) ComputeExtendedTireData(wd, referenceDownforce);
     }
 
+    pose_.transform = nullptr;
+
     // Every fourth step skips the aerodynamics and the impact events, to
     // spread the cost; impacts gathered meanwhile wait for the next step.
     if (part % 4 != 0) {
         applyAerodynamics();
         if (processContacts) HandleImpacts();
     }
+}
+
+void VehicleController::readPose(const WheelData& wd) {
+    Transform* t = wd.transform;
+    pose_.transform = t;
+    pose_.rotation = t->rotation();
+    pose_.position = t->position();
+    pose_.up = pose_.rotation * Vector3::up;
+    pose_.forward = pose_.rotation * Vector3::forward;
+    Vector3 s = t->lossyScale();
+    pose_.unitScale = s.x == 1.0f && s.y == 1.0f && s.z == 1.0f;
 }
 
 void VehicleController::computeSteerAngle() {
@@ -263,12 +277,16 @@ void VehicleController::computeSteerAngle() {
 void VehicleController::steerWheel(WheelData& wd) {
     wd.steerAngle = wd.wheel.steer ? m_steerAngle : 0.0f;
     float angle = wd.steerAngle;
-    if (!disableSteerAngleCorrection) {
+    Transform* self = m_transform.get();
+    Quaternion mount = wd.transform->localRotation();
+    // A wheel mounted straight under the car needs no correction: the common
+    // case, and it saves the trigonometry on every wheel of every car.
+    bool straight = wd.transform->parent() == self && mount.x == 0.0f && mount.y == 0.0f && mount.z == 0.0f;
+    if (!disableSteerAngleCorrection && !straight) {
         // The collider may sit turned on the car; give it the angle that
         // points its wheel where the car's steering means.
-        Transform* self = m_transform.get();
-        Vector3 up = wd.transform->up();
-        Vector3 dir = Quaternion::angleAxis(wd.steerAngle, up) * wd.transform->forward();
+        Vector3 up = pose_.up;
+        Vector3 dir = Quaternion::angleAxis(wd.steerAngle, up) * pose_.forward;
         Vector3 carUp = self->up();
         if (carUp.sqrMagnitude() > 1e-10f) dir = Vector3::projectOnPlane(dir, carUp);
         Vector3 carForward = self->forward();
@@ -281,9 +299,11 @@ void VehicleController::steerWheel(WheelData& wd) {
 void VehicleController::updateSuspension(WheelData& wd) {
     WheelCollider* wc = wd.collider;
     wd.grounded = wc->getGroundHit(wd.hit);
-    wd.origin = wd.transform->transformPoint(wc->center());
+    wd.origin = pose_.unitScale ? pose_.position + pose_.rotation * wc->center()
+                                : wd.transform->transformPoint(wc->center());
     if (wd.grounded) {
-        float h = wd.transform->inverseTransformPoint(wd.hit.point).y;
+        float h = pose_.unitScale ? Vector3::dot(wd.hit.point - pose_.position, pose_.up)
+                                  : wd.transform->inverseTransformPoint(wd.hit.point).y;
         float travel = wc->suspensionDistance();
         // A wheel without travel is always fully compressed (and never divides by zero).
         wd.suspensionCompression = travel > 0.0f ? 1.0f - (-h - wc->radius()) / travel : 1.0f;
@@ -299,12 +319,12 @@ void VehicleController::updateLocalFrame(WheelData& wd) {
     WheelCollider* wc = wd.collider;
     Rigidbody* rb = m_rigidbody.get();
     if (!wd.grounded) {
-        Vector3 up = wd.transform->up();
+        Vector3 up = pose_.up;
         wd.hit = WheelHit();
         wd.hit.point = wd.origin - up * (wc->suspensionDistance() + wc->radius());
         wd.hit.normal = up;
         // Directions so a wheel in the air still knows how fast it travels.
-        wd.hit.forwardDir = Quaternion::angleAxis(wc->steerAngle(), up) * wd.transform->forward();
+        wd.hit.forwardDir = Quaternion::angleAxis(wc->steerAngle(), up) * pose_.forward;
         wd.hit.sidewaysDir = Vector3::cross(up, wd.hit.forwardDir);
         wd.hit.collider = nullptr;
     }
@@ -372,7 +392,7 @@ void VehicleController::placeWheel(WheelData& wd) {
     wd.angularPosition = std::fmod(wd.angularPosition + wd.angularVelocity * Time::fixedDeltaTime(), turn);
     if (wd.angularPosition < 0.0f) wd.angularPosition += turn;
     float travel = wc->suspensionDistance() * (1.0f - wd.suspensionCompression) + 0.05f * wc->radius();
-    mesh->setPosition(caliper->position() - wd.transform->up() * travel);
+    mesh->setPosition(caliper->position() - pose_.up * travel);
 
     float visibleSteer = wd.steerAngle;
     Motorcycle_Controller* player = Motorcycle_Controller::playerCar();

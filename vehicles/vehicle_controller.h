@@ -204,4 +204,13 @@ private:
     GroundMaterialPtr m_impactedGroundMaterial;
 
     bool steeringStep_ = false;
+    // The pose of the wheel being stepped, read once per wheel and step.
+    struct WheelPose {
+        const engine::Transform* transform = nullptr;
+        engine::Vector3 position, up, forward;
+        engine::Quaternion rotation;
+        bool unitScale = false;
+    };
+    WheelPose pose_;
+    void readPose(const WheelData& wd);
 };

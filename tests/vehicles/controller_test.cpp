@@ -173,6 +173,26 @@ TEST_F(VehicleTest, OnlyPhysicsStepRateWithFastPlacementSteersAndPlacesWheels) {
     }
 }
 
+TEST_F(VehicleTest, SteerAngleIsCorrectedForAWheelMountedTurned) {
+    car_template::buildFlatTestGround();
+    VehicleController* vc = spawnCar();
+    // Front-left wheel collider toed out by 5 degrees.
+    vc->wheels[0].wheelCollider->transform()->setLocalRotation(Quaternion::euler(0, -5, 0));
+    steps(10);
+    vc->steerInput = 1.0f;
+    steps(1);
+    ASSERT_NEAR(vc->steerAngle(), 35.0f, 1e-4f);
+    // The angle between the car's forward and the turned wheel's steered direction.
+    EXPECT_NEAR(vc->wheelData()[0].collider->steerAngle(), 30.0f, 1e-3f);
+    EXPECT_NEAR(vc->wheelData()[1].collider->steerAngle(), 35.0f, 1e-4f);
+    vc->steerInput = -1.0f;
+    steps(1);
+    EXPECT_NEAR(vc->wheelData()[0].collider->steerAngle(), -40.0f, 1e-3f);
+    vc->disableSteerAngleCorrection = true;
+    steps(1);
+    EXPECT_NEAR(vc->wheelData()[0].collider->steerAngle(), -35.0f, 1e-4f);
+}
+
 TEST_F(VehicleTest, InputsAreClampedAtTheStartOfTheStep) {
     car_template::buildFlatTestGround();
     VehicleController* vc = spawnCar();
@@ -277,25 +297,31 @@ TEST_F(VehicleTest, BrakedWheelsRestExceptJustAfterAStrongImpact) {
 }
 
 TEST_F(VehicleTest, ParkedOnAMovingPlatformSpeedIsRelativeToIt) {
-    // A free-floating platform moving at 5 m/s (no gravity), the car at rest on it.
-    Physics::setGravity({0, -9.81f, 0});
+    // A heavy platform gliding at 5 m/s, held level, the car parked on it.
     GameObject* platform = GameObject::create("Platform");
     platform->transform()->setPosition({0, -0.5f, 0});
-    platform->addComponent<BoxCollider>()->setSize({30, 1, 30});
+    platform->addComponent<BoxCollider>()->setSize({30, 1, 200});
     auto* body = platform->addComponent<Rigidbody>();
-    body->setIsKinematic(true);
+    body->setMass(1e6f);
+    body->setUseGravity(false);
+    body->setConstraints(FreezePositionY | FreezeRotation);
     VehicleController* vc = spawnCar();
     steps(30);
+    body->setVelocity({0, 0, 5});
+    vc->cachedRigidbody()->setVelocity({0, 0, 5});
+    steps(1);
+    // One step to count the wheels on it, then the speed is measured against it.
     EXPECT_EQ(vc->referenceBody(), body);
+    steps(50);
+    EXPECT_NEAR(vc->cachedRigidbody()->velocity().z, 5.0f, 0.1f);
     EXPECT_NEAR(vc->speed(), 0.0f, 0.05f);
-    // Driving off onto static ground: the reference goes back to none.
-    GameObject* floor = GameObject::create("Floor");
-    floor->transform()->setPosition({0, -0.5f, 40.0f});
-    floor->addComponent<BoxCollider>()->setSize({30, 1, 50});
+    for (const auto& wd : vc->wheelData()) EXPECT_LT(wd.localVelocity.magnitude(), 0.05f);
+    // The car's tyres push the platform back: driving forwards slows it a little.
+    float before = body->velocity().z;
     drive(vc, 1.0f);
-    while (vc->transform()->position().z < 25.0f) steps(1);
-    steps(2);
-    EXPECT_EQ(vc->referenceBody(), nullptr);
+    steps(20);
+    EXPECT_LT(body->velocity().z, before);
+    EXPECT_GT(vc->speed(), 1.0f);
 }
 
 TEST_F(VehicleTest, ResetVehiclePutsTheCarUprightAboveWhereItWas) {
