@@ -53,4 +53,6 @@ void UIBoxCollider::onEnable() {
 
 void UIBoxCollider::onDisable() { std::erase(colliders(), this); }
 
+UIBoxCollider::~UIBoxCollider() { std::erase(colliders(), this); }
+
 }  // namespace engine

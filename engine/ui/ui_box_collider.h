@@ -27,6 +27,8 @@ public:
     // Enabled colliders on active objects, in the order enabled.
     static const std::vector<UIBoxCollider*>& list();
     static void resetStatics();
+    // Also leaves the list when freed without a disable (scene reset, test teardown).
+    ~UIBoxCollider() override;
     void onEnable() override;
     void onDisable() override;
     int enableOrder() const { return enableOrder_; }

@@ -62,6 +62,8 @@ void UICamera::onEnable() {
 
 void UICamera::onDisable() { std::erase(uiCameras(), this); }
 
+UICamera::~UICamera() { std::erase(uiCameras(), this); }
+
 // --- follow target -------------------------------------------------------------------
 
 void UIFollowTarget::findCameras() {

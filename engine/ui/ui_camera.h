@@ -35,6 +35,8 @@ public:
 
     static const std::vector<UICamera*>& list();
     static void resetStatics();
+    // Also leaves the list when freed without a disable (scene reset, test teardown).
+    ~UICamera() override;
     void onEnable() override;
     void onDisable() override;
 };

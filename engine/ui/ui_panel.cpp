@@ -47,4 +47,6 @@ void UIPanel::onEnable() {
 
 void UIPanel::onDisable() { std::erase(panels(), this); }
 
+UIPanel::~UIPanel() { std::erase(panels(), this); }
+
 }  // namespace engine

@@ -40,6 +40,8 @@ public:
     // Enabled panels, in the order they were enabled.
     static const std::vector<UIPanel*>& list();
     static void resetStatics();
+    // Also leaves the list when freed without a disable (scene reset, test teardown).
+    ~UIPanel() override;
     void onEnable() override;
     void onDisable() override;
 

@@ -68,4 +68,6 @@ void UIRoot::onEnable() {
 
 void UIRoot::onDisable() { std::erase(roots(), this); }
 
+UIRoot::~UIRoot() { std::erase(roots(), this); }
+
 }  // namespace engine

@@ -47,6 +47,8 @@ public:
     static const std::vector<UIRoot*>& list();
     static UIRoot* first();
     static void resetStatics();
+    // Also leaves the list when freed without a disable (scene reset, test teardown).
+    ~UIRoot() override;
 
     void onEnable() override;
     void onDisable() override;

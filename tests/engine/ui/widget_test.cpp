@@ -304,3 +304,20 @@ TEST_F(WidgetTest, RotatedAndScaledWidgetsDrawTurnedAndReuseTheirVerticesWhenSti
 }
 
 }  // namespace
+
+// A scene reset frees objects without disabling them first; the widget lists
+// the event system walks must not keep the freed ones.
+TEST_F(WidgetTest, ObjectsFreedWithoutADisableLeaveTheWidgetLists) {
+    if (!root->gameObject()->getComponent<UIPanel>()) root->gameObject()->addComponent<UIPanel>();
+    root->gameObject()->addComponent<UICamera>();
+    addWidget<UISprite>(root->gameObject(), "button", 100, 40)->gameObject()->addComponent<UIBoxCollider>();
+    ASSERT_FALSE(UIRoot::list().empty());
+    ASSERT_FALSE(UIPanel::list().empty());
+    ASSERT_FALSE(UICamera::list().empty());
+    ASSERT_FALSE(UIBoxCollider::list().empty());
+    Engine::resetForTests();  // no onDisable, and no UI reset after it
+    EXPECT_TRUE(UIRoot::list().empty());
+    EXPECT_TRUE(UIPanel::list().empty());
+    EXPECT_TRUE(UICamera::list().empty());
+    EXPECT_TRUE(UIBoxCollider::list().empty());
+}
