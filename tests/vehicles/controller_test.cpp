@@ -363,3 +363,68 @@ TEST_F(VehicleTest, EditorToolsConvertTheCentreOfMassAndFitTheWheels) {
 
 }  // namespace
 }  // namespace vehicle_test
+
+namespace vehicle_test {
+namespace {
+
+TEST_F(VehicleTest, SidewaysForcePointRisesWithAntiRollAndShiftsWhenCounterSteering) {
+    car_template::buildFlatTestGround();
+    VehicleController* vc = spawnCar();
+    steps(20);
+    auto& wd = vc->wheelData()[0];
+    Vector3 contact = wd.hit.point;
+    Vector3 up = wd.transform->up(), forward = wd.transform->forward();
+    vc->antiRoll = 0.0f;
+    EXPECT_NEAR((vc->GetSidewaysForceAppPoint(wd, contact) - contact).magnitude(), 0.0f, 1e-5f);
+    vc->antiRoll = 1.0f;
+    EXPECT_NEAR((vc->GetSidewaysForceAppPoint(wd, contact) - (contact + up * wd.forceDistance)).magnitude(), 0.0f,
+                1e-5f);
+    // Steering right while the tyre slides left: moved along the wheel by
+    // the wheelbase times (bias - 0.5).
+    vc->antiRoll = 0.0f;
+    vc->handlingBias = 1.0f;
+    wd.steerAngle = 10.0f;
+    wd.tireSlip = Vector2(-1.0f, 0.0f);
+    EXPECT_NEAR((vc->GetSidewaysForceAppPoint(wd, contact) - (contact + forward * 1.35f)).magnitude(), 0.0f, 1e-4f);
+    // Steering with the slide: not moved.
+    wd.tireSlip = Vector2(1.0f, 0.0f);
+    EXPECT_NEAR((vc->GetSidewaysForceAppPoint(wd, contact) - contact).magnitude(), 0.0f, 1e-5f);
+}
+
+TEST_F(VehicleTest, GroundMaterialsGiveGripAndAreLookedUpOnChange) {
+    GameObject* ground = car_template::buildFlatTestGround(3000.0f);
+    auto* table = ground->getComponent<GroundMaterialManager>();
+    auto ice = PhysicMaterial::create("ice");
+    auto iceRecord = table->add(ice, 0.15f, 0.0f, GroundMaterial::SurfaceType::Hard);
+    GameObject* patch = GameObject::create("Ice");
+    patch->transform()->setPosition({40, 0.0f, 0});
+    auto* box = patch->addComponent<BoxCollider>();
+    box->setSize({20, 0.02f, 60});
+    box->setSharedMaterial(ice);
+
+    VehicleController* onAsphalt = spawnCar({0, 0, 0});
+    VehicleController* onIce = spawnCar({40, 0.01f, 0});
+    steps(30);
+    EXPECT_EQ(onAsphalt->wheelData()[0].groundMaterial.get(), table->groundMaterials[0].get());
+    EXPECT_EQ(onIce->wheelData()[0].groundMaterial.get(), iceRecord.get());
+    // Weight per wheel on level ground.
+    for (const auto& wd : onAsphalt->wheelData()) EXPECT_NEAR(wd.downforceRatio, 1.0f, 0.05f);
+
+    drive(onAsphalt, 1.0f);
+    drive(onIce, 1.0f);
+    steps(50);
+    // 0.15 of the grip: the ice car spins its wheels and lags far behind.
+    EXPECT_LT(onIce->speed(), 0.5f * onAsphalt->speed());
+    EXPECT_GT(onIce->wheelData()[2].combinedTireSlip, 1.0f);
+    EXPECT_LT(onAsphalt->wheelData()[2].combinedTireSlip, 0.5f);
+
+    // The record is looked up only when the surface changes.
+    table->groundMaterials[0]->grip = 0.5f;
+    auto replaced = std::make_shared<GroundMaterial>(*table->groundMaterials[0]);
+    table->groundMaterials[0] = replaced;
+    steps(1);
+    EXPECT_NE(onAsphalt->wheelData()[0].groundMaterial.get(), replaced.get());
+}
+
+}  // namespace
+}  // namespace vehicle_test

@@ -285,3 +285,55 @@ TEST(CombinedSlipTest, SidewaysSlipWeightedByItsShareOfTheMotion) {
 
 }  // namespace
 }  // namespace vehicle_test
+
+namespace vehicle_test {
+namespace {
+
+struct SpinCase {
+    const char* name;
+    bool grounded;
+    float throttle, brake;
+    VehicleController::BrakeMode mode;
+    bool tractionControl, brakeAssist;
+    float expected;  // rad/s for a 0.5 m wheel at 10 m/s
+    float assistRatio = 1.0f;
+};
+
+// Spin of a wheel whose tyre passes on none of the demanded force (in the
+// air, or on the ground without load): all of the surplus goes into slip.
+TEST_F(TireStepTest, SpinAtFullSurplusPerBrakeModeAndAssist) {
+    using Mode = VehicleController::BrakeMode;
+    const SpinCase cases[] = {
+        {"driving in the air", false, 1, 0, Mode::Slip, false, false, (10 + 4) / 0.5f},
+        {"traction control keeps 0.1 m/s of drive slip", true, 1, 0, Mode::Slip, true, false, (10 + 0.1f) / 0.5f},
+        {"traction control does nothing in the air", false, 1, 0, Mode::Slip, true, false, (10 + 4) / 0.5f},
+        {"slip-mode brake: 2 m/s slower than the ground", false, 0, 1, Mode::Slip, false, false, (10 - 2) / 0.5f},
+        {"ratio-mode brake: half the ground speed", false, 0, 1, Mode::Ratio, false, false, (10 - 5) / 0.5f},
+        {"brake assist limits the slip to 0.1 m/s", true, 0, 1, Mode::Slip, false, true, (10 - 0.1f) / 0.5f},
+        {"full brake assist in ratio mode: 0.1 m/s as well", true, 0, 1, Mode::Ratio, false, true,
+         (10 - 0.1f) / 0.5f},
+        // Half way: slip 10 -> 5.05 m/s, ratio 0.5 -> 0.275.
+        {"half brake assist in ratio mode", true, 0, 1, Mode::Ratio, false, true, (10 - 2.75f) / 0.5f, 0.5f},
+    };
+    for (const SpinCase& c : cases) {
+        wd = VehicleWheelData();
+        wd.collider = &collider;
+        wd.positionRatio = 1.0f;
+        wd.wheel.drive = true;
+        wd.grounded = c.grounded;
+        wd.downforce = 0.0f;
+        wd.localVelocity = Vector2(0.0f, 10.0f);
+        wd.angularVelocity = 10.0f / 0.5f;
+        vc.throttleInput = c.throttle;
+        vc.brakeInput = c.brake;
+        vc.brakeMode = c.mode;
+        vc.tractionControl = c.tractionControl;
+        vc.brakeAssist = c.brakeAssist;
+        vc.brakeAssistRatio = c.assistRatio;
+        vc.ComputeTireForces(wd);
+        EXPECT_NEAR(wd.angularVelocity, c.expected, 1e-3f) << c.name;
+    }
+}
+
+}  // namespace
+}  // namespace vehicle_test
