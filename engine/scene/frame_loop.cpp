@@ -7,6 +7,7 @@
 #include "engine/core/log.h"
 #include "engine/core/main_thread_queue.h"
 #include "engine/core/preferences.h"
+#include "engine/math/mathf.h"
 #include "engine/scene/application.h"
 #include "engine/scene/detail/routine_scheduler.h"
 #include "engine/scene/detail/scene_loader.h"
@@ -86,6 +87,8 @@ void Engine::runFrame(float unscaledDeltaTime) {
         Log::error("runFrame called from inside a frame");
         return;
     }
+    // Smooth damps called without a step follow the game clock, fixed step included.
+    mathf::setDefaultDeltaTimeSource(&Time::deltaTime);
     auto& ts = detail::timeState();
     float dt = (unscaledDeltaTime >= 0.0f && std::isfinite(unscaledDeltaTime)) ? unscaledDeltaTime : 0.0f;
     ++ts.frameCount;
@@ -203,6 +206,8 @@ void Engine::resetForTests() {
     loop().clockStarted = false;
     loop().haveLastFrame = false;
     Time::resetStatics();
+    // Until the next frame, smooth damps step 0.02 s as before any frame ran.
+    mathf::setDefaultDeltaTimeSource(nullptr);
     SceneManager::resetStatics();
     LayerMask::resetStatics();
     Application::resetStatics();

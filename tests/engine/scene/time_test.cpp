@@ -131,3 +131,35 @@ TEST_F(SceneTest, TimeSinceLevelLoadRestartsWithEachLoad) {
     EXPECT_NEAR(Time::timeSinceLevelLoad(), 0.1f, 1e-5f);
     EXPECT_NEAR(Time::time(), 0.7f, 1e-5f);
 }
+
+namespace {
+
+// Damps towards 10 with the default step, as camera and HUD scripts do.
+class Damper : public ComponentOf<Damper> {
+public:
+    void fixedUpdate() override {
+        float v = 0.0f;
+        fixedStep = mathf::defaultDeltaTime();
+        fixedValue = mathf::smoothDamp(0.0f, 10.0f, v, 0.3f);
+    }
+    void update() override {
+        float v = 0.0f;
+        frameStep = mathf::defaultDeltaTime();
+        frameValue = mathf::smoothDamp(0.0f, 10.0f, v, 0.3f);
+    }
+    float fixedStep = 0, fixedValue = 0, frameStep = 0, frameValue = 0;
+};
+
+}  // namespace
+
+TEST_F(SceneTest, SmoothDampWithoutAStepUsesTheFrameOrFixedStep) {
+    auto* d = GameObject::create("camera")->addComponent<Damper>();
+    Time::setTimeScale(0.5f);
+    Engine::runFrame(0.1f);  // 0.05 s of game time: two fixed steps
+    EXPECT_FLOAT_EQ(d->frameStep, 0.05f);
+    EXPECT_FLOAT_EQ(d->fixedStep, 0.02f);
+    float v = 0.0f;
+    EXPECT_FLOAT_EQ(d->frameValue, mathf::smoothDamp(0.0f, 10.0f, v, 0.3f, mathf::Infinity, 0.05f));
+    v = 0.0f;
+    EXPECT_FLOAT_EQ(d->fixedValue, mathf::smoothDamp(0.0f, 10.0f, v, 0.3f, mathf::Infinity, 0.02f));
+}
