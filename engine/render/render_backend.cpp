@@ -1,6 +1,7 @@
 #include "engine/render/render_backend.h"
 
 #include "engine/render/gui_batch.h"
+#include "engine/render/resource_id.h"
 
 namespace engine {
 
@@ -10,6 +11,12 @@ RenderBackend* activeBackend = nullptr;
 
 RenderBackend* RenderBackend::active() { return activeBackend; }
 void RenderBackend::setActive(RenderBackend* backend) { activeBackend = backend; }
+
+void HeadlessRenderBackend::beginFrame() {
+    stats_ = {};
+    passes_.clear();
+    takeReleasedResourceIds();
+}
 
 void HeadlessRenderBackend::drawCamera(const CameraPass& pass) {
     ++stats_.cameras;

@@ -103,7 +103,9 @@ public:
     bool drawsPixels() const override { return false; }
     void size(int& width, int& height) const override { width = width_; height = height_; }
     void setSize(int width, int height) override { width_ = width; height_ = height; }
-    void beginFrame() override { stats_ = {}; passes_.clear(); }
+    // Also forgets released mesh and texture ids: nothing is cached for them here,
+    // and left alone they would pile up for the whole of a headless run.
+    void beginFrame() override;
     void drawCamera(const CameraPass& pass) override;
     void drawOverlay(const GuiBatch& batch) override;
     void endFrame() override {}

@@ -6,6 +6,7 @@
 #include "engine/render/gui_batch.h"
 #include "engine/render/line_renderer.h"
 #include "engine/render/particle_system.h"
+#include "engine/render/resource_id.h"
 #include "engine/render/shader.h"
 #include "engine/render/skid_marks.h"
 #include "engine/render/strip_builder.h"
@@ -346,3 +347,11 @@ TEST(QualityData, LevelsAreNamedAndClamped) {
 }
 
 }  // namespace
+
+TEST(ResourceIds, AHeadlessFrameForgetsReleasedIdsSoTheyDoNotPileUp) {
+    HeadlessRenderBackend backend;
+    backend.beginFrame();
+    for (int i = 0; i < 100; ++i) Mesh scratch;
+    backend.beginFrame();
+    EXPECT_TRUE(takeReleasedResourceIds().empty());
+}
