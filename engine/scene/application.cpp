@@ -1,6 +1,7 @@
 #include "engine/scene/application.h"
 
 #include "engine/core/preferences.h"
+#include "engine/scene/detail/scene_registry.h"
 #include "engine/scene/frame_loop.h"
 #include "engine/scene/game_object.h"
 
@@ -28,14 +29,18 @@ bool Application::isPaused() { return app().paused; }
 void Application::setFocus(bool hasFocus) {
     if (app().focused == hasFocus) return;
     app().focused = hasFocus;
-    Engine::forEachEnabledComponent([&](Component& c) { c.onApplicationFocus(hasFocus); });
+    Engine::forEachEnabledComponent([&](Component& c) {
+        detail::guardedCallback(&c, "onApplicationFocus", [&] { c.onApplicationFocus(hasFocus); });
+    });
     PlayerPrefs::onApplicationFocus(hasFocus);
 }
 
 void Application::setPaused(bool paused) {
     if (app().paused == paused) return;
     app().paused = paused;
-    Engine::forEachEnabledComponent([&](Component& c) { c.onApplicationPause(paused); });
+    Engine::forEachEnabledComponent([&](Component& c) {
+        detail::guardedCallback(&c, "onApplicationPause", [&] { c.onApplicationPause(paused); });
+    });
     PlayerPrefs::onApplicationPause(paused);
 }
 

@@ -181,7 +181,10 @@ void Engine::forEachEnabledComponent(const std::function<void(Component&)>& fn) 
 }
 
 void Engine::shutdown() {
-    forEachEnabledComponent([](Component& c) { c.onApplicationQuit(); });
+    // A throwing quit handler must not stop the preferences save below.
+    forEachEnabledComponent([](Component& c) {
+        detail::guardedCallback(&c, "onApplicationQuit", [&] { c.onApplicationQuit(); });
+    });
     PlayerPrefs::onApplicationQuit();
     eachSystem([](EngineSystem& s) { s.shutdown(); });
     auto& objs = SceneRegistry::objects();

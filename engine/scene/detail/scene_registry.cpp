@@ -34,22 +34,6 @@ RegistryState& state() {
     return s;
 }
 
-// A game callback that throws is logged and the frame goes on, as the game's
-// scripts expect of their engine; an exception let out of the frame loop
-// would leave it mid-phase and stop every later frame.
-template <class F>
-void guarded(const Component* c, const char* callback, F&& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        Log::error(std::string("Exception in ") + callback + " of \"" +
-                   (c->gameObject() ? c->gameObject()->name() : std::string()) + "\": " + e.what());
-    } catch (...) {
-        Log::error(std::string("Exception in ") + callback + " of \"" +
-                   (c->gameObject() ? c->gameObject()->name() : std::string()) + "\"");
-    }
-}
-
 const char* callbackName(void (Component::*fn)()) {
     if (fn == &Component::fixedUpdate) return "fixedUpdate";
     if (fn == &Component::update) return "update";
@@ -63,6 +47,13 @@ void collectSubtree(GameObject* go, std::vector<GameObject*>& out) {
 }
 
 }  // namespace
+
+void detail::reportCallbackException(const Component* c, const char* callback, const char* what) {
+    std::string text = std::string("Exception in ") + callback + " of \"" +
+                       (c && c->gameObject() ? c->gameObject()->name() : std::string()) + "\"";
+    if (what) text += std::string(": ") + what;
+    Log::error(text);
+}
 
 std::vector<std::unique_ptr<GameObject>>& SceneRegistry::objects() { return state().objects; }
 std::vector<std::unique_ptr<GameObject>>& SceneRegistry::templates() { return state().templates; }
@@ -181,7 +172,7 @@ void SceneRegistry::runStarts() {
         c->pendingStart_ = false;
         if (c->started_ || !c->enabledCalled_) continue;
         c->started_ = true;
-        guarded(c, "start", [&] { c->start(); });
+        detail::guardedCallback(c, "start", [&] { c->start(); });
     }
     list.clear();
 }
@@ -196,7 +187,7 @@ void SceneRegistry::tick(void (Component::*fn)()) {
         for (size_t j = 1; j < go->components_.size(); ++j) {
             Component* c = go->components_[j].get();
             if (!c || !c->started_ || !c->enabledCalled_) continue;
-            guarded(c, name, [&] { (c->*fn)(); });
+            detail::guardedCallback(c, name, [&] { (c->*fn)(); });
             if (go->destroyed_ || !go->activeInHierarchy_) break;
         }
     }

@@ -2,6 +2,7 @@
 // Internal: the store of scene objects and templates, the lifecycle rules
 // (activation, destruction) and the deferred-destroy list. Not for game code.
 
+#include <exception>
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,6 +10,24 @@
 #include "engine/scene/game_object.h"
 
 namespace engine {
+
+namespace detail {
+void reportCallbackException(const Component* component, const char* callback, const char* what);
+
+// Runs one game callback. One that throws is logged and the frame goes on, as
+// the game's scripts expect of their engine; an exception let out of the
+// frame loop would leave it mid-phase and stop every later frame.
+template <class F>
+void guardedCallback(const Component* component, const char* callback, F&& f) {
+    try {
+        f();
+    } catch (const std::exception& e) {
+        reportCallbackException(component, callback, e.what());
+    } catch (...) {
+        reportCallbackException(component, callback, nullptr);
+    }
+}
+}  // namespace detail
 
 class SceneRegistry {
 public:

@@ -16,6 +16,14 @@ public:
     void onApplicationQuit() override { note("quit"); }
 };
 
+// A listener whose handlers fail, placed before a well-behaved one.
+class FailingAppListener : public ComponentOf<FailingAppListener> {
+public:
+    void onApplicationFocus(bool) override { throw std::runtime_error("focus"); }
+    void onApplicationPause(bool) override { throw std::runtime_error("pause"); }
+    void onApplicationQuit() override { throw std::runtime_error("quit"); }
+};
+
 class PrefsTest : public SceneTest {
 protected:
     void SetUp() override {
@@ -70,4 +78,23 @@ TEST_F(PrefsTest, ShutdownSendsQuitAndSaves) {
     EXPECT_EQ(events(), (std::vector<std::string>{"quit"}));
     EXPECT_EQ(GameObject::find("app"), nullptr);
     EXPECT_EQ(storedInt("level"), 3);
+}
+
+TEST_F(PrefsTest, AThrowingFocusPauseOrQuitHandlerStillLetsTheOthersRunAndTheSaveHappen) {
+    LogCapture log;
+    GameObject* app = GameObject::create("app");
+    app->addComponent<FailingAppListener>();
+    app->addComponent<AppListener>();
+    PlayerPrefs::setInt("coins", 7);
+    Application::setFocus(false);
+    EXPECT_EQ(storedInt("coins"), 7);
+    PlayerPrefs::setInt("coins", 8);
+    Application::setPaused(true);
+    EXPECT_EQ(storedInt("coins"), 8);
+    PlayerPrefs::setInt("coins", 9);
+    Engine::shutdown();
+    EXPECT_EQ(storedInt("coins"), 9);
+    EXPECT_EQ(events(), (std::vector<std::string>{"focus:0", "pause:1", "quit"}));
+    EXPECT_TRUE(log.contains("Exception in onApplicationFocus of \"app\": focus"));
+    EXPECT_TRUE(log.contains("Exception in onApplicationQuit of \"app\": quit"));
 }
