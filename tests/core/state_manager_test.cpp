@@ -9,6 +9,8 @@
 #include "engine/scene/frame_loop.h"
 #include "engine/scene/game_object.h"
 #include "menus/quib_eval.h"
+#include "menus/quib_manager.h"
+#include "menus/quib_menu.h"
 #include "races/race_handler.h"
 #include "races/race_manager.h"
 #include "vehicles/bike_control.h"
@@ -31,6 +33,7 @@ protected:
         BikeControl::resetStatics();
         GarageCamera::resetStatics();
         Quib_Eval::resetStatics();
+        QuibManager::resetStatics();
     }
 
     // The player driving a car in the city, nothing open: the world ticks.
@@ -121,6 +124,43 @@ TEST_F(StateManagerTest, PlayerFlagsReadFalseOnceTheManagerIsGone) {
     engine::Object::destroyImmediate(GameManager::Instance->gameObject());
     EXPECT_FALSE(GameManager::playerInGame());
     EXPECT_FALSE(StateManager::shouldThingsTick());
+}
+
+// Step 5 of the world gate: the menu stack, read through the menu manager.
+TEST_F(StateManagerTest, MenusCloseTheWorldUnlessOverlayDownOrResult) {
+    struct Case {
+        const char* name;
+        bool withManager;
+        bool overlay;
+        QuibMenu::stateType state;
+        bool eval;
+        bool ticks;
+    };
+    const Case cases[] = {
+        {"no menu manager", false, false, QuibMenu::state_up, false, true},
+        {"non-overlay menu up", true, false, QuibMenu::state_up, false, false},
+        {"non-overlay menu popping up", true, false, QuibMenu::popping_up, false, false},
+        {"non-overlay menu popping down", true, false, QuibMenu::popping_down, false, true},
+        {"overlay menu up", true, true, QuibMenu::state_up, false, true},
+        {"result screen up", true, false, QuibMenu::state_up, true, true},
+    };
+    for (const Case& c : cases) {
+        reset();
+        inGameWithCar();
+        if (c.withManager) {
+            auto* manager = engine::GameObject::create("menus")->addComponent<QuibManager>();
+            QuibManager::self = manager;
+            auto* menu = engine::GameObject::create("quib_some", manager->transform())->addComponent<QuibMenu>();
+            menu->isOverlay = c.overlay;
+            menu->setState(c.state);
+            manager->menuStack.emplace_back(menu);
+        }
+        Quib_Eval::doingEval = c.eval;
+        if (c.eval) StateManager::evalOpened();
+        EXPECT_EQ(StateManager::shouldThingsTick(), c.ticks) << c.name;
+        // The result screen still keeps the garage and the level select shut.
+        if (c.eval) EXPECT_FALSE(StateManager::carSelectAvailable()) << c.name;
+    }
 }
 
 }  // namespace
