@@ -55,6 +55,17 @@ TEST_F(BootTest, FirstSceneLoadsTheCityBehindTheLoadingPanelAndOpensTheGarage) {
     EXPECT_NE(GameObject::find("_Managers"), nullptr);
     EXPECT_TRUE(Screen_Manager::Instance);
     EXPECT_TRUE(PoolManager::poolHolder);
+    // Every clip category and both music tracks found their generated clips.
+    for (int category = 0; category < SoundHandler::kCategoryCount; ++category) {
+        const auto clips = SoundHandler::getClip(category);
+        ASSERT_FALSE(clips.empty()) << category;
+        for (const auto& clip : clips) EXPECT_FALSE(clip->empty()) << clip->name();
+    }
+    auto* music = engine::Object::findObjectOfType<Choons>();
+    ASSERT_NE(music, nullptr);
+    EXPECT_GT(music->clipGarage->length(), 4.0f);
+    EXPECT_GT(music->clipGame->length(), 4.0f);
+
     GameObject* package = PoolManager::make("package_0_new");
     ASSERT_NE(package, nullptr);
     EXPECT_EQ(package->name(), "package_0_new");
