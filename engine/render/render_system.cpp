@@ -68,10 +68,12 @@ struct Frustum {
 void callOnObject(Camera& camera, bool pre) {
     GameObject* go = camera.gameObject();
     if (!go) return;
-    std::vector<Component*> targets;
-    go->forEachComponent([&](Component& c) { targets.push_back(&c); });
-    for (Component* c : targets) {
-        if (!c->enabled()) continue;
+    // Handles: a hook may destroy a later component of the same camera.
+    std::vector<Handle<Component>> targets;
+    go->forEachComponent([&](Component& c) { targets.emplace_back(&c); });
+    for (const auto& target : targets) {
+        Component* c = target.get();
+        if (!c || !c->enabled()) continue;
         if (pre) c->onPreRender(); else c->onPostRender();
     }
 }

@@ -219,6 +219,22 @@ TEST_F(HeadlessRenderTest, CamerasRenderInDepthOrderWithTheirOwnHooksAroundThem)
     EXPECT_EQ(Camera::current(), nullptr);
 }
 
+// Removes the camera's next hook before it runs, as a one-shot effect does.
+class HookRemover : public ComponentOf<HookRemover> {
+public:
+    void onPreRender() override { destroyImmediate(Handle<HookRecorder>(getComponent<HookRecorder>())); }
+};
+
+TEST_F(HeadlessRenderTest, AHookDestroyedByAnEarlierHookOfTheSameCameraGetsNoCallback) {
+    hookLog().clear();
+    Camera* cam = addCamera("A", Vector3::zero, Vector3::forward);
+    cam->gameObject()->addComponent<HookRemover>();
+    cam->gameObject()->addComponent<HookRecorder>();
+    Engine::runFrame(1.0f / 60.0f);
+    EXPECT_TRUE(hookLog().empty());
+    EXPECT_EQ(backend->lastPasses().size(), 1u);
+}
+
 TEST_F(HeadlessRenderTest, FogLightAndAmbientReachThePass) {
     addCamera("cam", Vector3::zero, Vector3::forward);
     RenderSettings::fog = true;
