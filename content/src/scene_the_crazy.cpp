@@ -72,14 +72,7 @@ void buildGarage() {
     set->setActive(false);
 }
 
-void buildRestorePointsAndCamera() {
-    const std::vector<Vector3> points = {{0, 0, 0}, {40, 0, 0}, {-40, 0, 0}, {0, 0, 40}, {0, 0, -40}};
-    for (size_t i = 0; i < points.size(); ++i) {
-        GameObject* point = GameObject::create("restore_point_" + std::to_string(i));
-        point->setTag("Respawn");
-        point->transform()->setPosition(points[i]);
-    }
-
+void buildCamera() {
     GameObject* rig = GameObject::create("camera_rig");
     rig->transform()->setPosition({0.0f, 4.0f, -10.0f});
     GameObject* camera = GameObject::create("Main Camera", rig->transform());
@@ -91,11 +84,24 @@ void buildRestorePointsAndCamera() {
 
 void buildCityGeometry() { buildCity(); }
 
+// The city places its restore points along its roads; a few points stand in
+// only when it placed none, so a vehicle reset always finds one.
+void addFallbackRestorePoints() {
+    if (!GameObject::findGameObjectsWithTag("Respawn").empty()) return;
+    const std::vector<Vector3> points = {{600, 0, 600}, {640, 0, 600}, {560, 0, 600}, {600, 0, 640}, {600, 0, 560}};
+    for (size_t i = 0; i < points.size(); ++i) {
+        GameObject* point = GameObject::create("restore_point_" + std::to_string(i));
+        point->setTag("Respawn");
+        point->transform()->setPosition(points[i]);
+    }
+}
+
 }  // namespace
 
 void registerSceneTheCrazy() {
     // One step per part, so the loading bar moves while the city loads.
     engine::SceneManager::registerScene("scene_TheCrazy", 1,
                                         std::vector<engine::SceneManager::BuildStep>{
-                                            buildGround, buildGarage, buildRestorePointsAndCamera, buildCityGeometry});
+                                            buildGround, buildGarage, buildCamera, buildCityGeometry,
+                                            addFallbackRestorePoints});
 }
