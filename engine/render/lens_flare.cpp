@@ -54,16 +54,9 @@ void LensFlare::collect(const RenderView& view, std::vector<DrawItem>& out) {
     if (flare && sharedMaterial() && sharedMaterial()->mainTexture() != flare) sharedMaterial()->setMainTexture(flare);
     // Sized with distance so the glow keeps its size on screen, as a flare does.
     float size = brightness * distance * 0.05f;
-    std::vector<Vector3> vertices;
-    std::vector<Vector2> uv;
-    std::vector<Color> colors;
-    std::vector<int> tris;
-    appendBillboard(p, size, 0.0f, color, view, vertices, uv, colors, tris);
-    mesh_->clear();
-    mesh_->setVertices(std::move(vertices));
-    mesh_->setUv(std::move(uv));
-    mesh_->setColors(std::move(colors));
-    mesh_->setTriangles(std::move(tris));
+    BillboardBatch batch;
+    batch.add(p, size, 0.0f, color, view);
+    batch.moveInto(*mesh_);
     addMeshDraws(*mesh_, Matrix4x4::identity(), view, out);
 }
 

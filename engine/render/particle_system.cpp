@@ -113,10 +113,7 @@ Bounds ParticleSystem::bounds() const {
 
 void ParticleSystem::collect(const RenderView& view, std::vector<DrawItem>& out) {
     if (particles_.empty()) return;
-    std::vector<Vector3> vertices;
-    std::vector<Vector2> uv;
-    std::vector<Color> colors;
-    std::vector<int> tris;
+    BillboardBatch batch;
     // Far particles first, so blending comes out right within the system.
     std::vector<const Particle*> order;
     for (const auto& p : particles_) order.push_back(&p);
@@ -126,13 +123,9 @@ void ParticleSystem::collect(const RenderView& view, std::vector<DrawItem>& out)
     for (const Particle* p : order) {
         Color c = p->color;
         c.a *= 1.0f - p->age / p->lifetime;
-        appendBillboard(p->position, p->size, 0.0f, c, view, vertices, uv, colors, tris);
+        batch.add(p->position, p->size, 0.0f, c, view);
     }
-    mesh_->clear();
-    mesh_->setVertices(std::move(vertices));
-    mesh_->setUv(std::move(uv));
-    mesh_->setColors(std::move(colors));
-    mesh_->setTriangles(std::move(tris));
+    batch.moveInto(*mesh_);
     addMeshDraws(*mesh_, Matrix4x4::identity(), view, out);
 }
 

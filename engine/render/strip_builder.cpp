@@ -66,6 +66,18 @@ void appendBillboard(Vector3 c, float size, float rotationDegrees, Color color, 
     triangles.insert(triangles.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
 }
 
+void BillboardBatch::moveInto(Mesh& mesh) {
+    mesh.clear();
+    mesh.setVertices(std::move(vertices));
+    mesh.setUv(std::move(uv));
+    mesh.setColors(std::move(colors));
+    mesh.setTriangles(std::move(triangles));
+    vertices.clear();
+    uv.clear();
+    colors.clear();
+    triangles.clear();
+}
+
 Bounds transformBounds(const Bounds& local, const Matrix4x4& m) {
     Vector3 c = m.multiplyPoint3x4(local.center);
     Vector3 e = local.extents;

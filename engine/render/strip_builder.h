@@ -26,6 +26,20 @@ void appendBillboard(Vector3 centre, float size, float rotationDegrees, Color co
                      std::vector<Vector3>& vertices, std::vector<Vector2>& uv, std::vector<Color>& colors,
                      std::vector<int>& triangles);
 
+// Camera-facing squares gathered for one mesh (particles, flares).
+struct BillboardBatch {
+    std::vector<Vector3> vertices;
+    std::vector<Vector2> uv;
+    std::vector<Color> colors;
+    std::vector<int> triangles;
+
+    void add(Vector3 centre, float size, float rotationDegrees, Color color, const RenderView& view) {
+        appendBillboard(centre, size, rotationDegrees, color, view, vertices, uv, colors, triangles);
+    }
+    // Replaces the mesh's contents with the batch, which is left empty.
+    void moveInto(Mesh& mesh);
+};
+
 // The extents of a box after a transform (bounds of transformed meshes).
 Bounds transformBounds(const Bounds& local, const Matrix4x4& matrix);
 
