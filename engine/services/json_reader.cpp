@@ -16,12 +16,12 @@ JsonNode JsonNode::operator[](std::string_view key) const {
     if (!isObject()) return {};
     auto it = value_->find(key);
     if (it == value_->end()) return {};
-    return JsonNode(&*it);
+    return child(&*it);
 }
 
 JsonNode JsonNode::operator[](size_t index) const {
     if (!isArray() || index >= value_->size()) return {};
-    return JsonNode(&(*value_)[index]);
+    return child(&(*value_)[index]);
 }
 
 bool JsonNode::has(std::string_view key) const { return (*this)[key].exists(); }
@@ -41,7 +41,7 @@ std::vector<std::string> JsonNode::keys() const {
 std::vector<JsonNode> JsonNode::elements() const {
     std::vector<JsonNode> out;
     if (!isArray() && !isObject()) return out;
-    for (const auto& v : *value_) out.emplace_back(&v);
+    for (const auto& v : *value_) out.push_back(child(&v));
     return out;
 }
 

@@ -18,7 +18,12 @@ namespace engine {
 class JsonNode {
 public:
     JsonNode() = default;
+    // A view of a value someone else keeps alive.
     explicit JsonNode(const nlohmann::json* value) : value_(value) {}
+    // A value inside `document`, which the node (and every node taken from it)
+    // keeps alive: a node read from a document that has since gone stays valid.
+    JsonNode(std::shared_ptr<const nlohmann::json> document, const nlohmann::json* value)
+        : document_(std::move(document)), value_(value) {}
 
     bool exists() const { return value_ != nullptr; }
     bool isNull() const;
@@ -52,6 +57,9 @@ public:
     const nlohmann::json* raw() const { return value_; }
 
 private:
+    JsonNode child(const nlohmann::json* value) const { return JsonNode(document_, value); }
+
+    std::shared_ptr<const nlohmann::json> document_;
     const nlohmann::json* value_ = nullptr;
 };
 
@@ -64,7 +72,7 @@ public:
     // An empty optional with `error` set when the text is not JSON.
     static std::optional<JsonDocument> parse(std::string_view text, std::string* error = nullptr);
 
-    JsonNode root() const { return JsonNode(value_.get()); }
+    JsonNode root() const { return JsonNode(value_, value_.get()); }
 
 private:
     std::shared_ptr<nlohmann::json> value_;

@@ -3,6 +3,7 @@
 #include "engine/services/json_reader.h"
 
 using engine::JsonDocument;
+using engine::JsonNode;
 
 TEST(JsonReader, ReadsAFeedShapedDocument) {
     auto doc = JsonDocument::parse(R"({"slots":[{"slotid":"1a","active":true,"updatetime":1700000000123,
@@ -51,4 +52,16 @@ TEST(JsonReader, RefusesVeryDeepNesting) {
     EXPECT_NE(error.find("nesting"), std::string::npos);
     // Brackets inside strings do not count.
     EXPECT_TRUE(JsonDocument::parse("{\"a\":\"" + deep + "\"}"));
+}
+
+TEST(JsonReader, NodesOutliveTheDocumentTheyCameFrom) {
+    // The feed is parsed in a helper and only the slot list kept, as feed readers do.
+    auto slots = [] {
+        return JsonDocument::parse(R"({"slots":[{"id":"garage","coins":250},{"id":"city","coins":10}]})")
+            ->root()["slots"];
+    }();
+    std::vector<JsonNode> items = slots.elements();
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0]["id"].getString(), "garage");
+    EXPECT_EQ(slots[1]["coins"].getInt(), 10);
 }
