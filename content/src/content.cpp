@@ -3,11 +3,11 @@
 #include "content/src/pools.h"
 #include "content/src/scene_main.h"
 #include "content/src/scene_the_crazy.h"
-#include "content/src/scenes.h"
+#include "content/src/vehicles/car_template.h"
 
 void registerContent() {
-    registerScenes();
     registerSceneMain();
     registerSceneTheCrazy();
     registerPools();
+    car_template::registerCarTemplates();
 }
