@@ -1,10 +1,12 @@
 #include "engine/core/paths.h"
 
 #include <cstdlib>
+#include <mutex>
 #include <system_error>
 
 namespace engine {
 namespace {
+std::mutex g_mutex;
 std::filesystem::path g_dataDir;
 std::filesystem::path g_assetDir;
 }  // namespace
@@ -16,18 +18,31 @@ std::filesystem::path Paths::defaultDataDir() {
     return std::filesystem::current_path() / "citydrive-data";
 }
 
-const std::filesystem::path& Paths::dataDir() {
-    if (g_dataDir.empty()) setDataDir(defaultDataDir());
+std::filesystem::path Paths::dataDir() {
+    std::lock_guard lock(g_mutex);
+    if (g_dataDir.empty()) {
+        g_dataDir = defaultDataDir();
+        std::error_code ec;
+        std::filesystem::create_directories(g_dataDir, ec);
+    }
     return g_dataDir;
 }
 
 void Paths::setDataDir(const std::filesystem::path& dir) {
-    g_dataDir = dir;
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
+    std::lock_guard lock(g_mutex);
+    g_dataDir = dir;
 }
 
-std::filesystem::path Paths::assetDir() { return g_assetDir; }
-void Paths::setAssetDir(const std::filesystem::path& dir) { g_assetDir = dir; }
+std::filesystem::path Paths::assetDir() {
+    std::lock_guard lock(g_mutex);
+    return g_assetDir;
+}
+
+void Paths::setAssetDir(const std::filesystem::path& dir) {
+    std::lock_guard lock(g_mutex);
+    g_assetDir = dir;
+}
 
 }  // namespace engine

@@ -10,7 +10,9 @@ class Paths {
 public:
     // $XDG_DATA_HOME/citydrive, else ~/.local/share/citydrive, unless set.
     static std::filesystem::path defaultDataDir();
-    static const std::filesystem::path& dataDir();
+    // Copies: SDK threads and the preferences store read these while a test
+    // or the start-up code may be setting them.
+    static std::filesystem::path dataDir();
     // Creates the folder when missing.
     static void setDataDir(const std::filesystem::path& dir);
     // Generated assets (clips, atlases) made by the build.
