@@ -3,6 +3,7 @@
 #include <string>
 
 #include "content/src/menus/menus.h"
+#include "content/src/widget_builders.h"
 #include "core/backscreen.h"
 #include "core/frame_ticker.h"
 #include "core/game_manager.h"
@@ -39,6 +40,9 @@
 
 using engine::Color;
 using engine::GameObject;
+using widgets::label;
+using widgets::panel;
+using widgets::rect;
 
 namespace {
 
@@ -97,42 +101,10 @@ const Color kButton(0.25f, 0.45f, 0.8f, 1.0f);
 const Color kTrack(0.2f, 0.2f, 0.2f, 1.0f);
 const Color kFill(0.95f, 0.75f, 0.2f, 1.0f);
 
-GameObject* panel(const std::string& name, GameObject* root, int depth) {
-    GameObject* object = GameObject::create(name, root->transform());
-    object->setLayer(5);
-    object->addComponent<engine::UIPanel>()->setDepth(depth);
-    return object;
-}
-
-engine::UITexture* rect(const std::string& name, GameObject* parent, Color color, float w, float h, float x, float y,
-                        int depth) {
-    GameObject* object = GameObject::create(name, parent->transform());
-    object->setLayer(5);
-    object->transform()->setLocalPosition({x, y, 0});
-    auto* tex = object->addComponent<engine::UITexture>();
-    tex->setColor(color);
-    tex->setDimensions(w, h);
-    tex->setDepth(depth);
-    return tex;
-}
-
 // A full-screen shade behind a dialog.
 void shade(GameObject* parent, GameObject* root) {
     auto* dim = rect("shade", parent, kDim, 1280, 720, 0, 0, 0);
     dim->setAnchor(root, 0, 0, 0, 0);
-}
-
-engine::UILabel* label(const std::string& name, GameObject* parent, const std::string& text, int size, float x, float y,
-                       int depth) {
-    GameObject* object = GameObject::create(name, parent->transform());
-    object->setLayer(5);
-    object->transform()->setLocalPosition({x, y, 0});
-    auto* l = object->addComponent<engine::UILabel>();
-    l->setText(text);
-    l->setFontSize(size);
-    l->setOverflow(engine::UILabelOverflow::ResizeFreely);
-    l->setDepth(depth);
-    return l;
 }
 
 GameObject* button(const std::string& name, GameObject* parent, const std::string& text, float x, float y) {
@@ -148,7 +120,7 @@ GameObject* buildLoadingPanel(GameObject* root) {
     back->setAnchor(root, 0, 0, 0, 0);
     label("title", p, "[FFFFFF]Loading...[-]", 40, 0, 60, 2);
     GameObject* bar = GameObject::create("bar", p->transform());
-    bar->setLayer(5);
+    bar->setLayer(widgets::kUiLayer);
     bar->transform()->setLocalPosition({0, -40, 0});
     auto* track = rect("track", bar, kTrack, 640, 28, 0, 0, 1);
     auto* fill = rect("fill", bar, kFill, 640, 28, 0, 0, 2);
@@ -205,7 +177,7 @@ GameObject* buildHud(GameObject* root) {
 template <class Screen>
 void placeholderScreen(GameObject* menus, GameObject* root, const char* name, const char* title) {
     GameObject* menu = GameObject::create(name, menus->transform());
-    menu->setLayer(5);
+    menu->setLayer(widgets::kUiLayer);
     menu->addComponent<engine::UIPanel>()->setDepth(30);
     label("title", menu, title, 34, 0, 300, 1)->setAnchor(root, 0.5f, -200, 1.0f, -70, 0.5f, 200, 1.0f, -20);
     menu->addComponent<Screen>();
@@ -224,7 +196,7 @@ void buildScreens(GameObject* root) {
 
 void buildUi() {
     GameObject* root = GameObject::create("UI Root");
-    root->setLayer(5);
+    root->setLayer(widgets::kUiLayer);
     engine::Object::dontDestroyOnLoad(root);
     root->addComponent<engine::UIRoot>()->manualHeight = 720;
     root->addComponent<engine::UICamera>();

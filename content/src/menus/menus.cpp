@@ -1,5 +1,7 @@
 #include "content/src/menus/menus.h"
 
+#include "content/src/widget_builders.h"
+
 #include <string>
 
 #include "engine/math/color.h"
@@ -17,10 +19,12 @@
 
 using engine::Color;
 using engine::GameObject;
+using widgets::label;
+using widgets::node;
+using widgets::rect;
 
 namespace {
 
-constexpr int kUiLayer = 5;
 // Above the HUD and the core's panels, below nothing but the quit dialog.
 constexpr int kLoadingDepth = 45;
 constexpr int kMessageBoxDepth = 75;
@@ -32,40 +36,9 @@ const Color kNo(0.7f, 0.25f, 0.25f, 1.0f);
 const Color kYes(0.25f, 0.6f, 0.3f, 1.0f);
 const Color kOk(0.25f, 0.45f, 0.8f, 1.0f);
 
-GameObject* node(const std::string& name, GameObject* parent) {
-    GameObject* object = GameObject::create(name, parent->transform());
-    object->setLayer(kUiLayer);
-    return object;
-}
-
-engine::UITexture* rect(const std::string& name, GameObject* parent, Color color, float w, float h, float x, float y,
-                        int depth) {
-    GameObject* object = node(name, parent);
-    object->transform()->setLocalPosition({x, y, 0});
-    auto* tex = object->addComponent<engine::UITexture>();
-    tex->setColor(color);
-    tex->setDimensions(w, h);
-    tex->setDepth(depth);
-    return tex;
-}
-
-engine::UILabel* label(const std::string& name, GameObject* parent, const std::string& text, int size, float x,
-                       float y, int depth) {
-    GameObject* object = node(name, parent);
-    object->transform()->setLocalPosition({x, y, 0});
-    auto* l = object->addComponent<engine::UILabel>();
-    l->setText(text);
-    l->setFontSize(size);
-    l->setOverflow(engine::UILabelOverflow::ResizeFreely);
-    l->setDepth(depth);
-    return l;
-}
-
 // A menu root: a panel whose scale the framework animates.
 GameObject* menuRoot(const std::string& name, GameObject* manager, int depth) {
-    GameObject* object = node(name, manager);
-    object->addComponent<engine::UIPanel>()->setDepth(depth);
-    return object;
+    return widgets::panel(name, manager, depth);
 }
 
 struct BoxButton {

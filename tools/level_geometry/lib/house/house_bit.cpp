@@ -7,6 +7,7 @@
 #include "engine/scene/game_object.h"
 #include "engine/scene/transform.h"
 #include "tools/level_geometry/lib/editor/mesh_names.h"
+#include "tools/level_geometry/lib/editor/mesh_targets.h"
 
 using namespace engine;
 
@@ -286,14 +287,7 @@ void HouseBit::updateMesh(bool) {
     mesh->recalculateNormals();
     mesh->recalculateBounds();
 
-    if (GameObject* go = gameObject()) {
-        auto* collider = go->getComponent<MeshCollider>();
-        if (!collider) collider = go->addComponent<MeshCollider>();
-        collider->setSharedMesh(mesh);
-        auto* filter = go->getComponent<MeshFilter>();
-        if (!filter) filter = go->addComponent<MeshFilter>();
-        filter->setMesh(mesh);
-    }
+    if (GameObject* go = gameObject()) level_geometry::setGeneratedMesh(*go, mesh);
     lastMesh = mesh;
     if (doLightmap) updateLightmap();
 }

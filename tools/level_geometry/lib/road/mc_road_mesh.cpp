@@ -8,6 +8,7 @@
 #include "engine/scene/game_object.h"
 #include "engine/scene/transform.h"
 #include "tools/level_geometry/lib/editor/mesh_names.h"
+#include "tools/level_geometry/lib/editor/mesh_targets.h"
 #include "tools/level_geometry/lib/road/mc_road.h"
 
 using namespace engine;
@@ -194,15 +195,7 @@ void MCRoad::updateMesh(bool) {
     mesh->recalculateNormals(60.0f);
     mesh->recalculateBounds();
 
-    GameObject* go = gameObject();
-    if (go) {
-        auto* collider = go->getComponent<MeshCollider>();
-        if (!collider) collider = go->addComponent<MeshCollider>();
-        collider->setSharedMesh(mesh);
-        auto* filter = go->getComponent<MeshFilter>();
-        if (!filter) filter = go->addComponent<MeshFilter>();
-        filter->setMesh(mesh);
-    }
+    if (GameObject* go = gameObject()) level_geometry::setGeneratedMesh(*go, mesh);
     lastMesh = mesh;
     lastNumFaces = F;
     lastNumTris = 2 * F;
@@ -237,12 +230,7 @@ void MCRoad::buildTriggerObject(double seconds) {
         trig = GameObject::create("road_trigger");
         triggerObject = trig;
     }
-    auto* filter = trig->getComponent<MeshFilter>();
-    if (!filter) filter = trig->addComponent<MeshFilter>();
-    filter->setMesh(mesh);
-    auto* collider = trig->getComponent<MeshCollider>();
-    if (!collider) collider = trig->addComponent<MeshCollider>();
-    collider->setSharedMesh(mesh);
+    MeshCollider* collider = level_geometry::setGeneratedMesh(*trig, mesh);
     trig->setLayer(static_cast<int>(sideColliderLayer.value));
     trig->setTag(sideColliderTag);
     collider->setIsTrigger(sideColliederTrigger);
