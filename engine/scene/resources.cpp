@@ -47,9 +47,16 @@ GameObject* Resources::load(const std::string& name) {
     if (GameObject* go = entry.built.get()) return go;
     if (entry.failed || !entry.builder) return nullptr;
     auto builder = entry.builder;  // the builder may register more templates
-    ++rs().building;
-    GameObject* made = builder();
-    --rs().building;
+    GameObject* made = nullptr;
+    {
+        // Restored even when the builder throws: left raised, every object made
+        // afterwards would go to the template store and never tick.
+        struct Building {
+            Building() { ++rs().building; }
+            ~Building() { --rs().building; }
+        } building;
+        made = builder();
+    }
     auto again = rs().templates.find(name);
     if (again == rs().templates.end()) return nullptr;
     if (!made || !made->isTemplate()) {

@@ -170,6 +170,18 @@ TEST_F(SceneTest, TemplatesAreStoredApartAndInstantiatedByName) {
     EXPECT_TRUE(log.contains("Resource not found: Nope"));
 }
 
+TEST_F(SceneTest, ATemplateBuilderThatThrowsLeavesLaterObjectsInTheScene) {
+    Resources::registerTemplate("Broken", []() -> GameObject* {
+        GameObject::create("half built");
+        throw std::runtime_error("missing mesh");
+    });
+    EXPECT_THROW(Resources::load("Broken"), std::runtime_error);
+    EXPECT_FALSE(Resources::buildingTemplate());
+    GameObject* later = GameObject::create("later");
+    EXPECT_FALSE(later->isTemplate());
+    EXPECT_TRUE(later->activeInHierarchy());
+}
+
 TEST_F(SceneTest, AssetsByTypeAndName) {
     struct Clip {
         int samples = 0;
