@@ -173,6 +173,17 @@ bool openLocked(Store& s, const std::filesystem::path& path) {
         s.db = first.db;
         return true;
     }
+    const int primary = first.code & 0xff;
+    if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED) {
+        // Another copy of the game holds it: the file is sound, and moving it
+        // aside would make the player's progress look lost on the next start.
+        s.db = nullptr;
+        s.file.clear();
+        s.values.clear();
+        Log::error("Preferences store " + path.string() + " is in use by another process (" + first.reason +
+                   "); left in place, and preferences are kept in memory only for this run");
+        return false;
+    }
     bool existed = std::filesystem::exists(path, ec);
     std::filesystem::path aside = existed ? setAside(path) : std::filesystem::path();
     OpenResult fresh;

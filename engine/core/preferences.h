@@ -7,9 +7,10 @@
 // it, never half of a save. The file is "prefs.sqlite" in the data folder
 // unless open() names another. It is opened on first use.
 //
-// A store that cannot be read (not a database, truncated, corrupt, or locked
-// by someone else) is logged in one line, renamed aside with a
-// ".corrupt-<UTC time>" suffix (never deleted) and replaced by an empty one.
+// A store that cannot be read (not a database, truncated, corrupt) is logged
+// in one line, renamed aside with a ".corrupt-<UTC time>" suffix (never
+// deleted) and replaced by an empty one. A store locked by another process is
+// sound: it is left in place and this run keeps its preferences in memory.
 // If even a fresh file cannot be made, the store keeps working in memory.
 //
 // All functions are static and may be called from any thread; the frame

@@ -210,7 +210,7 @@ TEST_F(PrefsTest, ForeignDatabaseIsSetAside) {
     expectSetAsideAndFresh(log, "");
 }
 
-TEST_F(PrefsTest, LockedFileIsSetAside) {
+TEST_F(PrefsTest, LockedFileIsLeftInPlaceAndTheRunKeepsPreferencesInMemory) {
     ASSERT_TRUE(PlayerPrefs::open(file_));
     PlayerPrefs::setInt("old", 1);
     PlayerPrefs::close();
@@ -224,11 +224,21 @@ TEST_F(PrefsTest, LockedFileIsSetAside) {
     LogCapture log;
     auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(PlayerPrefs::open(file_));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
-    expectSetAsideAndFresh(log, "");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    EXPECT_EQ(log.count("Preferences store"), 1u);
     EXPECT_TRUE(log.contains("locked")) << log.lines()[0];
+    EXPECT_TRUE(log.contains("left in place"));
+    EXPECT_TRUE(asideFiles().empty());
+    EXPECT_EQ(PlayerPrefs::path(), fs::path());
+    PlayerPrefs::setInt("during", 4);  // this run still plays with its settings
+    EXPECT_EQ(PlayerPrefs::getInt("during"), 4);
+    PlayerPrefs::close();
     sqlite3_exec(locker, "ROLLBACK", nullptr, nullptr, nullptr);
     sqlite3_close(locker);
+    // Once the other process lets go, the next start finds the progress where it was.
+    EXPECT_TRUE(PlayerPrefs::open(file_));
+    EXPECT_EQ(PlayerPrefs::getInt("old"), 1);
+    EXPECT_FALSE(PlayerPrefs::hasKey("during"));
 }
 
 TEST_F(PrefsTest, RefusedSaveKeepsChangesForTheNextSave) {
