@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "engine/math/quaternion.h"
 #include "tests/tools/level_geometry/level_geometry_fixture.h"
 
@@ -44,6 +47,14 @@ TEST_F(RoadSectionTest, AnglesFoldIntoMinus180To180) {
     const std::pair<float, float> cases[] = {{540, 180}, {-190, 170}, {181, -179}, {180, 180}, {360, 0},
                                              {190, -170}, {-720, 0},  {45, 45}};
     for (auto [in, out] : cases) EXPECT_FLOAT_EQ(MCRoad::fixAngle(in), out) << in;
+
+    // Angles far past a turn fold like the small ones instead of hanging the
+    // editor; infinity has no fold and reads as NaN.
+    const std::pair<float, float> far[] = {{1e10f, std::fmod(1e10f, 360.0f) - 360.0f}, {-1e10f, 80.0f},
+                                           {3600.0f * 3 + 190.0f, -170.0f}, {-4000.0f, 320.0f - 360.0f}};
+    for (auto [in, out] : far) EXPECT_NEAR(MCRoad::fixAngle(in), out, 1e-3f) << in;
+    EXPECT_TRUE(std::isnan(MCRoad::fixAngle(std::numeric_limits<float>::infinity())));
+    EXPECT_TRUE(std::isnan(MCRoad::fixAngle(std::numeric_limits<float>::quiet_NaN())));
 }
 
 TEST_F(RoadSectionTest, StartPositionInStandaloneModeAndOutOfIt) {

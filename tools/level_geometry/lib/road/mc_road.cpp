@@ -2,6 +2,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <limits>
 
 #include "engine/core/format.h"
 #include "engine/core/log.h"
@@ -145,7 +146,11 @@ void MCRoad::destroyTempTransform() {
 // --- helpers -------------------------------------------------------------------------
 
 float MCRoad::fixAngle(float inAngle) {
-    float a = inAngle;
+    // Past a few turns, or at infinity, stepping by 360 stops changing the
+    // float and the fold would never end (an angle typed into the inspector
+    // can be anything); fmod brings it into range exactly first.
+    if (!std::isfinite(inAngle)) return std::numeric_limits<float>::quiet_NaN();
+    float a = std::fabs(inAngle) > 3600.0f ? std::fmod(inAngle, 360.0f) : inAngle;
     while (a > 360.0f) a -= 360.0f;
     while (a < 0.0f) a += 360.0f;
     if (a > 180.0f) a -= 360.0f;
