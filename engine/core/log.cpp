@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <map>
 #include <mutex>
+#include <utility>
 
 namespace engine {
 namespace {
@@ -13,7 +14,26 @@ struct Registry {
     std::map<int, LogListener> listeners;
     int nextId = 1;
     bool console = true;
+    // Listener changes asked for by a listener while the lines are handed out.
+    std::vector<std::pair<int, LogListener>> addedWhileDispatching;
+    std::vector<int> removedWhileDispatching;
 };
+
+// True on the thread that is handing a line to the listeners (it holds the
+// lock). A listener that logs, directly or through engine code that reports a
+// failure (a sink that cannot write), would otherwise wait on its own lock.
+thread_local bool tDispatching = false;
+
+void print(const Registry& r, LogType type, const std::string& text) {
+    if (!r.console) return;
+    std::FILE* out = stdout;
+    if (type == LogType::Log) {
+        std::fprintf(out, "%s\n", text.c_str());
+    } else {
+        std::fprintf(out, "[%s] %s\n", logTypeName(type), text.c_str());
+    }
+    std::fflush(out);
+}
 
 Registry& registry() {
     static Registry* r = new Registry();  // outlives static destructors that may still log
@@ -40,21 +60,39 @@ void Log::error(std::string_view text) { write(LogType::Error, text); }
 void Log::write(LogType type, std::string_view text, std::string_view stackTrace) {
     auto& r = registry();
     LogMessage message{std::string(text), std::string(stackTrace), type};
-    std::lock_guard lock(r.mutex);
-    if (r.console) {
-        std::FILE* out = stdout;
-        if (type == LogType::Log) {
-            std::fprintf(out, "%s\n", message.text.c_str());
-        } else {
-            std::fprintf(out, "[%s] %s\n", logTypeName(type), message.text.c_str());
-        }
-        std::fflush(out);
+    if (tDispatching) {
+        // Said by a listener: printed, but not handed round again (that could never end).
+        print(r, type, message.text);
+        return;
     }
-    for (auto& [id, listener] : r.listeners) listener(message);
+    std::lock_guard lock(r.mutex);
+    print(r, type, message.text);
+    struct Dispatching {
+        Registry& r;
+        explicit Dispatching(Registry& reg) : r(reg) { tDispatching = true; }
+        ~Dispatching() {
+            tDispatching = false;
+            for (auto& [id, listener] : r.addedWhileDispatching) r.listeners.emplace(id, std::move(listener));
+            r.addedWhileDispatching.clear();
+            for (int id : r.removedWhileDispatching) r.listeners.erase(id);
+            r.removedWhileDispatching.clear();
+        }
+    } dispatching(r);
+    for (auto& [id, listener] : r.listeners) {
+        if (std::find(r.removedWhileDispatching.begin(), r.removedWhileDispatching.end(), id) !=
+            r.removedWhileDispatching.end())
+            continue;
+        listener(message);
+    }
 }
 
 int Log::addListener(LogListener listener) {
     auto& r = registry();
+    if (tDispatching) {  // from inside a listener: this thread holds the lock
+        int id = r.nextId++;
+        r.addedWhileDispatching.emplace_back(id, std::move(listener));
+        return id;
+    }
     std::lock_guard lock(r.mutex);
     int id = r.nextId++;
     r.listeners.emplace(id, std::move(listener));
@@ -63,6 +101,11 @@ int Log::addListener(LogListener listener) {
 
 void Log::removeListener(int id) {
     auto& r = registry();
+    if (tDispatching) {
+        r.removedWhileDispatching.push_back(id);
+        std::erase_if(r.addedWhileDispatching, [id](const auto& p) { return p.first == id; });
+        return;
+    }
     std::lock_guard lock(r.mutex);
     r.listeners.erase(id);
 }

@@ -1,8 +1,9 @@
 #pragma once
 // The engine log. Every line goes to the registered listeners (the console
 // printer is one of them); listeners may be added from any thread and are
-// called on the thread that logs, under the log's lock, so they must be quick
-// and must not log themselves.
+// called on the thread that logs, under the log's lock, so they must be quick.
+// A line a listener logs itself is printed but not handed to the listeners
+// again; a listener may add or remove listeners (itself included).
 
 #include <functional>
 #include <string>
