@@ -134,6 +134,23 @@ TEST_F(RoadMeshTest, TurningSideCollidersOffDestroysTheTriggerObject) {
     EXPECT_EQ(road->triggerObject->name(), "road_trigger");
 }
 
+TEST_F(RoadMeshTest, ATriggerObjectPointingAtTheSectionItselfGetsAChildOfItsOwn) {
+    MCRoad* road = newRoad();
+    road->triggerObject = road->gameObject();
+    road->useSideColliderRight = true;
+    road->sideColliderTag = "Finish";
+    road->updateAll(false);
+    ASSERT_TRUE(road->triggerObject);
+    EXPECT_NE(road->triggerObject.get(), road->gameObject());
+    EXPECT_EQ(road->triggerObject->name(), "road_trigger");
+    EXPECT_EQ(road->triggerObject->transform()->parent(), road->transform());
+    // The section keeps its road surface, solid, with its own tag.
+    EXPECT_EQ(road->getComponent<MeshFilter>()->sharedMesh(), road->lastMesh);
+    EXPECT_EQ(road->getComponent<MeshCollider>()->sharedMesh(), road->lastMesh);
+    EXPECT_FALSE(road->getComponent<MeshCollider>()->isTrigger());
+    EXPECT_NE(road->gameObject()->tag(), "Finish");
+}
+
 TEST_F(RoadMeshTest, StartAndEndFacesSpanTheOutermostRowPoints) {
     MCRoad* road = newRoad();
     road->addCaps = true;

@@ -226,7 +226,9 @@ void MCRoad::buildTriggerObject(double seconds) {
     mesh->recalculateNormals();
 
     GameObject* trig = triggerObject.get();
-    if (!trig) {
+    // The section's own object cannot carry the trigger: its road mesh and
+    // solid collider would be swapped for the trigger boxes.
+    if (!trig || trig == go) {
         trig = GameObject::create("road_trigger");
         triggerObject = trig;
     }
