@@ -346,10 +346,27 @@ btTransform colliderWorldFrame(const ColliderRec& c) {
 bool samePose(Vector3 a, Vector3 b) { return std::memcmp(&a, &b, sizeof(Vector3)) == 0; }
 bool samePose(Quaternion a, Quaternion b) { return std::memcmp(&a, &b, sizeof(Quaternion)) == 0; }
 
-template <class F>
-void deliver(GameObject* go, F&& fn) {
+// Calls fn on each component of the object while `stillValid()` holds. A
+// callback may destroy anything at once (the object itself, a component after
+// it, the other collider), so the components are held by handle and the
+// report's subjects are checked before every call.
+template <class F, class V>
+void deliver(GameObject* go, F&& fn, V&& stillValid) {
     if (!go || !go->activeInHierarchy()) return;
-    go->forEachComponent(fn);
+    thread_local std::vector<std::vector<Handle<Component>>> pool;
+    thread_local size_t depth = 0;
+    if (pool.size() <= depth) pool.resize(depth + 1);
+    std::vector<Handle<Component>>& targets = pool[depth];
+    targets.clear();
+    go->forEachComponent([&](Component& c) { targets.emplace_back(&c); });
+    ++depth;  // a callback may step the world and deliver again
+    for (const Handle<Component>& h : targets) {
+        Component* c = h.get();
+        if (!c || !stillValid()) continue;
+        fn(*c);
+    }
+    --depth;
+    pool[depth].clear();
 }
 
 }  // namespace
@@ -1401,10 +1418,10 @@ void WorldImpl::gatherContacts() {
             if (pt.getDistance() > (trigger ? 0.0f : kContactOffset)) continue;
             PointEntry e;
             if (c0->id < c1->id) {
-                e = {pairKey(c0->id, c1->id), c0, c1, pt.m_positionWorldOnA, pt.m_positionWorldOnB,
+                e = {pairKey(c0->id, c1->id), trigger, pt.m_positionWorldOnA, pt.m_positionWorldOnB,
                      pt.m_normalWorldOnB, pt.getDistance(), pt.getAppliedImpulse()};
             } else {
-                e = {pairKey(c1->id, c0->id), c1, c0, pt.m_positionWorldOnB, pt.m_positionWorldOnA,
+                e = {pairKey(c1->id, c0->id), trigger, pt.m_positionWorldOnB, pt.m_positionWorldOnA,
                      -pt.m_normalWorldOnB, pt.getDistance(), pt.getAppliedImpulse()};
             }
             points_.push_back(e);
@@ -1423,6 +1440,29 @@ bool alive(const ColliderRec* c, uint32_t id) {
     return c && c->world && c->id == id && c->owner && c->owner->gameObject() && !c->owner->isMarkedForDestroy();
 }
 
+// Both colliders of a report, held so that every delivery can check they
+// are still there (and not on their way out) before naming them.
+struct ReportSubjects {
+    Handle<Collider> self, other;
+    GameObject* go = nullptr;
+    Handle<GameObject> bodyGo;
+    ReportSubjects(ColliderRec* s, ColliderRec* o)
+        : self(s->owner), other(o->owner), go(s->owner->gameObject()),
+          bodyGo(s->body && s->body->owner->gameObject() != go ? s->body->owner->gameObject() : nullptr) {}
+    bool valid() const {
+        const Collider* s = self.get();
+        const Collider* o = other.get();
+        return s && o && !s->isMarkedForDestroy() && !o->isMarkedForDestroy();
+    }
+    template <class F>
+    void send(F&& call) const {
+        auto check = [this] { return valid(); };
+        deliver(go, call, check);
+        // The object may be gone now; its body's object is reached by handle.
+        if (GameObject* b = bodyGo.get(); b && valid()) deliver(b, call, check);
+    }
+};
+
 void sendTrigger(Phase phase, ColliderRec* self, ColliderRec* other) {
     Collider* otherCollider = other->owner;
     auto call = [&](Component& comp) {
@@ -1432,14 +1472,10 @@ void sendTrigger(Phase phase, ColliderRec* self, ColliderRec* other) {
             case Phase::Exit: comp.onTriggerExit(otherCollider); break;
         }
     };
-    Handle<Collider> selfHandle(self->owner);
-    GameObject* go = self->owner->gameObject();
-    GameObject* bodyGo = self->body ? self->body->owner->gameObject() : nullptr;
-    deliver(go, call);
-    if (bodyGo && bodyGo != go && selfHandle) deliver(bodyGo, call);
+    ReportSubjects(self, other).send(call);
 }
 
-void sendCollision(Phase phase, GameObject* go, GameObject* bodyGo, const Collision& collision) {
+void sendCollision(Phase phase, ColliderRec* self, ColliderRec* other, const Collision& collision) {
     auto call = [&](Component& comp) {
         switch (phase) {
             case Phase::Enter: comp.onCollisionEnter(collision); break;
@@ -1447,8 +1483,7 @@ void sendCollision(Phase phase, GameObject* go, GameObject* bodyGo, const Collis
             case Phase::Exit: comp.onCollisionExit(collision); break;
         }
     };
-    deliver(go, call);
-    if (bodyGo && bodyGo != go) deliver(bodyGo, call);
+    ReportSubjects(self, other).send(call);
 }
 
 Vector3 velocityOf(const ColliderRec* c) {
@@ -1466,7 +1501,7 @@ void WorldImpl::contactCallbacks() {
     for (size_t i = 0; i < points_.size(); ++i) {
         if (i == 0 || points_[i].key != points_[i - 1].key) {
             const PointEntry& e = points_[i];
-            pairs_.push_back({e.key, e.a->id, e.b->id, e.a->trigger || e.b->trigger});
+            pairs_.push_back({e.key, static_cast<uint32_t>(e.key >> 32), static_cast<uint32_t>(e.key), e.trigger});
             groupStart.push_back(i);
         }
     }
@@ -1474,12 +1509,19 @@ void WorldImpl::contactCallbacks() {
 
     thread_local Collision scratch;
     auto sendPair = [&](Phase phase, const PairState& p, size_t group) {
-        ColliderRec* a = colliderById(p.a);
-        ColliderRec* b = colliderById(p.b);
-        if (!alive(a, p.a) || !alive(b, p.b)) return;
+        // Looked up afresh before each side: a callback may have removed
+        // either collider, and its record with it.
+        ColliderRec* a = nullptr;
+        ColliderRec* b = nullptr;
+        auto resolve = [&] {
+            a = colliderById(p.a);
+            b = colliderById(p.b);
+            return alive(a, p.a) && alive(b, p.b);
+        };
+        if (!resolve()) return;
         if (p.trigger) {
             sendTrigger(phase, a, b);
-            if (alive(a, p.a) && alive(b, p.b)) sendTrigger(phase, b, a);
+            if (resolve()) sendTrigger(phase, b, a);
             return;
         }
         // Collision reports need a moving body on one side.
@@ -1487,9 +1529,9 @@ void WorldImpl::contactCallbacks() {
         bool dynB = b->body && !b->body->owner->isKinematic();
         if (!dynA && !dynB) return;
         for (int side = 0; side < 2; ++side) {
+            if (!resolve()) return;
             ColliderRec* self = side == 0 ? a : b;
             ColliderRec* other = side == 0 ? b : a;
-            if (!alive(a, p.a) || !alive(b, p.b)) return;
             Collision& c = scratch;
             c.collider = other->owner;
             c.rigidbody = other->body ? other->body->owner : nullptr;
@@ -1511,9 +1553,7 @@ void WorldImpl::contactCallbacks() {
                     c.impulse += cp.normal * e.impulse;
                 }
             }
-            GameObject* go = self->owner->gameObject();
-            GameObject* bodyGo = self->body ? self->body->owner->gameObject() : nullptr;
-            sendCollision(phase, go, bodyGo, c);
+            sendCollision(phase, self, other, c);
         }
     };
 

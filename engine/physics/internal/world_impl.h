@@ -216,10 +216,11 @@ private:
         uint32_t a, b;  // collider ids, a < b
         bool trigger;
     };
+    // By collider id (lower id first in the key, then the higher): records
+    // are looked up again when the reports go out.
     struct PointEntry {
         uint64_t key;
-        ColliderRec* a;  // lower id
-        ColliderRec* b;
+        bool trigger;
         btVector3 onA, onB, normalOnB;  // normal points from b to a
         float distance;
         float impulse;

@@ -157,5 +157,60 @@ TEST_F(ContactsTest, DestroyingInsideACallbackIsSafe) {
     steps(5);
 }
 
+// A callback that destroys something at once: the report must stop reaching
+// what is gone (the collider it names, the object being delivered to, the
+// body's object above it) and never touch freed memory (run under ASan).
+TEST_F(ContactsTest, DestroyingMidDeliveryStopsTheReport) {
+    enum Target { Other, Own, Body };
+    class Destroyer : public ComponentOf<Destroyer> {
+    public:
+        Target target = Other;
+        Handle<GameObject> body;
+        void onCollisionEnter(const Collision& c) override {
+            if (target == Other) destroyImmediate(c.gameObject());
+            else if (target == Own) destroyImmediate(gameObject());
+            else destroyImmediate(body.get());
+        }
+        void onTriggerEnter(Collider* other) override {
+            if (target == Other) destroyImmediate(other->gameObject());
+            else if (target == Own) destroyImmediate(gameObject());
+            else destroyImmediate(body.get());
+        }
+    };
+    for (bool trigger : {false, true}) {
+        for (Target target : {Other, Own, Body}) {
+            SCOPED_TRACE(std::string(trigger ? "trigger " : "collision ") + std::to_string(int(target)));
+            Engine::resetForTests();
+            PhysicsWorld::install();
+            GameObject* floor = staticBox("Floor", {0, -0.5f, 0}, {20, 1, 20}, trigger);
+            auto* floorRec = floor->addComponent<ContactRecorder>();
+            GameObject* car = GameObject::create("Car");
+            car->transform()->setPosition({0, 0.45f, 0});
+            car->addComponent<Rigidbody>()->setUseGravity(!trigger);
+            auto* carRec = car->addComponent<ContactRecorder>();
+            GameObject* bumper = GameObject::create("Bumper", car->transform());
+            bumper->addComponent<BoxCollider>();
+            auto* killer = bumper->addComponent<Destroyer>();
+            killer->target = target;
+            killer->body = car;
+            // Hears of it after the destroyer, on the same object.
+            bumper->addComponent<ContactRecorder>();
+            Handle<ContactRecorder> hFloor(floorRec), hCar(carRec);
+            steps(5);
+            // The floor hears first (it came first); the bumper's side then
+            // destroys. Whatever went, the car's object hears nothing more.
+            EXPECT_EQ(bool(hFloor), target != Other);
+            EXPECT_EQ(bool(hCar), target != Body);
+            if (hFloor) {
+                EXPECT_EQ(floorRec->collisionEnter + floorRec->triggerEnter, 1);
+            }
+            if (hCar) {
+                EXPECT_EQ(carRec->collisionEnter + carRec->triggerEnter, 0);
+            }
+            steps(3);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace physics_test
