@@ -43,6 +43,31 @@ TEST_F(RoadSectionTest, EqualConsecutiveSamplesGiveAZeroHeading) {
     for (size_t i = 1; i < road->spineForwards.size(); ++i) expectNear(road->spineForwards[i], Vector3());
 }
 
+TEST_F(RoadSectionTest, ALinePointOutsideTheCurveIsNotComputed) {
+    MCRoad* road = newRoad();
+    road->loop_smoothing = false;
+    MCRoad::Line points;
+    road->doSideStrip(0, 3, false, points, MCRoad::TYPE_LANE);
+    EXPECT_TRUE(points.empty()) << "no curve yet";
+
+    road->updateBezier();
+    struct Case {
+        int sample;
+        size_t added;
+    };
+    for (const Case c : {Case{-1, 0}, Case{0, 1}, Case{7, 1}, Case{8, 1}, Case{9, 0}, Case{40, 0}}) {
+        points.clear();
+        road->doSideStrip(0, c.sample, false, points, MCRoad::TYPE_LANE);
+        EXPECT_EQ(points.size(), c.added) << "sample " << c.sample;
+    }
+
+    // More segments than the curve was sampled with: rebuild the curve first.
+    road->lengthSegs = 16;
+    points.clear();
+    road->doSideStrip(0, 12, false, points, MCRoad::TYPE_LANE);
+    EXPECT_TRUE(points.empty());
+}
+
 TEST_F(RoadSectionTest, AnglesFoldIntoMinus180To180) {
     const std::pair<float, float> cases[] = {{540, 180}, {-190, 170}, {181, -179}, {180, 180}, {360, 0},
                                              {190, -170}, {-720, 0},  {45, 45}};

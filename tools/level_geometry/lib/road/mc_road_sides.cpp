@@ -79,6 +79,11 @@ float MCRoad::sideBaseOffset(int i, bool left, float code, int line) const {
 
 void MCRoad::doSideStrip(int line, int i, bool left, Line& whichList, float inTYPE, bool, bool, bool, bool) {
     if (DISABLE_UPDATES) return;
+    // The frame reads this sample and the next one: a sample outside the
+    // curve, or a curve older than the segment count, has no frame.
+    if (lengthSegs < 1 || spineSegs.size() != static_cast<size_t>(lengthSegs + 1) || i < 0 ||
+        i > lengthSegs)
+        return;
     const float code = inTYPE;
     if (code >= 14) {
         // Posts, supports and lights.
