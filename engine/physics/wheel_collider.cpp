@@ -136,7 +136,8 @@ bool WheelCollider::getGroundHit(WheelHit& hit) const {
     hit.force = rec_->hitForce;
     hit.forwardSlip = rec_->forwardSlip;
     hit.sidewaysSlip = rec_->sidewaysSlip;
-    hit.collider = rec_->hitCollider && rec_->hitCollider->world ? rec_->hitCollider->owner : nullptr;
+    const physics_detail::ColliderRec* ground = rec_->world->colliderById(rec_->hitColliderId);
+    hit.collider = ground ? ground->owner : nullptr;
     return true;
 }
 

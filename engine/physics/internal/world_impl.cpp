@@ -1260,9 +1260,9 @@ void WorldImpl::stepWheels(float dt) {
                 w->forwardDir = fromBt(fwd);
                 w->sidewaysDir = fromBt(side);
                 w->hitDistance = hit.distance;
-                w->hitCollider = hit.collider;
+                w->hitColliderId = hit.collider->id;
             } else {
-                w->hitCollider = nullptr;
+                w->hitColliderId = 0;
                 w->compression = 0.0f;
             }
             w->grounded = grounded;

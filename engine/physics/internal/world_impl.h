@@ -93,7 +93,8 @@ struct WheelRec {
     // Last ground hit.
     Vector3 hitPoint, hitNormal, forwardDir, sidewaysDir;
     float hitForce = 0.0f, forwardSlip = 0.0f, sidewaysSlip = 0.0f, hitDistance = 0.0f;
-    ColliderRec* hitCollider = nullptr;
+    // By id: the ground may be destroyed before the hit is read again.
+    uint32_t hitColliderId = 0;
     float compression = 0.0f;
 };
 
@@ -200,6 +201,8 @@ public:
                     QueryHit* hit);
     void overlapSphere(const btVector3& center, float radius, const QueryFilter& f, std::vector<ColliderRec*>& out);
 
+    // A registered collider by id, or null once it has left the world.
+    ColliderRec* colliderById(uint32_t id) const;
     // Body frame (centre of mass) of a body from its object's pose.
     btTransform bodyFrame(const BodyRec& b, Vector3 pos, Quaternion rot) const;
     // Teleports a body to its object's current pose.
@@ -247,7 +250,6 @@ private:
     BodyRec::GroundCache& groundCache(BodyRec& b, ColliderRec* mesh, const btVector3& mn, const btVector3& mx);
     void gatherContacts();
     void refilterAll();
-    ColliderRec* colliderById(uint32_t id) const;
 
     std::unique_ptr<btDefaultCollisionConfiguration> config_;
     std::unique_ptr<btCollisionDispatcher> dispatcher_;

@@ -243,6 +243,31 @@ TEST_F(CarTest, WheelsInTheAirSpinFreelyAndIgnoreTheCarAndTriggers) {
     EXPECT_EQ(wheels[0]->motorTorque(), 50.0f);
 }
 
+TEST_F(CarTest, GroundGoneBeforeTheNextStepLeavesTheHitWithoutCollider) {
+    build();
+    steps(100);
+    WheelHit hit;
+    ASSERT_TRUE(wheels[0]->getGroundHit(hit));
+    ASSERT_NE(hit.collider, nullptr);
+    // Gone between two steps (a scene change, a destroyed object): the last
+    // hit still reads, naming no freed collider.
+    GameObject* g = GameObject::find("Ground");
+    destroy(g);  // still there until the end of the frame
+    ASSERT_TRUE(wheels[1]->getGroundHit(hit));
+    EXPECT_EQ(hit.collider, g->getComponent<Collider>());
+    destroyImmediate(g);
+    ASSERT_TRUE(wheels[2]->getGroundHit(hit));
+    EXPECT_EQ(hit.collider, nullptr);
+    // A short frame with no fixed step frees the object; the hit still reads.
+    uint64_t before = PhysicsWorld::stepCount();
+    Engine::runFrame(0.001f);
+    ASSERT_EQ(PhysicsWorld::stepCount(), before);
+    ASSERT_TRUE(wheels[2]->getGroundHit(hit));
+    EXPECT_EQ(hit.collider, nullptr);
+    steps(2);
+    EXPECT_FALSE(wheels[3]->getGroundHit(hit));
+}
+
 }  // namespace
 }  // namespace physics_test
 
