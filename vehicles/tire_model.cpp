@@ -89,7 +89,8 @@ float VehicleController::ComputeDriveForce(float demandedForce, float maxForce) 
 }
 
 void VehicleController::ComputeTireForces(WheelData& wd) {
-    const float radius = wd.collider ? wd.collider->radius() : 0.5f;
+    const WheelCollider* wc = wd.collider.get();
+    const float radius = wc ? wc->radius() : 0.5f;
     const float vy = wd.localVelocity.y;
 
     // Demand.
@@ -192,10 +193,12 @@ void VehicleController::ComputeTireForces(WheelData& wd) {
 
 Vector3 VehicleController::GetSidewaysForceAppPoint(const WheelData& wd, Vector3 contactPoint) const {
     // Pushing higher up, towards the centre of mass, rolls the body less.
-    const bool stepping = pose_.transform == wd.transform;
-    Vector3 at = contactPoint + (stepping ? pose_.up : wd.transform->up()) * (antiRoll * wd.forceDistance);
+    const Transform* t = wd.transform.get();
+    if (!t) return contactPoint;  // the wheel is gone: nothing to lift the point along
+    const bool stepping = pose_.transform == t;
+    Vector3 at = contactPoint + (stepping ? pose_.up : t->up()) * (antiRoll * wd.forceDistance);
     if (wd.wheel.steer && wd.steerAngle != 0.0f && sign(wd.steerAngle) != sign(wd.tireSlip.x))
-        at += (stepping ? pose_.forward : wd.transform->forward()) *
+        at += (stepping ? pose_.forward : t->forward()) *
               ((m_vehicleFrame.frontPosition - m_vehicleFrame.rearPosition) * (handlingBias - 0.5f));
     return at;
 }

@@ -181,9 +181,10 @@ void VehicleController::applyCenterOfMass() {
 
 float VehicleController::wheelForceDistance(const WheelData& wd) const {
     const Rigidbody* rb = m_rigidbody.get();
-    const WheelCollider* wc = wd.collider;
-    if (!rb || !wc) return 0.0f;
-    return rb->centerOfMass().y - wd.transform->localPosition().y + wc->radius() +
+    const WheelCollider* wc = wd.collider.get();
+    const Transform* t = wd.transform.get();
+    if (!rb || !wc || !t) return 0.0f;
+    return rb->centerOfMass().y - t->localPosition().y + wc->radius() +
            wc->suspensionDistance() * (1.0f - wc->suspensionSpring().targetPosition);
 }
 
@@ -221,9 +222,7 @@ void VehicleController::fixedUpdate() {
 
     for (WheelData& wd : m_wheelData) {
         // A wheel removed from the car since enabling is skipped, not followed.
-        wd.collider = wd.wheel.wheelCollider.get();
-        if (!wd.collider) continue;
-        wd.transform = wd.collider->transform();
+        if (!wd.collider || !wd.transform) continue;
         readPose(wd);
         if (steeringStep_) steerWheel(wd);
         updateSuspension(wd);
@@ -248,7 +247,7 @@ void VehicleController::fixedUpdate() {
 }
 
 void VehicleController::readPose(const WheelData& wd) {
-    Transform* t = wd.transform;
+    Transform* t = wd.transform.get();
     pose_.transform = t;
     pose_.rotation = t->rotation();
     pose_.position = t->position();
@@ -278,10 +277,10 @@ void VehicleController::steerWheel(WheelData& wd) {
     wd.steerAngle = wd.wheel.steer ? m_steerAngle : 0.0f;
     float angle = wd.steerAngle;
     Transform* self = m_transform.get();
-    Quaternion mount = wd.transform->localRotation();
+    Quaternion mount = pose_.transform->localRotation();
     // A wheel mounted straight under the car needs no correction: the common
     // case, and it saves the trigonometry on every wheel of every car.
-    bool straight = wd.transform->parent() == self && mount.x == 0.0f && mount.y == 0.0f && mount.z == 0.0f;
+    bool straight = pose_.transform->parent() == self && mount.x == 0.0f && mount.y == 0.0f && mount.z == 0.0f;
     if (!disableSteerAngleCorrection && !straight) {
         // The collider may sit turned on the car; give it the angle that
         // points its wheel where the car's steering means.
@@ -297,13 +296,13 @@ void VehicleController::steerWheel(WheelData& wd) {
 }
 
 void VehicleController::updateSuspension(WheelData& wd) {
-    WheelCollider* wc = wd.collider;
+    WheelCollider* wc = wd.collider.get();
     wd.grounded = wc->getGroundHit(wd.hit);
     wd.origin = pose_.unitScale ? pose_.position + pose_.rotation * wc->center()
-                                : wd.transform->transformPoint(wc->center());
+                                : pose_.transform->transformPoint(wc->center());
     if (wd.grounded) {
         float h = pose_.unitScale ? Vector3::dot(wd.hit.point - pose_.position, pose_.up)
-                                  : wd.transform->inverseTransformPoint(wd.hit.point).y;
+                                  : pose_.transform->inverseTransformPoint(wd.hit.point).y;
         float travel = wc->suspensionDistance();
         // A wheel without travel is always fully compressed (and never divides by zero).
         wd.suspensionCompression = travel > 0.0f ? 1.0f - (-h - wc->radius()) / travel : 1.0f;
@@ -316,7 +315,7 @@ void VehicleController::updateSuspension(WheelData& wd) {
 }
 
 void VehicleController::updateLocalFrame(WheelData& wd) {
-    WheelCollider* wc = wd.collider;
+    WheelCollider* wc = wd.collider.get();
     Rigidbody* rb = m_rigidbody.get();
     if (!wd.grounded) {
         Vector3 up = pose_.up;
@@ -387,7 +386,7 @@ void VehicleController::placeWheel(WheelData& wd) {
     // A wheel mesh without a hub (or a hub without a mesh) has nothing to be
     // placed relative to; it is left where the template put it.
     if (!mesh || !caliper) return;
-    WheelCollider* wc = wd.collider;
+    WheelCollider* wc = wd.collider.get();
     const float turn = 2.0f * mathf::PI;
     wd.angularPosition = std::fmod(wd.angularPosition + wd.angularVelocity * Time::fixedDeltaTime(), turn);
     if (wd.angularPosition < 0.0f) wd.angularPosition += turn;

@@ -30,9 +30,10 @@ struct VehicleWheelData {
     };
 
     VehicleWheel wheel;
-    // Refreshed from `wheel` every step; valid within the step only.
-    engine::WheelCollider* collider = nullptr;
-    engine::Transform* transform = nullptr;
+    // Handles: other components read the records between steps, and a wheel
+    // may be knocked off (destroyed) at any time.
+    engine::Handle<engine::WheelCollider> collider;
+    engine::Handle<engine::Transform> transform;
     engine::Vector3 origin;
     // Height of the centre of mass above the contact point at rest.
     float forceDistance = 0.0f;

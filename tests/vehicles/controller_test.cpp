@@ -428,3 +428,28 @@ TEST_F(VehicleTest, GroundMaterialsGiveGripAndAreLookedUpOnChange) {
 
 }  // namespace
 }  // namespace vehicle_test
+
+namespace vehicle_test {
+namespace {
+
+TEST_F(VehicleTest, WheelKnockedOffBetweenStepsLeavesNoDanglingRecord) {
+    car_template::buildFlatTestGround();
+    VehicleController* vc = spawnCar();
+    steps(20);
+    // Other components read the wheel records between steps: once the wheel
+    // is gone they must see it gone, not a pointer to a freed collider.
+    Object::destroyImmediate(vc->wheels[0].wheelCollider->gameObject());
+    const auto& gone = vc->wheelData()[0];
+    EXPECT_FALSE(gone.collider);
+    EXPECT_FALSE(gone.transform);
+    Vector3 contact = gone.hit.point;
+    EXPECT_EQ(vc->GetSidewaysForceAppPoint(gone, contact), contact);
+    drive(vc, 1.0f, 0.0f, 0.5f);
+    steps(30);
+    EXPECT_TRUE(finite(vc->cachedRigidbody()->position()));
+    EXPECT_GT(vc->speed(), 1.0f);
+    for (size_t i = 1; i < 4; ++i) EXPECT_TRUE(vc->wheelData()[i].collider) << i;
+}
+
+}  // namespace
+}  // namespace vehicle_test
