@@ -97,26 +97,28 @@ void Transform::translate(Vector3 translation, const Transform* relativeTo) {
     setPosition(position() + (relativeTo ? relativeTo->transformDirection(translation) : translation));
 }
 
+// Rotations applied step after step (wheels, spinners, pickups) would drift
+// off unit length and start scaling what they turn; each step renormalises.
 void Transform::rotate(Vector3 eulers, Space relativeTo) {
     Quaternion q = Quaternion::euler(eulers);
     if (relativeTo == Space::Self)
-        localRotation_ = localRotation_ * q;
+        localRotation_ = Quaternion::normalize(localRotation_ * q);
     else
-        setRotation(q * rotation());
+        setRotation(Quaternion::normalize(q * rotation()));
 }
 
 void Transform::rotate(Vector3 axis, float angle, Space relativeTo) {
     Quaternion q = Quaternion::angleAxis(angle, axis);
     if (relativeTo == Space::Self)
-        localRotation_ = localRotation_ * q;
+        localRotation_ = Quaternion::normalize(localRotation_ * q);
     else
-        setRotation(q * rotation());
+        setRotation(Quaternion::normalize(q * rotation()));
 }
 
 void Transform::rotateAround(Vector3 point, Vector3 axis, float angle) {
     Quaternion q = Quaternion::angleAxis(angle, axis);
     setPosition(point + q * (position() - point));
-    setRotation(q * rotation());
+    setRotation(Quaternion::normalize(q * rotation()));
 }
 
 void Transform::lookAt(Vector3 worldPosition, Vector3 worldUp) {

@@ -87,3 +87,19 @@ TEST_F(SceneTest, MovesRotationsAndSiblings) {
     EXPECT_EQ(t->childCount(), 0);
     EXPECT_EQ(c1->transform()->parent(), nullptr);
 }
+
+TEST_F(SceneTest, RotatingEveryStepKeepsTheRotationUnitLength) {
+    Transform* wheel = GameObject::create("wheel")->transform();
+    Transform* spinner = GameObject::create("spinner")->transform();
+    spinner->setParent(wheel);
+    for (int i = 0; i < 200000; ++i) {
+        wheel->rotate(Vector3(0.37f, 13.1f, 2.9f));
+        spinner->rotate(Vector3(1, 2, 3).normalized(), 7.3f, Space::World);
+    }
+    for (Transform* t : {wheel, spinner}) {
+        Quaternion q = t->localRotation();
+        EXPECT_NEAR(Quaternion::dot(q, q), 1.0f, 1e-5f);
+    }
+    // A unit rotation keeps lengths: a child one unit out stays one unit out.
+    EXPECT_NEAR((wheel->transformPoint(Vector3::forward) - wheel->position()).magnitude(), 1.0f, 1e-5f);
+}
