@@ -183,8 +183,11 @@ void VehicleController::ComputeTireForces(WheelData& wd) {
 
     // Spin: the share of the demanded force the tyre does not pass on makes
     // a braked wheel turn slower than the ground and a driven one faster.
-    float surplus = mathf::clamp01((std::fabs(force) - std::fabs(wd.tireForce.y)) /
-                                   (wd.isBraking ? brakeForceToMaxSlip : driveForceToMaxSlip));
+    // The force-to-slip values are clamped to 1 N when tuned through
+    // validate(); code that writes them directly could leave 0, and 0 / 0
+    // would make the wheel's spin (and from it the whole car) NaN.
+    const float toMaxSlip = mathf::max(wd.isBraking ? brakeForceToMaxSlip : driveForceToMaxSlip, 1.0f);
+    float surplus = mathf::clamp01((std::fabs(force) - std::fabs(wd.tireForce.y)) / toMaxSlip);
     if (wd.isBraking)
         wd.angularVelocity = (vy - mathf::clamp(brake.ratio * surplus * vy, -brake.slip, brake.slip)) / radius;
     else

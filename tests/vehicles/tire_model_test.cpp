@@ -277,6 +277,23 @@ TEST_F(TireStepTest, SpinInTheAirAndOnTheGround) {
     EXPECT_GT(std::fabs(wd.tireForce.x), 10.0f * sideways);
 }
 
+TEST_F(TireStepTest, ForceToSlipOfZeroSetWithoutValidationGivesNoNaNSpin) {
+    // A wheel in the air whose demanded force is 0 (no drive, brake force 0):
+    // the surplus is 0 / the force-to-slip value.
+    wd.grounded = false;
+    wd.localVelocity = Vector2(0.0f, 10.0f);
+    vc.maxBrakeForce = 0.0f;
+    vc.brakeForceToMaxSlip = 0.0f;
+    vc.driveForceToMaxSlip = 0.0f;
+    for (bool driving : {false, true}) {
+        wd.wheel.drive = driving;
+        vc.throttleInput = driving ? 0.05f / 1.05f : 0.0f;  // a demand of exactly 0 when driving
+        vc.ComputeTireForces(wd);
+        EXPECT_EQ(wd.isBraking, !driving);
+        EXPECT_NEAR(wd.angularVelocity, 10.0f / 0.5f, 1e-3f) << driving;
+    }
+}
+
 TEST(CombinedSlipTest, SidewaysSlipWeightedByItsShareOfTheMotion) {
     EXPECT_NEAR(tire_model::ComputeCombinedSlip({3, 4}, {3, 1}), std::sqrt(1.8f * 1.8f + 1.0f), 1e-5f);
     // Below 1 cm/s the plain length of the slip.
