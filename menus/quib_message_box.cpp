@@ -53,7 +53,11 @@ void Quib_MessageBox::prepareYesNoBox(const std::string& inTitle, const std::str
 
 void Quib_MessageBox::buttonPressed(const std::string& inString) {
     QuibMenu::buttonPressed(inString);
+    // Only the press that closes the box answers it: a second tap while the
+    // box is already going away must not run the choice a second time.
+    const bool answers = state() == popping_up || state() == state_up;
     popDown(false);
+    if (!answers) return;
     // A copy: the callback may prepare the next box at once.
     okFunction callback;
     if (inString == "yes")

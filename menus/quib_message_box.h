@@ -1,7 +1,8 @@
 #pragma once
 // The ready-made modal dialog "quib_messagebox": a title, a body and either one
 // OK button or No and Yes. Any button pops it down, then runs that button's
-// callback (which may open another menu at once).
+// callback (which may open another menu at once); presses on a box already
+// going away run nothing.
 
 #include <functional>
 #include <string>

@@ -116,6 +116,27 @@ TEST_F(MessageBoxTest, EachButtonRunsOnlyItsOwnCallback) {
     EXPECT_EQ(box->state(), QuibMenu::popping_down);
 }
 
+TEST_F(MessageBoxTest, OnlyThePressThatClosesTheBoxRunsACallback) {
+    int yes = 0, no = 0;
+    manager()->messageBoxYesNo("Buy?", "500", [&] { ++no; }, "No", [&] { ++yes; }, "Yes", "empty", "empty");
+    framesUntil(box, QuibMenu::state_up);
+    box->buttonPressed("yes");
+    frame();
+    box->buttonPressed("yes");
+    box->buttonPressed("no");
+    EXPECT_EQ(yes, 1) << "a double tap buys once";
+    EXPECT_EQ(no, 0);
+    framesUntil(box, QuibMenu::state_down);
+    box->buttonPressed("yes");
+    EXPECT_EQ(yes, 1) << "a closed box answers nothing";
+
+    // A press while the box is still popping up answers it.
+    manager()->messageBoxYesNo("Buy?", "500", [&] { ++no; }, "No", [&] { ++yes; }, "Yes", "empty", "empty");
+    ASSERT_EQ(box->state(), QuibMenu::popping_up);
+    box->buttonPressed("no");
+    EXPECT_EQ(no, 1);
+}
+
 TEST_F(MessageBoxTest, OptionalNamesRenameTheButtonsForGoodUnlessEmpty) {
     manager()->messageBoxYesNo("t", "b", nullptr, "No", nullptr, "Yes", "btn_keep", "empty");
     EXPECT_EQ(box->btn_no->gameObject()->name(), "btn_keep");
