@@ -22,6 +22,9 @@ void Backscreen_Manager::awake() {
 }
 
 void Backscreen_Manager::update() {
+    // Only the first manager answers the key: another one would open the dialog
+    // with a window state that the dialog's own buttons never clear.
+    if (Instance.get() != this) return;
     // The gate is closed while the dialog is open, so in practice the key only opens it.
     if (!engine::Input::getKeyDown(engine::Input::backKey) || !StateManager::backscreenAvailable()) return;
     if (windowState_) {

@@ -190,7 +190,8 @@ void Screen_Manager::CloseLevelEnd() {
 }
 
 void Screen_Manager::update() {
-    if (debugTimer <= 0.0f) return;
+    // The countdown is class-wide: a second manager counting it too would halve the hand-off.
+    if (Instance.get() != this || debugTimer <= 0.0f) return;
     // The physics step, not the frame time: the hand-off takes the same number
     // of frames at any frame rate.
     debugTimer -= engine::Time::fixedDeltaTime();

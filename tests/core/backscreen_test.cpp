@@ -96,6 +96,24 @@ TEST_F(BackscreenTest, ClosingRestoresTheScaleThatWasThere) {
     }
 }
 
+// Only the recorded manager answers the back key, also when another one ticks
+// before it: the dialog's "no" button closes through the recorded one alone.
+TEST_F(BackscreenTest, OnlyTheRecordedManagerAnswersTheBackKey) {
+    // The fixture's manager (on the first object, so it ticks first) becomes the ignored one.
+    auto* recorded = GameObject::create("later_managers")->addComponent<Backscreen_Manager>();
+    Backscreen_Manager::Instance = recorded;
+    frame();
+    for (int round = 0; round < 2; ++round) {
+        pressBack();
+        EXPECT_TRUE(recorded->windowState()) << round;
+        EXPECT_FALSE(dialogs->windowState()) << round;
+        EXPECT_TRUE(dialog->activeSelf()) << round;
+        button(Backscreen_Handler::buttons::no)->sendMessage("onClick");
+        EXPECT_FALSE(dialog->activeSelf()) << round;
+        EXPECT_FALSE(recorded->windowState()) << round;
+    }
+}
+
 TEST_F(BackscreenTest, BackKeyIsIgnoredWhileLoading) {
     StateManager::loadingStarted();
     pressBack();

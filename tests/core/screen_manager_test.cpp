@@ -208,6 +208,24 @@ TEST_F(ScreenManagerTest, IntroHandOffCountsPhysicsStepsNotFrameTime) {
     }
 }
 
+// Later screen managers are ignored: they neither speed up the class-wide
+// countdown nor enter play themselves.
+TEST_F(ScreenManagerTest, SecondScreenManagerLeavesTheHandOffAlone) {
+    auto* second = GameObject::create("more_managers")->addComponent<Screen_Manager>();
+    ASSERT_EQ(Screen_Manager::Instance.get(), screens);
+    frame();  // starts the components
+    Screen_Manager::debugTimer = 0.1f;
+    StateManager::evalIntroOpened();
+    int frames = 0;
+    while (!GameManager::playerInGame() && frames < 50) {
+        frame();
+        ++frames;
+    }
+    EXPECT_EQ(frames, 5);
+    EXPECT_FALSE(screens->firstTime);
+    EXPECT_TRUE(second->firstTime);
+}
+
 TEST_F(ScreenManagerTest, GlobalActionsHonourTheirGates) {
     struct Case {
         const char* action;
