@@ -54,7 +54,7 @@ void VehicleDamage::onDisable() {
 void VehicleDamage::applyDamage(Vector3 localPosition, Vector3 localVelocity) {
     float speed = localVelocity.magnitude();
     if (speed < minImpactSpeed || damageRadius <= 0.0f) return;
-    Vector3 push = localVelocity * (damageScale);
+    Vector3 push = localVelocity * damageScale;
     Transform* root = transform();
     for (Target& t : targets_) {
         MeshFilter* mf = t.filter.get();
@@ -68,7 +68,7 @@ void VehicleDamage::applyDamage(Vector3 localPosition, Vector3 localVelocity) {
             float d = Vector3::distance(local, localPosition);
             if (d >= damageRadius) continue;
             float falloff = 1.0f - d / damageRadius;
-            Vector3 moved = root->inverseTransformPoint(mt->transformPoint(v[i])) + push * falloff;
+            Vector3 moved = local + push * falloff;
             Vector3 meshPoint = mt->inverseTransformPoint(root->transformPoint(moved));
             v[i] = t.original[i] + Vector3::clampMagnitude(meshPoint - t.original[i], maxDisplacement);
             changed = true;

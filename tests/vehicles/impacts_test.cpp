@@ -176,7 +176,9 @@ TEST_F(ImpactTest, ImpactEventsAreRateLimited) {
         }
         EXPECT_GE(shortest, c.shortest - 1e-3f) << c.random;
         EXPECT_LE(longest, c.longest + 1e-3f) << c.random;
-        if (c.random > 0.0f) EXPECT_GT(longest - shortest, 0.05f);  // the spread is used
+        if (c.random > 0.0f) {
+            EXPECT_GT(longest - shortest, 0.05f);  // the spread is used
+        }
     }
 }
 
