@@ -56,6 +56,8 @@ void QuibManager::showMenu(QuibMenu* inMenu, bool isReturningFromBackButton, con
         engine::Log::log("showMenu() - null menu");
         return;
     }
+    menuStack.erase(std::remove_if(menuStack.begin(), menuStack.end(), [](const auto& h) { return !h; }),
+                    menuStack.end());
     QuibMenu* current = currentMenu();
     if (current != inMenu && inMenu->hideOthers) hideMenu(current);
     const bool stacked =
@@ -96,7 +98,14 @@ QuibMenu* QuibManager::getMenu(const std::string& menuName) {
     return found;
 }
 
-QuibMenu* QuibManager::currentMenu() const { return menuStack.empty() ? nullptr : menuStack.back().get(); }
+// A menu destroyed while shown leaves an empty entry; the current menu is the
+// last one still there, so it is still hidden by the next menu and still
+// recorded as that menu's opener.
+QuibMenu* QuibManager::currentMenu() const {
+    for (auto it = menuStack.rbegin(); it != menuStack.rend(); ++it)
+        if (QuibMenu* menu = it->get()) return menu;
+    return nullptr;
+}
 
 std::string QuibManager::getCurrentMenuName() const {
     QuibMenu* current = currentMenu();

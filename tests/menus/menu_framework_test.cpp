@@ -188,6 +188,27 @@ TEST_F(MenuTest, OnlyTheCurrentMenuIsHiddenAndOnlyByMenusThatHideOthers) {
     EXPECT_FALSE(manager()->gotLastMenu());
 }
 
+TEST_F(MenuTest, AMenuDestroyedWhileShownLeavesTheOneBelowCurrent) {
+    TestMenu* a = addMenu("menu_a");
+    TestMenu* b = addMenu("menu_b");
+    TestMenu* c = addMenu("menu_c");
+    b->hideOthers = false;
+    QuibManager::show("menu_a");
+    framesUntil(a, QuibMenu::state_up);
+    QuibManager::show("menu_b");
+    framesUntil(b, QuibMenu::state_up);
+    engine::Object::destroyImmediate(b->gameObject());
+
+    EXPECT_EQ(manager()->currentMenu(), a);
+    EXPECT_EQ(manager()->getCurrentMenuName(), "menu_a");
+    QuibManager::show("menu_c");
+    EXPECT_EQ(stackNames(manager()), (Strings{"menu_c"})) << "the empty entry goes with the show";
+    EXPECT_EQ(a->state(), QuibMenu::state_down) << "the menu left current is hidden";
+    EXPECT_EQ(c->lastOpenedBy, "menu_a");
+    manager()->showLastMenu();
+    EXPECT_EQ(manager()->getCurrentMenuName(), "menu_a");
+}
+
 TEST_F(MenuTest, BackWalksTheChainOfOpenersAndFallsBackToTheIntro) {
     TestMenu* a = addMenu("menu_a");
     TestMenu* b = addMenu("menu_b");
