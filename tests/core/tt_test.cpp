@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <locale>
 #include <string>
 
@@ -26,6 +27,10 @@ TEST(TT, FormatDistanceTable) {
         {0.0f, "0.0"},        {0.5f, "0.5"},     {12.0f, "12.0"},    {1234.5f, "1,234.5"},
         {0.004f, "0.0"},      {99.999f, "100.0"}, {5000.0f, "5,000.0"}, {1.25f, "1.25"},
         {1234567.0f, "1,234,567.0"},
+        // Below zero (a distance still to go, overshot) the fraction keeps its zero.
+        {-0.5f, "-0.5"},      {-1234.5f, "-1,234.5"}, {-0.004f, "0.0"},
+        // Broken values read as nothing driven.
+        {std::nanf(""), "0.0"}, {INFINITY, "0.0"},  {-INFINITY, "0.0"},
     };
     for (const auto& c : cases) EXPECT_EQ(TT::formatDistance(c.value), c.text) << c.value;
 }
