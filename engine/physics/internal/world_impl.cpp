@@ -346,6 +346,34 @@ btTransform colliderWorldFrame(const ColliderRec& c) {
 bool samePose(Vector3 a, Vector3 b) { return std::memcmp(&a, &b, sizeof(Vector3)) == 0; }
 bool samePose(Quaternion a, Quaternion b) { return std::memcmp(&a, &b, sizeof(Quaternion)) == 0; }
 
+using ChainLink = ColliderRec::ChainLink;
+
+bool sameLink(const ChainLink& l, const Transform* t, Vector3 p, Quaternion q, Vector3 s) {
+    return l.transform == t && samePose(l.position, p) && samePose(l.rotation, q) && samePose(l.scale, s);
+}
+
+void recordChain(ColliderRec& c) {
+    const Transform* t = c.owner->transform();
+    int n = 0;
+    for (; t && n < ColliderRec::kChainLinks; t = t->parent(), ++n)
+        c.chain[n] = {t, t->localPosition(), t->localRotation(), t->localScale()};
+    c.chainLength = n;
+    if (t) c.deepAncestor = {t, t->position(), t->rotation(), t->lossyScale()};
+    else c.deepAncestor = ChainLink();
+}
+
+// True while no transform from the collider's object up to the root has
+// moved, turned, rescaled or changed parent since recordChain.
+bool chainUnchanged(const ColliderRec& c) {
+    if (c.chainLength < 0) return false;
+    const Transform* t = c.owner->transform();
+    for (int i = 0; i < c.chainLength; ++i, t = t->parent()) {
+        if (!t || !sameLink(c.chain[i], t, t->localPosition(), t->localRotation(), t->localScale())) return false;
+    }
+    if (!t) return c.deepAncestor.transform == nullptr;
+    return sameLink(c.deepAncestor, t, t->position(), t->rotation(), t->lossyScale());
+}
+
 // Calls fn on each component of the object while `stillValid()` holds. A
 // callback may destroy anything at once (the object itself, a component after
 // it, the other collider), so the components are held by handle and the
@@ -578,9 +606,7 @@ void WorldImpl::addStandalone(ColliderRec* c) {
     } else {
         o.setWorldTransform(colliderWorldFrame(*c));
     }
-    Transform* t = c->owner->transform();
-    c->lastPosition = t->position();
-    c->lastRotation = t->rotation();
+    recordChain(*c);
     if (!c->inWorld) {
         world_->addCollisionObject(&o);
         c->inWorld = true;
@@ -911,24 +937,22 @@ void WorldImpl::syncIn() {
             world_->removeCollisionObject(c->object.get());
             world_->addCollisionObject(c->object.get());
         }
+        if (chainUnchanged(*c)) continue;
+        // Recorded first: a pose that stays non-finite is reported once.
+        recordChain(*c);
         Vector3 p = t->position();
         Quaternion q = t->rotation();
-        if (samePose(p, c->lastPosition) && samePose(q, c->lastRotation)) continue;
-        if (!finite(p) || !finite(q)) {
+        Vector3 s = t->lossyScale();
+        if (!finite(p) || !finite(q) || !finite(s)) {
             Log::error("Collider: its object's pose is not finite; the collider stays where it was");
-            c->lastPosition = p;
-            c->lastRotation = q;
             continue;
         }
-        Vector3 s = t->lossyScale();
         if (!samePose(s, c->lastScale)) {
             colliderChanged(c);
             continue;
         }
         c->object->setWorldTransform(colliderWorldFrame(*c));
         world_->updateSingleAabb(c->object.get());
-        c->lastPosition = p;
-        c->lastRotation = q;
         ++c->version;
     }
 }

@@ -20,6 +20,7 @@ class btTriangleInfoMap;
 namespace engine {
 class Component;
 class Collider;
+class Transform;
 class Rigidbody;
 class WheelCollider;
 }  // namespace engine
@@ -68,10 +69,23 @@ struct ColliderRec {
     int childIndex = -1;      // index in the body's compound, -1 when not a child
     btTransform localInBody;  // collider frame in the body frame
 
-    // Pose and scale of the owner's object when last synced (standalone only).
-    Vector3 lastPosition;
-    Quaternion lastRotation;
+    // Scale of the owner's object the shape was built for.
     Vector3 lastScale{1, 1, 1};
+    // The local poses from the owner's transform up to the root when last
+    // synced (standalone only). Comparing them needs no arithmetic, where the
+    // world pose costs a walk of rotations: a city's thousands of resting
+    // colliders are checked every step. Past kChainLinks levels the world
+    // pose of the next ancestor stands for the rest.
+    struct ChainLink {
+        const Transform* transform = nullptr;
+        Vector3 position;
+        Quaternion rotation;
+        Vector3 scale;
+    };
+    static constexpr int kChainLinks = 4;
+    ChainLink chain[kChainLinks];
+    int chainLength = -1;  // -1: nothing recorded yet
+    ChainLink deepAncestor;  // world pose of the ancestor above the links, when there is one
 
     uint32_t version = 0;     // bumped whenever the shape or a static pose changes
     bool nonFiniteLogged = false;

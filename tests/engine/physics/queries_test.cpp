@@ -163,6 +163,55 @@ TEST_F(PhysicsTest, DisabledCollidersLeaveTheWorldAndComeBack) {
     EXPECT_NEAR(hit.distance, 29.5f, 1e-3f);
 }
 
+// Scenery is moved through any transform above it, by scale as well as by
+// pose; the next step finds it where it is. A wall 5 levels deep, so that a
+// chain longer than the world keeps per collider is covered as well.
+TEST_F(PhysicsTest, SceneryFollowsEveryChangeUpItsTransformChain) {
+    struct Case {
+        const char* name;
+        int level;      // 0: the wall's own transform, 5: the top of the chain
+        int change;     // 0 move, 1 scale, 2 re-parent to the root
+        float distance; // to the wall's face along +z from the origin after the change
+    };
+    const Case cases[] = {
+        // Scaled 6 times about its own centre at z = 5: the face comes to z = 2.
+        {"own move", 0, 0, 19.5f},      {"own scale", 0, 1, 2.0f}, {"parent move", 1, 0, 19.5f},
+        {"parent scale", 1, 1, 2.0f},   {"top move", 5, 0, 19.5f}, {"top scale", 5, 1, 2.0f},
+        {"level 4 scale", 4, 1, 2.0f},  {"re-parented", 0, 2, 19.5f},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Engine::resetForTests();
+        PhysicsWorld::install();
+        std::vector<Transform*> chain;  // top first
+        Transform* parent = nullptr;
+        for (int i = 0; i < 5; ++i) {
+            GameObject* g = GameObject::create("Level" + std::to_string(i), parent);
+            if (i == 0) g->transform()->setPosition({0, 0, 5});
+            parent = g->transform();
+            chain.push_back(parent);
+        }
+        GameObject* wall = GameObject::create("Wall", parent);
+        wall->addComponent<BoxCollider>()->setSize({4, 4, 1});
+        chain.push_back(wall->transform());
+        steps(2);
+        RaycastHit hit;
+        ASSERT_TRUE(Physics::raycast({0, 0, 0}, {0, 0, 1}, &hit, 100.0f));
+        EXPECT_NEAR(hit.distance, 4.5f, 1e-3f);
+        Transform* t = chain[static_cast<size_t>(5 - k.level)];
+        if (k.change == 0) t->setLocalPosition(t->localPosition() + Vector3(0, 0, 15));
+        if (k.change == 1) t->setLocalScale({6, 6, 6});
+        if (k.change == 2) {
+            GameObject* other = GameObject::create("Other");
+            other->transform()->setPosition({0, 0, 20});
+            wall->transform()->setParent(other->transform(), false);  // same local pose, new parent
+        }
+        steps(1);
+        ASSERT_TRUE(Physics::raycast({0, 0, 0}, {0, 0, 1}, &hit, 100.0f));
+        EXPECT_NEAR(hit.distance, k.distance, 1e-3f);
+    }
+}
+
 TEST_F(PhysicsTest, InstantiatedCarGetsItsOwnBodyAndWheels) {
     ground(200.0f);
     GameObject* car = GameObject::create("Car");
