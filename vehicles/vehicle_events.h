@@ -24,10 +24,13 @@ public:
     }
     bool hasSubscribers() const { return !subscribers_.empty(); }
     int subscriberCount() const { return static_cast<int>(subscribers_.size()); }
-    // A subscriber may remove itself (or others) while the event runs.
+    // A subscriber may remove itself (or others) while the event runs; one
+    // removed that way is not called any more, since it may be a component
+    // that has just been destroyed.
     void invoke() {
         auto copy = subscribers_;
-        for (auto& s : copy) s.second();
+        for (auto& s : copy)
+            if (subscribed(s.first)) s.second();
     }
 
     // Subscribers hold pointers to their own components: a copied car starts
@@ -37,6 +40,12 @@ public:
     VehicleEvent& operator=(const VehicleEvent&) { return *this; }
 
 private:
+    bool subscribed(int token) const {
+        for (const auto& s : subscribers_)
+            if (s.first == token) return true;
+        return false;
+    }
+
     int lastId_ = 0;
     std::vector<std::pair<int, std::function<void()>>> subscribers_;
 };

@@ -204,6 +204,27 @@ TEST_F(ImpactTest, RealCrashIntoAWallRaisesAnEvent) {
     EXPECT_GT(events[0].velocity.z, 1.0f);
 }
 
+TEST(VehicleEventTest, SubscribersRemovedDuringTheEventAreNotCalled) {
+    VehicleEvent event;
+    std::vector<int> called;
+    int second = 0, third = 0;
+    event.add([&] {
+        called.push_back(1);
+        event.remove(second);  // e.g. a listener destroying a neighbouring component
+    });
+    second = event.add([&] { called.push_back(2); });
+    third = event.add([&] {
+        called.push_back(3);
+        event.remove(third);
+        event.add([&] { called.push_back(4); });  // joins from the next event on
+    });
+    event.invoke();
+    EXPECT_EQ(called, (std::vector<int>{1, 3}));
+    called.clear();
+    event.invoke();
+    EXPECT_EQ(called, (std::vector<int>{1, 4}));
+}
+
 // --- the engine-audio component ------------------------------------------------------
 
 class AudioValuesTest : public VehicleTest {
