@@ -616,8 +616,34 @@ void WorldImpl::addStandalone(ColliderRec* c) {
 }
 
 void WorldImpl::removeStandalone(ColliderRec* c) {
-    if (c->object && c->inWorld) world_->removeCollisionObject(c->object.get());
+    if (c->object && c->inWorld) {
+        wakeAround(*c->object);
+        world_->removeCollisionObject(c->object.get());
+    }
     c->inWorld = false;
+}
+
+namespace {
+struct WakeBodies : btBroadphaseAabbCallback {
+    bool process(const btBroadphaseProxy* proxy) override {
+        auto* obj = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        ObjectTag* t = tagOf(obj);
+        if (t && t->kind == ObjectTag::Body && t->dynamic && obj->getActivationState() == ISLAND_SLEEPING)
+            obj->activate(true);
+        return true;
+    }
+};
+}  // namespace
+
+void WorldImpl::wakeAround(const btCollisionObject& o) {
+    // Bullet leaves a sleeping island alone when what holds it up leaves or
+    // moves, so bodies in reach wake themselves up and fall.
+    btVector3 mn, mx;
+    o.getCollisionShape()->getAabb(o.getWorldTransform(), mn, mx);
+    if (!finite(mn) || !finite(mx)) return;
+    const btVector3 margin(kContactOffset, kContactOffset, kContactOffset);
+    WakeBodies wake;
+    broadphase_->aabbTest(mn - margin, mx + margin, wake);
 }
 
 void WorldImpl::buildCollider(ColliderRec* c) {
@@ -951,8 +977,10 @@ void WorldImpl::syncIn() {
             colliderChanged(c);
             continue;
         }
+        wakeAround(*c->object);  // what rested on it where it was
         c->object->setWorldTransform(colliderWorldFrame(*c));
         world_->updateSingleAabb(c->object.get());
+        wakeAround(*c->object);  // what it now touches
         ++c->version;
     }
 }

@@ -249,6 +249,7 @@ private:
     void rebuildBody(BodyRec* b);
     void addStandalone(ColliderRec* c);
     void removeStandalone(ColliderRec* c);
+    void wakeAround(const btCollisionObject& o);
     void syncIn();
     void syncOut();
     void placeBodyTriggers(BodyRec& b);

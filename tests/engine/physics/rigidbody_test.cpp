@@ -160,6 +160,29 @@ TEST_F(RigidbodyTest, SleepWakeAndTeleportByTransform) {
     EXPECT_FALSE(rb->isSleeping());
 }
 
+// A body asleep on scenery wakes when the scenery under it goes away or
+// moves, instead of hanging where the floor was.
+TEST_F(RigidbodyTest, SleepingBodyWakesWhenItsFloorGoesOrMoves) {
+    enum Change { Destroy, Deactivate, DisableCollider, Lower };
+    for (Change change : {Destroy, Deactivate, DisableCollider, Lower}) {
+        SCOPED_TRACE(int(change));
+        Engine::resetForTests();
+        PhysicsWorld::install();
+        GameObject* floor = staticBox("Floor", {0, -0.5f, 0}, {10, 1, 10});
+        ground(100.0f)->transform()->setPosition({0, -20.5f, 0});
+        GameObject* b = box("Box", {0, 0.5f, 0});
+        auto* rb = b->getComponent<Rigidbody>();
+        steps(200);
+        ASSERT_TRUE(rb->isSleeping());
+        if (change == Destroy) destroyImmediate(floor);
+        if (change == Deactivate) floor->setActive(false);
+        if (change == DisableCollider) floor->getComponent<Collider>()->setEnabled(false);
+        if (change == Lower) floor->transform()->setPosition({0, -5.5f, 0});
+        steps(75);  // 1.5 s: over 5 m of fall
+        EXPECT_LT(b->transform()->position().y, -4.0f);
+    }
+}
+
 TEST_F(RigidbodyTest, FreezeConstraints) {
     GameObject* b = box("Box", {0, 5, 0});
     auto* rb = b->getComponent<Rigidbody>();
