@@ -171,6 +171,20 @@ TEST_F(RoadMeshTest, StartAndEndFacesSpanTheOutermostRowPoints) {
     expectNear(v[startFace + 7], last[L]);
 }
 
+TEST_F(RoadMeshTest, AMeshBuiltAfterChangedLineCountsTakesTheNewRows) {
+    MCRoad* road = newRoad();
+    road->updateAll(false);
+    road->numSegs_LaneLeft = 2;
+    road->updateMesh(false);
+    ASSERT_EQ(road->strips.front().size(), 14u);
+    EXPECT_EQ(road->lastNumFaces, 8 * 13);
+    const auto& v = road->lastMesh->vertices();
+    ASSERT_EQ(v.size(), 4u * 8 * 13);
+    // Every surface quad starts on its row point: none is left at the origin.
+    for (size_t r = 0; r < 8; ++r)
+        for (size_t c = 0; c < 13; ++c) expectNear(v[(r * 13 + c) * 4], road->strips[r][c]);
+}
+
 TEST_F(RoadMeshTest, BadInputsAreRefusedAndTheLastMeshStays) {
     struct Case {
         const char* what;

@@ -78,11 +78,16 @@ void MCRoad::updateMesh(bool) {
     if (DISABLE_UPDATES) return;
     if (!checkSettings()) return;
     const int n = lengthSegs + 1;
-    if (static_cast<int>(strips.size()) != n) generateStrips();
-    if (static_cast<int>(strips.size()) != n) return;
-
     const int S = numSegs_GroundLeft + numSegs_SidewalkLeft + numSegs_LaneLeft + numSegs_CenterLeft +
                   numSegs_CenterRight + numSegs_LaneRight + numSegs_SidewalkRight + numSegs_GroundRight;
+    // Rows from older settings (fewer samples, or other line counts) would
+    // not fill the arrays sized for these ones.
+    const auto rowsMatch = [&] {
+        return static_cast<int>(strips.size()) == n && static_cast<int>(strips.front().size()) == S + 1;
+    };
+    if (!rowsMatch()) generateStrips();
+    if (!rowsMatch()) return;
+
     const int F = (n - 1) * S;
     const int T = hasTunnel ? numTunnelSegments : 0;
     const int K = numCubes_;
