@@ -356,9 +356,11 @@ void VehicleController::updateLocalFrame(WheelData& wd) {
         Vector3 f = un > 1e-6f ? Vector3::projectOnPlane(u * (wd.hit.force / un), n) : u * 100000.0f;
         slope = Vector2(Vector3::dot(f, wd.hit.sidewaysDir), Vector3::dot(f, wd.hit.forwardDir)) * k;
     }
+    // The load in kg the tyre may hold still: without gravity the quotient is
+    // unbounded (the sprung mass); with gravity pulling up it is negative and
+    // the tyre holds nothing.
     float g = -Physics::gravity().y;
-    float m = g > 0.0f ? mathf::min(wd.hit.force / g, wc->sprungMass()) : wc->sprungMass();
-    if (m < 0.0f) m = 0.0f;
+    float m = g > 0.0f ? mathf::min(wd.hit.force / g, wc->sprungMass()) : (g == 0.0f ? wc->sprungMass() : 0.0f);
     wd.localRigForce = slope - wd.localVelocity * (0.5f * m / Time::fixedDeltaTime());
 }
 

@@ -191,5 +191,34 @@ TEST_F(VehicleTest, WeightlessCarOnItsWheelsStaysFinite) {
     EXPECT_FALSE(log.contains("not finite"));
 }
 
+TEST_F(VehicleTest, TyresHoldTheContactOnlyWhileGravityPullsTheCarDown) {
+    car_template::buildFlatTestGround(kGround);
+    VehicleController* vc = spawnCar();
+    steps(60);
+    struct Case {
+        const char* name;
+        Vector3 gravity;
+        bool holds;
+    } cases[] = {
+        {"normal gravity", {0, -9.81f, 0}, true},
+        {"no gravity: the sprung mass", {0, 0, 0}, true},
+        {"gravity pulling up: nothing to hold", {0, 9.81f, 0}, false},
+    };
+    for (const Case& c : cases) {
+        // The wheels still report the last step's ground hit; the car crawls sideways.
+        Physics::setGravity(c.gravity);
+        vc->cachedRigidbody()->setVelocity({0.3f, 0, 0});
+        steps(1);
+        for (const auto& wd : vc->wheelData()) {
+            ASSERT_TRUE(wd.grounded) << c.name;
+            if (c.holds) EXPECT_LT(wd.localRigForce.x, -100.0f) << c.name;
+            else EXPECT_EQ(wd.localRigForce.x, 0.0f) << c.name;
+        }
+        Physics::setGravity({0, -9.81f, 0});
+        vc->cachedRigidbody()->setVelocity(Vector3::zero);
+        steps(30);
+    }
+}
+
 }  // namespace
 }  // namespace vehicle_test
