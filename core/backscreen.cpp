@@ -4,6 +4,7 @@
 #include "core/game_manager.h"
 #include "core/rooter.h"
 #include "core/state_manager.h"
+#include "engine/core/log.h"
 #include "engine/platform/input.h"
 #include "engine/scene/application.h"
 #include "services/ias_manager.h"
@@ -35,7 +36,13 @@ void Backscreen_Manager::update() {
 }
 
 void Backscreen_Manager::openWindow() {
-    if (GameManager::Instance) GameManager::Instance->displayPrefab(dialogPanel());
+    // Without a dialog on screen the freeze below could never be lifted: its
+    // "no" button is the only way out, the back key being shut while it is open.
+    if (!GameManager::Instance || !dialogPanel()) {
+        engine::Log::warning("Quit dialog not available");
+        return;
+    }
+    GameManager::Instance->displayPrefab(dialogPanel());
     windowState_ = true;
     FrameTicker::doingBackScreen = true;
     StateManager::backScreenOpened();

@@ -224,8 +224,15 @@ void Screen_Manager::buttonPressed(const std::string& inString) {
         if (RatingPopupManager::instance) RatingPopupManager::instance->OpenMoreGamesLink();
     } else if (inString == "btn_levelend") {
         if (StateManager::returnButtonAvailable()) {
+            // The open return dialog shuts every gate until one of its buttons closes
+            // it, so it is only marked open when it is actually shown.
+            engine::GameObject* dialog = Rooter::Instance ? Rooter::Instance->ConfirmLevelEnd_Prefab.get() : nullptr;
+            if (!manager() || !dialog) {
+                engine::Log::warning("Return dialog not available");
+                return;
+            }
             StateManager::returnButtonOpen();
-            if (manager() && Rooter::Instance) manager()->displayPrefab(Rooter::Instance->ConfirmLevelEnd_Prefab.get());
+            manager()->displayPrefab(dialog);
         }
     }
 }

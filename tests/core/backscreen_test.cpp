@@ -114,6 +114,19 @@ TEST_F(BackscreenTest, OnlyTheRecordedManagerAnswersTheBackKey) {
     }
 }
 
+// A scene without its quit dialog must not freeze the world behind a dialog
+// that is not there to be closed.
+TEST_F(BackscreenTest, MissingDialogIsNotOpened) {
+    Rooter::Instance->BackScreen_Prefab.reset();
+    engine::LogCapture log;
+    pressBack();
+    EXPECT_TRUE(log.contains("Quit dialog not available"));
+    EXPECT_FALSE(dialogs->windowState());
+    EXPECT_FALSE(StateManager::_backScreenOpen);
+    frame();
+    EXPECT_FLOAT_EQ(engine::Time::timeScale(), 1.0f);
+}
+
 TEST_F(BackscreenTest, BackKeyIsIgnoredWhileLoading) {
     StateManager::loadingStarted();
     pressBack();

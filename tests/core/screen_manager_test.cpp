@@ -300,6 +300,18 @@ TEST_F(ScreenManagerTest, ReturnDialogCanBeLeftBothWays) {
     EXPECT_TRUE(StateManager::_carSelectOpen);
 }
 
+// Without its panel the return dialog is not marked open: marked open it would
+// shut the garage, the level select and the world with nothing to close it.
+TEST_F(ScreenManagerTest, MissingReturnDialogLeavesTheGatesOpen) {
+    rooter->ConfirmLevelEnd_Prefab.reset();
+    engine::LogCapture log;
+    Screen_Manager::ProcessClick("btn_levelend");
+    EXPECT_TRUE(log.contains("Return dialog not available"));
+    EXPECT_FALSE(StateManager::_returnButtonOpen);
+    EXPECT_TRUE(StateManager::allClear());
+    EXPECT_TRUE(gm->activeUIPrefabs.empty());
+}
+
 TEST_F(ScreenManagerTest, BootHandOff) {
     engine::LogCapture log;
     screens->GotoGame();  // the city scene: the managers were started in a level
