@@ -1200,6 +1200,10 @@ void WorldImpl::stepWheels(float dt) {
         const bool unitScale = bodyScale.x == 1.0f && bodyScale.y == 1.0f && bodyScale.z == 1.0f;
         const Quaternion bodyRot = fromBt(tr.getRotation());
         const Vector3 bodyCom = b->centerOfMass;
+        // The body frame the centre of mass is given in: the object's pose
+        // without its scale.
+        const Vector3 bodyPos = fromBt(com) - bodyRot * bodyCom;
+        const Quaternion bodyInvRot = Quaternion::inverse(bodyRot);
 
         size_t n = b->wheels.size();
         localCentres.resize(n);
@@ -1216,7 +1220,7 @@ void WorldImpl::stepWheels(float dt) {
                 localCentres[i] = t->localPosition() + t->localRotation() * Vector3::scale(t->localScale(), wc.center());
                 wheelRotations[i] = bodyRot * t->localRotation();
             } else {
-                localCentres[i] = bodyT->inverseTransformPoint(t->transformPoint(wc.center()));
+                localCentres[i] = bodyInvRot * (t->transformPoint(wc.center()) - bodyPos);
                 wheelRotations[i] = t->rotation();
             }
         }

@@ -243,6 +243,48 @@ TEST_F(CarTest, WheelsInTheAirSpinFreelyAndIgnoreTheCarAndTriggers) {
     EXPECT_EQ(wheels[0]->motorTorque(), 50.0f);
 }
 
+// A scaled vehicle (the motorbike template is): the wheel rays start at the
+// wheels' world centres, where their visuals are, and the sprung masses use
+// the same frame as the centre of mass.
+TEST_F(CarTest, ScaledBodyCastsFromTheWheelsWorldCentres) {
+    ground(400.0f);
+    GameObject* car = GameObject::create("Car");
+    car->transform()->setPosition({0, 1.0f, 0});
+    car->transform()->setLocalScale({2, 2, 2});
+    body = car->addComponent<Rigidbody>();
+    body->setMass(1200.0f);
+    auto* chassis = car->addComponent<BoxCollider>();
+    chassis->setCenter({0, 0.5f, 0});
+    chassis->setSize({1.8f, 0.5f, 4.0f});
+    const Vector3 at[4] = {{-0.8f, 0, 1.4f}, {0.8f, 0, 1.4f}, {-0.8f, 0, -1.4f}, {0.8f, 0, -1.4f}};
+    for (int i = 0; i < 4; ++i) {
+        // Held under a mount, so the wheels are not the body's direct children.
+        GameObject* mount = GameObject::create("Mount", car->transform());
+        GameObject* w = GameObject::create("Wheel" + std::to_string(i), mount->transform());
+        w->transform()->setLocalPosition(at[i]);
+        wheels[i] = w->addComponent<WheelCollider>();
+        wheels[i]->setRadius(0.35f);
+    }
+    body->setCenterOfMass({0, 0.5f, 1.4f});  // over the front axle, 2.8 m ahead in the world
+    steps(200);
+    for (int i = 0; i < 4; ++i) {
+        WheelHit hit;
+        ASSERT_TRUE(wheels[i]->getGroundHit(hit)) << i;
+        // Straight below the centre along the body's down axis (as cast
+        // before the last step: the car has crept since by a millimetre).
+        Vector3 centre = wheels[i]->transform()->transformPoint(Vector3());
+        Vector3 up = car->transform()->up();
+        Vector3 d = hit.point - centre;
+        EXPECT_LT((d - up * Vector3::dot(d, up)).magnitude(), 5e-3f) << i;
+        Vector3 local = car->transform()->inverseTransformPoint(hit.point);
+        EXPECT_NEAR(local.x, at[i].x, 5e-3f) << i;
+        EXPECT_NEAR(local.z, at[i].z, 5e-3f) << i;
+    }
+    // 1.4 in the unscaled frame sits half-way to the front axle (at 2.8).
+    EXPECT_NEAR(wheels[0]->sprungMass(), 450.0f, 0.5f);
+    EXPECT_NEAR(wheels[2]->sprungMass(), 150.0f, 0.5f);
+}
+
 TEST_F(CarTest, GroundGoneBeforeTheNextStepLeavesTheHitWithoutCollider) {
     build();
     steps(100);
