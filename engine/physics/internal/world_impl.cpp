@@ -390,7 +390,8 @@ void deliver(GameObject* go, F&& fn, V&& stillValid) {
     ++depth;  // a callback may step the world and deliver again
     for (const Handle<Component>& h : targets) {
         Component* c = h.get();
-        if (!c || !stillValid()) continue;
+        // A callback may also deactivate the object: the rest hear nothing.
+        if (!c || !c->gameObject()->activeInHierarchy() || !stillValid()) continue;
         fn(*c);
     }
     --depth;
@@ -1497,7 +1498,7 @@ bool alive(const ColliderRec* c, uint32_t id) {
 }
 
 // Both colliders of a report, held so that every delivery can check they
-// are still there (and not on their way out) before naming them.
+// are still there (and still in the world) before naming them.
 struct ReportSubjects {
     Handle<Collider> self, other;
     GameObject* go = nullptr;
@@ -1508,7 +1509,9 @@ struct ReportSubjects {
     bool valid() const {
         const Collider* s = self.get();
         const Collider* o = other.get();
-        return s && o && !s->isMarkedForDestroy() && !o->isMarkedForDestroy();
+        // Destroyed, on its way out, or out of the world (disabled, deactivated).
+        return s && o && !s->isMarkedForDestroy() && !o->isMarkedForDestroy() && s->record()->world &&
+               o->record()->world;
     }
     template <class F>
     void send(F&& call) const {

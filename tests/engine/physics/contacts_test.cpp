@@ -161,24 +161,22 @@ TEST_F(ContactsTest, DestroyingInsideACallbackIsSafe) {
 // what is gone (the collider it names, the object being delivered to, the
 // body's object above it) and never touch freed memory (run under ASan).
 TEST_F(ContactsTest, DestroyingMidDeliveryStopsTheReport) {
-    enum Target { Other, Own, Body };
+    enum Target { Other, Own, Body, Deactivate };
     class Destroyer : public ComponentOf<Destroyer> {
     public:
         Target target = Other;
         Handle<GameObject> body;
-        void onCollisionEnter(const Collision& c) override {
-            if (target == Other) destroyImmediate(c.gameObject());
+        void act(GameObject* other) {
+            if (target == Other) destroyImmediate(other);
             else if (target == Own) destroyImmediate(gameObject());
-            else destroyImmediate(body.get());
+            else if (target == Body) destroyImmediate(body.get());
+            else gameObject()->setActive(false);
         }
-        void onTriggerEnter(Collider* other) override {
-            if (target == Other) destroyImmediate(other->gameObject());
-            else if (target == Own) destroyImmediate(gameObject());
-            else destroyImmediate(body.get());
-        }
+        void onCollisionEnter(const Collision& c) override { act(c.gameObject()); }
+        void onTriggerEnter(Collider* other) override { act(other->gameObject()); }
     };
     for (bool trigger : {false, true}) {
-        for (Target target : {Other, Own, Body}) {
+        for (Target target : {Other, Own, Body, Deactivate}) {
             SCOPED_TRACE(std::string(trigger ? "trigger " : "collision ") + std::to_string(int(target)));
             Engine::resetForTests();
             PhysicsWorld::install();
@@ -194,7 +192,8 @@ TEST_F(ContactsTest, DestroyingMidDeliveryStopsTheReport) {
             killer->target = target;
             killer->body = car;
             // Hears of it after the destroyer, on the same object.
-            bumper->addComponent<ContactRecorder>();
+            auto* bumperRec = bumper->addComponent<ContactRecorder>();
+            Handle<ContactRecorder> hBumper(bumperRec);
             Handle<ContactRecorder> hFloor(floorRec), hCar(carRec);
             steps(5);
             // The floor hears first (it came first); the bumper's side then
@@ -206,6 +205,9 @@ TEST_F(ContactsTest, DestroyingMidDeliveryStopsTheReport) {
             }
             if (hCar) {
                 EXPECT_EQ(carRec->collisionEnter + carRec->triggerEnter, 0);
+            }
+            if (hBumper) {
+                EXPECT_EQ(bumperRec->collisionEnter + bumperRec->triggerEnter, 0);
             }
             steps(3);
         }
