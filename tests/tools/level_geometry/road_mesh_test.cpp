@@ -134,6 +134,18 @@ TEST_F(RoadMeshTest, TurningSideCollidersOffDestroysTheTriggerObject) {
     EXPECT_EQ(road->triggerObject->name(), "road_trigger");
 }
 
+TEST_F(RoadMeshTest, TheTriggerObjectGoesOnTheLayerPickedInItsMask) {
+    const std::pair<uint32_t, int> cases[] = {{0u, 0}, {1u << 0, 0}, {1u << 4, 4}, {1u << 9, 9}, {1u << 31, 31}};
+    for (auto [mask, layer] : cases) {
+        MCRoad* road = newRoad();
+        road->useSideColliderLeft = true;
+        road->sideColliderLayer = mask;
+        road->updateAll(false);
+        ASSERT_TRUE(road->triggerObject);
+        EXPECT_EQ(road->triggerObject->layer(), layer) << "mask " << mask;
+    }
+}
+
 TEST_F(RoadMeshTest, ATriggerObjectPointingAtTheSectionItselfGetsAChildOfItsOwn) {
     MCRoad* road = newRoad();
     road->triggerObject = road->gameObject();

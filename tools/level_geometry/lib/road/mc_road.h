@@ -109,6 +109,7 @@ public:
     float triggerOffsetStart = 2, triggerOffsetEnd = 2;
     bool sideColliederTrigger = true;
     engine::Vector3 sideColliderScale = engine::Vector3(1, 1, 1);
+    // The trigger object goes on the layer picked here (the lowest bit set).
     engine::LayerMask sideColliderLayer = 0;
     std::string sideColliderTag = "Untagged";
     bool renderSideCollider = false;

@@ -2,6 +2,8 @@
 // cell each) for the surface, tunnel, closing faces, boxes and barriers, and
 // the separate trigger mesh on its child object.
 
+#include <bit>
+
 #include "engine/physics/mesh_collider.h"
 #include "engine/render/mesh_filter.h"
 #include "engine/render/mesh_renderer.h"
@@ -238,7 +240,9 @@ void MCRoad::buildTriggerObject(double seconds) {
         triggerObject = trig;
     }
     MeshCollider* collider = level_geometry::setGeneratedMesh(*trig, mesh);
-    trig->setLayer(static_cast<int>(sideColliderLayer.value));
+    // The mask's chosen layer, not its bits read as a number: picking "Water"
+    // (bit 4, value 16) must not put the trigger on layer 16.
+    trig->setLayer(sideColliderLayer.value ? std::countr_zero(sideColliderLayer.value) : 0);
     trig->setTag(sideColliderTag);
     collider->setIsTrigger(sideColliederTrigger);
     trig->transform()->setLocalScale(sideColliderScale);
