@@ -83,8 +83,7 @@ void buildSound(GameObject* managers) {
     source->setPlayOnAwake(false);
     source->setLoop(true);
     source->setVolume(0.5f);
-    // Menus stay audible over a paused game.
-    source->setIgnoreListenerPause(true);
+    // Not exempt from the listener pause: pausing and the end-of-lives screen hold all audio.
     auto* filter = music->addComponent<engine::AudioLowPassFilter>();
     filter->setCutoffFrequency(1200.0f);
     filter->setEnabled(false);

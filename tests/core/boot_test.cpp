@@ -2,7 +2,9 @@
 // menu, city load behind the loading panel, garage.
 
 #include "content/src/content.h"
+#include "core/frame_ticker.h"
 #include "core/rooter.h"
+#include "engine/audio/mixer.h"
 #include "engine/scene/scene_manager.h"
 #include "tests/core/core_fixture.h"
 
@@ -69,6 +71,20 @@ TEST_F(BootTest, FirstSceneLoadsTheCityBehindTheLoadingPanelAndOpensTheGarage) {
     GameObject* package = PoolManager::make("package_0_new");
     ASSERT_NE(package, nullptr);
     EXPECT_EQ(package->name(), "package_0_new");
+
+    // Pausing and the end-of-lives screen hold all audio, the music included.
+    ASSERT_TRUE(music->mySource);
+    engine::AudioSource* track = music->mySource.get();
+    ASSERT_TRUE(track->isPlaying());
+    for (void (*hold)(bool) : {&FrameTicker::doPause, &FrameTicker::doEndLive}) {
+        hold(true);
+        const float held = track->time();
+        engine::Mixer::main().mix(4800);
+        EXPECT_FLOAT_EQ(track->time(), held);
+        hold(false);
+        engine::Mixer::main().mix(4800);
+        EXPECT_GT(track->time(), held);
+    }
 }
 
 }  // namespace
