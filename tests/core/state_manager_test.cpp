@@ -159,7 +159,9 @@ TEST_F(StateManagerTest, MenusCloseTheWorldUnlessOverlayDownOrResult) {
         if (c.eval) StateManager::evalOpened();
         EXPECT_EQ(StateManager::shouldThingsTick(), c.ticks) << c.name;
         // The result screen still keeps the garage and the level select shut.
-        if (c.eval) EXPECT_FALSE(StateManager::carSelectAvailable()) << c.name;
+        if (c.eval) {
+            EXPECT_FALSE(StateManager::carSelectAvailable()) << c.name;
+        }
     }
 }
 
