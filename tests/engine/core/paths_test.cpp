@@ -2,7 +2,9 @@
 
 #include <atomic>
 #include <filesystem>
+#include <string>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include "engine/core/paths.h"
@@ -13,8 +15,9 @@ using namespace engine;
 // be pointing it elsewhere (tests do so constantly): every read is whole.
 TEST(Paths, DataFolderReadsWhileItIsBeingSetAreAlwaysOneOfTheValues) {
     const std::filesystem::path before = Paths::dataDir();
-    const std::filesystem::path a = std::filesystem::temp_directory_path() / "paths-test-a-with-a-long-folder-name";
-    const std::filesystem::path b = std::filesystem::temp_directory_path() / "paths-test-b";
+    const std::string pid = std::to_string(::getpid());
+    const std::filesystem::path a = std::filesystem::temp_directory_path() / ("paths-test-a-with-a-long-name-" + pid);
+    const std::filesystem::path b = std::filesystem::temp_directory_path() / ("paths-test-b-" + pid);
     Paths::setDataDir(a);
     std::atomic<bool> stop{false};
     std::atomic<int> torn{0};
