@@ -473,6 +473,10 @@ void WorldImpl::removeBody(BodyRec* b, bool quiet) {
     b->inWorld = false;
     for (ColliderRec* c : b->colliders) {
         c->body = nullptr;
+        // A trigger riding the body stays in the world until the next flush
+        // rebuilds it; its tag must not lead to a record about to be freed.
+        c->tag.body = nullptr;
+        c->tag.dynamic = false;
         c->childIndex = -1;
         c->needsAttach = true;
         c->needsShape = true;

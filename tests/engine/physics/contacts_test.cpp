@@ -120,6 +120,33 @@ TEST_F(ContactsTest, ReportsReachTheColliderObjectAndTheBodyObject) {
     EXPECT_EQ(partRec->collisionStay, stays + 3);
 }
 
+// The body under a riding trigger goes while the trigger stays: the trigger
+// becomes scenery where it was and keeps reporting moving bodies.
+TEST_F(ContactsTest, TriggerOutlivesTheBodyItRode) {
+    GameObject* car = GameObject::create("Car");
+    car->transform()->setPosition({0, 10, 0});
+    auto* rb = car->addComponent<Rigidbody>();
+    rb->setUseGravity(false);
+    car->addComponent<BoxCollider>();
+    GameObject* sensor = GameObject::create("Sensor", car->transform());
+    sensor->transform()->setLocalPosition({0, 0, 3});
+    sensor->addComponent<SphereCollider>()->setIsTrigger(true);
+    auto* sensorRec = sensor->addComponent<ContactRecorder>();
+    steps(2);
+    destroyImmediate(rb);
+    EXPECT_TRUE(Physics::raycast({0, 10, 10}, {0, 0, -1}, 20.0f, Physics::kAllLayers, QueryTriggerInteraction::Collide));
+    steps(2);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::raycast({0, 10, 10}, {0, 0, -1}, &hit, 20.0f, Physics::kAllLayers,
+                                 QueryTriggerInteraction::Collide));
+    EXPECT_EQ(hit.collider->name(), "Sensor");
+    EXPECT_NEAR(hit.distance, 6.5f, 1e-3f);
+    GameObject* ball = box("Ball", {0, 10, 3});
+    ball->getComponent<Rigidbody>()->setUseGravity(false);
+    steps(2);
+    EXPECT_EQ(sensorRec->triggerEnter, 1);
+}
+
 TEST_F(ContactsTest, IgnoredLayerPairsNeitherCollideNorReport) {
     ground();
     GameObject* g = GameObject::find("Ground");
