@@ -145,7 +145,17 @@ void RoutineScheduler::resumeFrameWaits() {
             case detail::WaitKind::NextFrame: return true;
             case detail::WaitKind::Seconds: return ts.time + kTimeTolerance >= t.wait.until;
             case detail::WaitKind::RealSeconds: return ts.unscaledTime + kTimeTolerance >= t.wait.until;
-            case detail::WaitKind::Until: return !t.wait.predicate || t.wait.predicate();
+            case detail::WaitKind::Until:
+                if (!t.wait.predicate) return true;
+                // The condition is game code run by the frame loop: one that throws
+                // stops its routine, like an exception inside the routine does.
+                try {
+                    return t.wait.predicate();
+                } catch (...) {
+                    detail::reportRoutineException();
+                    finish(t);
+                    return false;
+                }
             case detail::WaitKind::Operation: return t.wait.operation.isDone();
             default: return false;
         }

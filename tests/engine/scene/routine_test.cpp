@@ -210,3 +210,24 @@ TEST_F(SceneTest, RoutineThatDestroysItsOwnObjectFinishesSafely) {
     frames(3);
     EXPECT_EQ(events(), (std::vector<std::string>{"waiter.onDestroy", "after destroy"}));
 }
+
+TEST_F(SceneTest, AWaitConditionThatThrowsStopsItsRoutineAndTheFrameGoesOn) {
+    LogCapture log;
+    Waiter* w = makeWaiter();
+    bool after = false;
+    int checks = 0;
+    RoutineHandle h = w->startRoutine([&]() -> Routine {
+        co_await waitUntil([&]() -> bool {
+            ++checks;
+            throw std::runtime_error("no car");
+        });
+        after = true;
+    });
+    Engine::runFrame(0.02f);
+    Engine::runFrame(0.02f);
+    EXPECT_EQ(Engine::phase(), FramePhase::Idle);
+    EXPECT_EQ(checks, 1);
+    EXPECT_FALSE(after);
+    EXPECT_FALSE(h.running());
+    EXPECT_EQ(log.count("A routine stopped on an exception"), 1u);
+}
