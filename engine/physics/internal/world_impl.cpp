@@ -429,8 +429,9 @@ void WorldImpl::addCollider(ColliderRec* c) {
     if (c->world == this) return;
     c->world = this;
     c->id = nextId_++;
+    c->slot = colliders_.size();
     colliders_.push_back(c);
-    byId_.emplace_back(c->id, c);
+    byId_.emplace(c->id, c);
     c->needsAttach = true;
     c->needsShape = true;
     dirty_ = true;
@@ -440,18 +441,18 @@ void WorldImpl::removeCollider(ColliderRec* c) {
     if (c->world != this) return;
     if (c->body) detachFromBody(c);
     removeStandalone(c);
-    colliders_.erase(std::remove(colliders_.begin(), colliders_.end(), c), colliders_.end());
-    auto it = std::lower_bound(byId_.begin(), byId_.end(), c->id,
-                               [](const auto& e, uint32_t id) { return e.first < id; });
-    if (it != byId_.end() && it->first == c->id) byId_.erase(it);
+    // In constant time: a scene change removes thousands.
+    colliders_[c->slot] = colliders_.back();
+    colliders_[c->slot]->slot = c->slot;
+    colliders_.pop_back();
+    byId_.erase(c->id);
     c->world = nullptr;
     c->body = nullptr;
 }
 
 ColliderRec* WorldImpl::colliderById(uint32_t id) const {
-    auto it = std::lower_bound(byId_.begin(), byId_.end(), id,
-                               [](const auto& e, uint32_t v) { return e.first < v; });
-    return it != byId_.end() && it->first == id ? it->second : nullptr;
+    auto it = byId_.find(id);
+    return it != byId_.end() ? it->second : nullptr;
 }
 
 void WorldImpl::addBody(BodyRec* b) {

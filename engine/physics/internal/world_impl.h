@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/math/quaternion.h"
@@ -46,6 +47,7 @@ struct ColliderRec {
     Collider* owner = nullptr;
     uint32_t id = 0;
     WorldImpl* world = nullptr;  // set while registered
+    size_t slot = 0;             // index in the world's list while registered
 
     // Settings copied from the component when the shape is (re)built.
     ShapeKind kind = ShapeKind::Box;
@@ -277,7 +279,7 @@ private:
     std::vector<ColliderRec*> colliders_;
     std::vector<BodyRec*> bodies_;
     std::vector<WheelRec*> wheels_;
-    std::vector<std::pair<uint32_t, ColliderRec*>> byId_;  // sorted by id
+    std::unordered_map<uint32_t, ColliderRec*> byId_;
     uint32_t nextId_ = 1;
     bool dirty_ = false;
     uint64_t matrixVersion_ = 0;
