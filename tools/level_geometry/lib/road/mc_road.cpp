@@ -1,11 +1,11 @@
 #include "tools/level_geometry/lib/road/mc_road.h"
 
-#include <cfloat>
 #include <cmath>
 #include <limits>
 
 #include "engine/core/format.h"
 #include "engine/core/log.h"
+#include "engine/math/mathf.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/transform.h"
 
@@ -17,12 +17,6 @@ namespace {
 
 std::string vectorText(Vector3 v) {
     return "(" + toString(v.x, "F2") + ", " + toString(v.y, "F2") + ", " + toString(v.z, "F2") + ")";
-}
-
-// The engine-wide approximate equality: a millionth of the larger magnitude,
-// never finer than eight times the smallest positive float.
-bool approximately(float a, float b) {
-    return std::fabs(b - a) < std::fmax(1e-6f * std::fmax(std::fabs(a), std::fabs(b)), FLT_MIN * 8.0f);
 }
 
 }  // namespace
@@ -40,7 +34,7 @@ void MCRoad::setStartPos(Vector3 value) {
     _startPos = value;
     Transform* t = transform();
     if (!t) return;
-    if (!approximately(t->lossyScale().magnitude(), Vector3::one.magnitude()))
+    if (!mathf::approximately(t->lossyScale().magnitude(), Vector3::one.magnitude()))
         Log::error("MCRoad: Don't scale me! Please ensure all parents are 1,1,1");
     t->setEulerAngles(Vector3());
     t->setPosition(Vector3());
