@@ -532,18 +532,28 @@ void WorldImpl::bodyChanged(BodyRec* b) {
 
 void WorldImpl::reattachUnder(Component* root) {
     if (!root || !root->gameObject()) return;
-    Transform* top = root->transform();
-    for (ColliderRec* c : colliders_) {
-        if (c->owner->transform() == top || c->owner->transform()->isChildOf(top)) {
-            c->needsAttach = true;
-            dirty_ = true;
-        }
-    }
-    for (WheelRec* w : wheels_) {
-        if (w->owner->transform() == top || w->owner->transform()->isChildOf(top)) {
-            w->needsAttach = true;
-            dirty_ = true;
-        }
+    // Walks the body's own subtree, not every collider in the world: a car or
+    // a zombie appearing in a city of thousands of colliders stays cheap.
+    thread_local std::vector<Transform*> stack;
+    stack.clear();
+    stack.push_back(root->transform());
+    while (!stack.empty()) {
+        Transform* t = stack.back();
+        stack.pop_back();
+        t->gameObject()->forEachComponent([&](Component& comp) {
+            if (auto* col = dynamic_cast<Collider*>(&comp)) {
+                if (col->record()->world == this) {
+                    col->record()->needsAttach = true;
+                    dirty_ = true;
+                }
+            } else if (auto* wc = dynamic_cast<WheelCollider*>(&comp)) {
+                if (wc->record()->world == this) {
+                    wc->record()->needsAttach = true;
+                    dirty_ = true;
+                }
+            }
+        });
+        for (Transform* child : t->children()) stack.push_back(child);
     }
 }
 

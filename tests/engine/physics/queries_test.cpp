@@ -212,6 +212,36 @@ TEST_F(PhysicsTest, SceneryFollowsEveryChangeUpItsTransformChain) {
     }
 }
 
+// Colliders and wheels belong to the nearest body above them that is in the
+// world, whichever came first, and move on when bodies come and go.
+TEST_F(PhysicsTest, CollidersAndWheelsFollowTheNearestBody) {
+    GameObject* truck = GameObject::create("Truck");
+    GameObject* cab = GameObject::create("Cab", truck->transform());
+    GameObject* trailer = GameObject::create("Trailer", truck->transform());
+    GameObject* axle = GameObject::create("Axle", trailer->transform());
+    auto* cabBox = cab->addComponent<BoxCollider>();
+    auto* trailerBox = axle->addComponent<BoxCollider>();
+    auto* wheel = axle->addComponent<WheelCollider>();
+    GameObject* lamp = staticBox("Lamp", {30, 0, 0}, {1, 1, 1});
+    EXPECT_EQ(cabBox->attachedRigidbody(), nullptr);
+    auto* truckBody = truck->addComponent<Rigidbody>();
+    EXPECT_EQ(cabBox->attachedRigidbody(), truckBody);
+    EXPECT_EQ(trailerBox->attachedRigidbody(), truckBody);
+    EXPECT_EQ(wheel->attachedRigidbody(), truckBody);
+    auto* trailerBody = trailer->addComponent<Rigidbody>();
+    EXPECT_EQ(cabBox->attachedRigidbody(), truckBody);
+    EXPECT_EQ(trailerBox->attachedRigidbody(), trailerBody);
+    EXPECT_EQ(wheel->attachedRigidbody(), trailerBody);
+    EXPECT_EQ(lamp->getComponent<Collider>()->attachedRigidbody(), nullptr);
+    destroyImmediate(trailerBody);
+    EXPECT_EQ(trailerBox->attachedRigidbody(), truckBody);
+    EXPECT_EQ(wheel->attachedRigidbody(), truckBody);
+    destroyImmediate(truckBody);
+    EXPECT_EQ(cabBox->attachedRigidbody(), nullptr);
+    EXPECT_EQ(wheel->attachedRigidbody(), nullptr);
+    steps(1);
+}
+
 TEST_F(PhysicsTest, InstantiatedCarGetsItsOwnBodyAndWheels) {
     ground(200.0f);
     GameObject* car = GameObject::create("Car");
