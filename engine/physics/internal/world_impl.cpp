@@ -434,7 +434,14 @@ void WorldImpl::addCollider(ColliderRec* c) {
     byId_.emplace(c->id, c);
     c->needsAttach = true;
     c->needsShape = true;
+    queue(c);
+}
+
+void WorldImpl::queue(ColliderRec* c) {
     dirty_ = true;
+    if (c->queued) return;
+    c->queued = true;
+    pending_.push_back(c);
 }
 
 void WorldImpl::removeCollider(ColliderRec* c) {
@@ -446,6 +453,10 @@ void WorldImpl::removeCollider(ColliderRec* c) {
     colliders_[c->slot]->slot = c->slot;
     colliders_.pop_back();
     byId_.erase(c->id);
+    if (c->queued) {
+        pending_.erase(std::find(pending_.begin(), pending_.end(), c));
+        c->queued = false;
+    }
     c->world = nullptr;
     c->body = nullptr;
 }
@@ -481,6 +492,7 @@ void WorldImpl::removeBody(BodyRec* b, bool quiet) {
         c->childIndex = -1;
         c->needsAttach = true;
         c->needsShape = true;
+        queue(c);
     }
     b->colliders.clear();
     b->solids.clear();
@@ -522,7 +534,7 @@ void WorldImpl::removeWheel(WheelRec* w) {
 
 void WorldImpl::colliderChanged(ColliderRec* c) {
     c->needsShape = true;
-    dirty_ = true;
+    queue(c);
 }
 
 void WorldImpl::bodyChanged(BodyRec* b) {
@@ -544,7 +556,7 @@ void WorldImpl::reattachUnder(Component* root) {
             if (auto* col = dynamic_cast<Collider*>(&comp)) {
                 if (col->record()->world == this) {
                     col->record()->needsAttach = true;
-                    dirty_ = true;
+                    queue(col->record());
                 }
             } else if (auto* wc = dynamic_cast<WheelCollider*>(&comp)) {
                 if (wc->record()->world == this) {
@@ -589,7 +601,7 @@ void WorldImpl::detachFromBody(ColliderRec* c) {
     c->body = nullptr;
     b->needsShape = true;
     c->needsShape = true;
-    dirty_ = true;
+    if (c->world == this) queue(c);
 }
 
 void WorldImpl::addStandalone(ColliderRec* c) {
@@ -597,7 +609,7 @@ void WorldImpl::addStandalone(ColliderRec* c) {
         if (!c->nonFiniteLogged) Log::error("Collider: its object's pose is not finite; it stays out of the world");
         c->nonFiniteLogged = true;
         c->needsShape = true;
-        dirty_ = true;
+        queue(c);
         return;
     }
     if (!c->object) c->object = std::make_unique<btCollisionObject>();
@@ -692,7 +704,10 @@ void WorldImpl::buildCollider(ColliderRec* c) {
 void WorldImpl::flush() {
     if (!dirty_) return;
     dirty_ = false;
-    for (ColliderRec* c : colliders_) {
+    // Only the colliders that were added or changed: the city's thousands
+    // of resting ones are not walked. By index, since the passes queue more.
+    for (size_t i = 0; i < pending_.size(); ++i) {
+        ColliderRec* c = pending_[i];
         if (!c->needsAttach) continue;
         c->needsAttach = false;
         BodyRec* nb = findBody(c->owner);
@@ -723,8 +738,16 @@ void WorldImpl::flush() {
             nb->needsShape = true;
         }
     }
-    for (ColliderRec* c : colliders_)
-        if (c->needsShape) buildCollider(c);
+    for (size_t i = 0; i < pending_.size(); ++i)
+        if (pending_[i]->needsShape) buildCollider(pending_[i]);
+    // Kept: those that must be tried again (a pose that is not finite yet).
+    size_t kept = 0;
+    for (ColliderRec* c : pending_) {
+        if (c->needsShape || c->needsAttach) pending_[kept++] = c;
+        else c->queued = false;
+    }
+    pending_.resize(kept);
+    if (kept > 0) dirty_ = true;
     for (BodyRec* b : bodies_)
         if (b->needsShape) rebuildBody(b);
 }

@@ -48,6 +48,7 @@ struct ColliderRec {
     uint32_t id = 0;
     WorldImpl* world = nullptr;  // set while registered
     size_t slot = 0;             // index in the world's list while registered
+    bool queued = false;         // in the world's list of records to bring up to date
 
     // Settings copied from the component when the shape is (re)built.
     ShapeKind kind = ShapeKind::Box;
@@ -251,6 +252,8 @@ private:
     void rebuildBody(BodyRec* b);
     void addStandalone(ColliderRec* c);
     void removeStandalone(ColliderRec* c);
+    // Marks the world dirty and lists the record for the next flush.
+    void queue(ColliderRec* c);
     void wakeAround(const btCollisionObject& o);
     void syncIn();
     void syncOut();
@@ -280,6 +283,7 @@ private:
     std::vector<BodyRec*> bodies_;
     std::vector<WheelRec*> wheels_;
     std::unordered_map<uint32_t, ColliderRec*> byId_;
+    std::vector<ColliderRec*> pending_;  // records whose attachment or shape is out of date
     uint32_t nextId_ = 1;
     bool dirty_ = false;
     uint64_t matrixVersion_ = 0;
