@@ -374,6 +374,30 @@ bool chainUnchanged(const ColliderRec& c) {
     return sameLink(c.deepAncestor, t, t->position(), t->rotation(), t->lossyScale());
 }
 
+// The same for a collider on a body: the local poses from the collider's
+// object up to the body's, and the body's scale. The body's own pose is the
+// body's business.
+void recordBodyChain(ColliderRec& c, const Transform* bodyT) {
+    const Transform* t = c.owner->transform();
+    int n = 0;
+    for (; t && t != bodyT && n < ColliderRec::kChainLinks; t = t->parent(), ++n)
+        c.chain[n] = {t, t->localPosition(), t->localRotation(), t->localScale()};
+    c.chainLength = n;
+    // Deeper than the links below the body: the rest is not followed.
+    if (t == bodyT) c.deepAncestor = {bodyT, Vector3(), Quaternion(), bodyT->lossyScale()};
+    else c.deepAncestor = ChainLink();
+}
+
+bool bodyChainUnchanged(const ColliderRec& c, const Transform* bodyT) {
+    if (c.chainLength < 0) return false;
+    const Transform* t = c.owner->transform();
+    for (int i = 0; i < c.chainLength; ++i, t = t->parent()) {
+        if (!t || !sameLink(c.chain[i], t, t->localPosition(), t->localRotation(), t->localScale())) return false;
+    }
+    if (!c.deepAncestor.transform) return true;
+    return t == bodyT && samePose(c.deepAncestor.scale, bodyT->lossyScale());
+}
+
 // Calls fn on each component of the object while `stillValid()` holds. A
 // callback may destroy anything at once (the object itself, a component after
 // it, the other collider), so the components are held by handle and the
@@ -843,6 +867,7 @@ void WorldImpl::rebuildBody(BodyRec* b) {
         c->childIndex = -1;
     }
 
+    for (ColliderRec* c : b->colliders) recordBodyChain(*c, t);
     rb.setCollisionShape(b->solids.empty() ? static_cast<btCollisionShape*>(emptyShape_.get()) : compound.get());
     b->compound = std::move(compound);
     rb.setWorldTransform(frame);
@@ -870,6 +895,7 @@ void WorldImpl::rebuildBody(BodyRec* b) {
             world_->updateSingleAabb(c->object.get());
         } else {
             addStandalone(c);
+            recordBodyChain(*c, t);
         }
     }
 }
@@ -970,6 +996,10 @@ void WorldImpl::syncIn() {
     for (BodyRec* b : bodies_) {
         if (!b->inWorld) continue;
         Transform* t = b->owner->transform();
+        // A part moved, turned or rescaled on the body, or the body rescaled:
+        // the body is rebuilt around its parts' new frames.
+        for (ColliderRec* c : b->colliders)
+            if (!bodyChainUnchanged(*c, t)) colliderChanged(c);
         int layer = b->owner->gameObject()->layer();
         if (layer != b->tag.layer) {
             b->tag.layer = layer;

@@ -212,6 +212,36 @@ TEST_F(PhysicsTest, SceneryFollowsEveryChangeUpItsTransformChain) {
     }
 }
 
+// The parts of a body follow their transforms too: a part moved or scaled on
+// the body, or the body scaled, is where it now is at the next step.
+TEST_F(PhysicsTest, BodyPartsFollowTheirTransforms) {
+    enum Change { MovePart, ScalePart, ScaleBody, MoveMount };
+    for (Change change : {MovePart, ScalePart, ScaleBody, MoveMount}) {
+        SCOPED_TRACE(int(change));
+        Engine::resetForTests();
+        PhysicsWorld::install();
+        GameObject* car = GameObject::create("Car");
+        car->transform()->setPosition({0, 0, 10});
+        car->addComponent<Rigidbody>()->setUseGravity(false);
+        GameObject* mount = GameObject::create("Mount", car->transform());
+        GameObject* part = GameObject::create("Part", mount->transform());
+        part->addComponent<BoxCollider>();  // 1 m cube at z = 10
+        steps(2);
+        RaycastHit hit;
+        ASSERT_TRUE(Physics::raycast({0, 0, 0}, {0, 0, 1}, &hit, 100.0f));
+        EXPECT_NEAR(hit.distance, 9.5f, 1e-3f);
+        float expected = 9.5f;
+        if (change == MovePart) part->transform()->setLocalPosition({0, 0, -2}), expected = 7.5f;
+        if (change == ScalePart) part->transform()->setLocalScale({3, 3, 3}), expected = 8.5f;
+        if (change == ScaleBody) car->transform()->setLocalScale({3, 3, 3}), expected = 8.5f;
+        if (change == MoveMount) mount->transform()->setLocalPosition({0, 0, 4}), expected = 13.5f;
+        steps(1);
+        ASSERT_TRUE(Physics::raycast({0, 0, 0}, {0, 0, 1}, &hit, 100.0f));
+        EXPECT_NEAR(hit.distance, expected, 1e-3f);
+        EXPECT_NEAR(car->transform()->position().z, 10.0f, 1e-4f);  // the body itself stays put
+    }
+}
+
 // Colliders and wheels belong to the nearest body above them that is in the
 // world, whichever came first, and move on when bodies come and go.
 TEST_F(PhysicsTest, CollidersAndWheelsFollowTheNearestBody) {
