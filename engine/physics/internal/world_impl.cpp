@@ -348,7 +348,7 @@ bool samePose(Quaternion a, Quaternion b) { return std::memcmp(&a, &b, sizeof(Qu
 
 using ChainLink = ColliderRec::ChainLink;
 
-bool sameLink(const ChainLink& l, const Transform* t, Vector3 p, Quaternion q, Vector3 s) {
+inline bool sameLink(const ChainLink& l, const Transform* t, Vector3 p, Quaternion q, Vector3 s) {
     return l.transform == t && samePose(l.position, p) && samePose(l.rotation, q) && samePose(l.scale, s);
 }
 
@@ -364,9 +364,10 @@ void recordChain(ColliderRec& c) {
 
 // True while no transform from the collider's object up to the root has
 // moved, turned, rescaled or changed parent since recordChain.
-bool chainUnchanged(const ColliderRec& c) {
-    if (c.chainLength < 0) return false;
-    const Transform* t = c.owner->transform();
+inline bool chainUnchanged(const ColliderRec& c) {
+    if (c.chainLength <= 0) return false;
+    // The first link is the owner's own transform, which never changes.
+    const Transform* t = c.chain[0].transform;
     for (int i = 0; i < c.chainLength; ++i, t = t->parent()) {
         if (!t || !sameLink(c.chain[i], t, t->localPosition(), t->localRotation(), t->localScale())) return false;
     }
@@ -452,6 +453,7 @@ WorldImpl::WorldImpl() {
 void WorldImpl::addCollider(ColliderRec* c) {
     if (c->world == this) return;
     c->world = this;
+    c->ownerObject = c->owner->gameObject();
     c->id = nextId_++;
     c->slot = colliders_.size();
     colliders_.push_back(c);
@@ -1024,8 +1026,7 @@ void WorldImpl::syncIn() {
     }
     for (ColliderRec* c : colliders_) {
         if (c->body || !c->inWorld) continue;
-        Transform* t = c->owner->transform();
-        int layer = c->owner->gameObject()->layer();
+        int layer = c->ownerObject->layer();
         if (layer != c->layer) {
             c->layer = layer;
             c->tag.layer = layer;
@@ -1035,6 +1036,7 @@ void WorldImpl::syncIn() {
         if (chainUnchanged(*c)) continue;
         // Recorded first: a pose that stays non-finite is reported once.
         recordChain(*c);
+        Transform* t = c->owner->transform();
         Vector3 p = t->position();
         Quaternion q = t->rotation();
         Vector3 s = t->lossyScale();

@@ -21,6 +21,7 @@ class btTriangleInfoMap;
 namespace engine {
 class Component;
 class Collider;
+class GameObject;
 class Transform;
 class Rigidbody;
 class WheelCollider;
@@ -45,6 +46,7 @@ enum class ShapeKind { Box, Sphere, Capsule, ConvexMesh, TriangleMesh };
 
 struct ColliderRec {
     Collider* owner = nullptr;
+    GameObject* ownerObject = nullptr;  // the owner's object, read every step for its layer
     uint32_t id = 0;
     WorldImpl* world = nullptr;  // set while registered
     size_t slot = 0;             // index in the world's list while registered
