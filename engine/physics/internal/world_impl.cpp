@@ -998,10 +998,10 @@ void WorldImpl::syncIn() {
     for (BodyRec* b : bodies_) {
         if (!b->inWorld) continue;
         Transform* t = b->owner->transform();
-        // A part moved, turned or rescaled on the body, or the body rescaled:
-        // the body is rebuilt around its parts' new frames.
+        // A part moved, turned, rescaled or put on another layer, or the body
+        // rescaled: the body is rebuilt around its parts' new frames.
         for (ColliderRec* c : b->colliders)
-            if (!bodyChainUnchanged(*c, t)) colliderChanged(c);
+            if (!bodyChainUnchanged(*c, t) || c->ownerObject->layer() != c->layer) colliderChanged(c);
         int layer = b->owner->gameObject()->layer();
         if (layer != b->tag.layer) {
             b->tag.layer = layer;

@@ -215,8 +215,8 @@ TEST_F(PhysicsTest, SceneryFollowsEveryChangeUpItsTransformChain) {
 // The parts of a body follow their transforms too: a part moved or scaled on
 // the body, or the body scaled, is where it now is at the next step.
 TEST_F(PhysicsTest, BodyPartsFollowTheirTransforms) {
-    enum Change { MovePart, ScalePart, ScaleBody, MoveMount };
-    for (Change change : {MovePart, ScalePart, ScaleBody, MoveMount}) {
+    enum Change { MovePart, ScalePart, ScaleBody, MoveMount, PartLayer };
+    for (Change change : {MovePart, ScalePart, ScaleBody, MoveMount, PartLayer}) {
         SCOPED_TRACE(int(change));
         Engine::resetForTests();
         PhysicsWorld::install();
@@ -235,7 +235,13 @@ TEST_F(PhysicsTest, BodyPartsFollowTheirTransforms) {
         if (change == ScalePart) part->transform()->setLocalScale({3, 3, 3}), expected = 8.5f;
         if (change == ScaleBody) car->transform()->setLocalScale({3, 3, 3}), expected = 8.5f;
         if (change == MoveMount) mount->transform()->setLocalPosition({0, 0, 4}), expected = 13.5f;
+        if (change == PartLayer) part->setLayer(8);
         steps(1);
+        if (change == PartLayer) {
+            EXPECT_FALSE(Physics::raycast({0, 0, 0}, {0, 0, 1}, 100.0f, ~(1u << 8)));
+            EXPECT_TRUE(Physics::raycast({0, 0, 0}, {0, 0, 1}, 100.0f, 1u << 8));
+            continue;
+        }
         ASSERT_TRUE(Physics::raycast({0, 0, 0}, {0, 0, 1}, &hit, 100.0f));
         EXPECT_NEAR(hit.distance, expected, 1e-3f);
         EXPECT_NEAR(car->transform()->position().z, 10.0f, 1e-4f);  // the body itself stays put
