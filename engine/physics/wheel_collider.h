@@ -79,7 +79,7 @@ public:
     float steerAngle() const { return steerAngle_; }
     void setSteerAngle(float degrees);
 
-    // Stored for compatibility: one physics step per fixed step is always used.
+    // Accepted and ignored: one physics step per fixed step is always used.
     void configureVehicleSubsteps(float speedThreshold, int stepsBelow, int stepsAbove);
 
     bool isGrounded() const;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <deque>
 
 #include "engine/core/log.h"
 #include "engine/physics/collider.h"
@@ -14,6 +15,7 @@
 #include "engine/physics/rigidbody.h"
 #include "engine/physics/wheel_collider.h"
 #include "engine/physics/wheel_model.h"
+#include "engine/scene/detail/scene_registry.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/time.h"
 #include "engine/scene/transform.h"
@@ -404,9 +406,10 @@ bool bodyChainUnchanged(const ColliderRec& c, const Transform* bodyT) {
 // it, the other collider), so the components are held by handle and the
 // report's subjects are checked before every call.
 template <class F, class V>
-void deliver(GameObject* go, F&& fn, V&& stillValid) {
+void deliver(GameObject* go, const char* callback, F&& fn, V&& stillValid) {
     if (!go || !go->activeInHierarchy()) return;
-    thread_local std::vector<std::vector<Handle<Component>>> pool;
+    // A deque: growing it for a nested delivery leaves this level's list in place.
+    thread_local std::deque<std::vector<Handle<Component>>> pool;
     thread_local size_t depth = 0;
     if (pool.size() <= depth) pool.resize(depth + 1);
     std::vector<Handle<Component>>& targets = pool[depth];
@@ -417,7 +420,9 @@ void deliver(GameObject* go, F&& fn, V&& stillValid) {
         Component* c = h.get();
         // A callback may also deactivate the object: the rest hear nothing.
         if (!c || !c->gameObject()->activeInHierarchy() || !stillValid()) continue;
-        fn(*c);
+        // One that throws is logged; the others still hear, and the pair
+        // bookkeeping is not left half done.
+        detail::guardedCallback(c, callback, [&] { fn(*c); });
     }
     --depth;
     pool[depth].clear();
@@ -1584,11 +1589,11 @@ struct ReportSubjects {
                o->record()->world;
     }
     template <class F>
-    void send(F&& call) const {
+    void send(const char* callback, F&& call) const {
         auto check = [this] { return valid(); };
-        deliver(go, call, check);
+        deliver(go, callback, call, check);
         // The object may be gone now; its body's object is reached by handle.
-        if (GameObject* b = bodyGo.get(); b && valid()) deliver(b, call, check);
+        if (GameObject* b = bodyGo.get(); b && valid()) deliver(b, callback, call, check);
     }
 };
 
@@ -1601,7 +1606,8 @@ void sendTrigger(Phase phase, ColliderRec* self, ColliderRec* other) {
             case Phase::Exit: comp.onTriggerExit(otherCollider); break;
         }
     };
-    ReportSubjects(self, other).send(call);
+    static const char* const kNames[] = {"onTriggerEnter", "onTriggerStay", "onTriggerExit"};
+    ReportSubjects(self, other).send(kNames[static_cast<int>(phase)], call);
 }
 
 void sendCollision(Phase phase, ColliderRec* self, ColliderRec* other, const Collision& collision) {
@@ -1612,7 +1618,8 @@ void sendCollision(Phase phase, ColliderRec* self, ColliderRec* other, const Col
             case Phase::Exit: comp.onCollisionExit(collision); break;
         }
     };
-    ReportSubjects(self, other).send(call);
+    static const char* const kNames[] = {"onCollisionEnter", "onCollisionStay", "onCollisionExit"};
+    ReportSubjects(self, other).send(kNames[static_cast<int>(phase)], call);
 }
 
 Vector3 velocityOf(const ColliderRec* c) {

@@ -1,6 +1,8 @@
 // Contact and trigger reports: once on enter, every step on stay, once on
 // exit; the teleport out of a trigger; who gets the reports; the layer matrix.
 
+#include <stdexcept>
+
 #include "tests/engine/physics/physics_fixture.h"
 
 namespace physics_test {
@@ -145,6 +147,30 @@ TEST_F(ContactsTest, TriggerOutlivesTheBodyItRode) {
     ball->getComponent<Rigidbody>()->setUseGravity(false);
     steps(2);
     EXPECT_EQ(sensorRec->triggerEnter, 1);
+}
+
+TEST_F(ContactsTest, ACallbackThatThrowsIsLoggedAndTheOthersStillHear) {
+    class Thrower : public ComponentOf<Thrower> {
+    public:
+        void onCollisionEnter(const Collision&) override { throw std::runtime_error("bad landing"); }
+        void onTriggerEnter(Collider*) override { throw 7; }
+    };
+    LogCapture log;
+    ground();
+    GameObject* b = box("Box", {0, 0.6f, 0});
+    b->addComponent<Thrower>();
+    auto* rec = b->addComponent<ContactRecorder>();
+    staticBox("Zone", {0, 0.5f, 0}, {3, 3, 3}, true);
+    EXPECT_NO_THROW(steps(10));
+    EXPECT_EQ(log.count("Exception in onCollisionEnter of \"Box\": bad landing"), 1u);
+    EXPECT_EQ(log.count("Exception in onTriggerEnter of \"Box\""), 1u);
+    EXPECT_EQ(rec->collisionEnter, 1);
+    EXPECT_EQ(rec->triggerEnter, 1);
+    // Entered once, then stays every step: the bookkeeping went on.
+    int stays = rec->collisionStay;
+    EXPECT_NO_THROW(steps(10));
+    EXPECT_EQ(rec->collisionEnter, 1);
+    EXPECT_EQ(rec->collisionStay, stays + 10);
 }
 
 TEST_F(ContactsTest, IgnoredLayerPairsNeitherCollideNorReport) {
