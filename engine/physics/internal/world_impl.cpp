@@ -1005,8 +1005,11 @@ void WorldImpl::syncIn() {
         Transform* t = b->owner->transform();
         // A part moved, turned, rescaled or put on another layer, or the body
         // rescaled: the body is rebuilt around its parts' new frames.
-        for (ColliderRec* c : b->colliders)
-            if (!bodyChainUnchanged(*c, t) || c->ownerObject->layer() != c->layer) colliderChanged(c);
+        for (ColliderRec* c : b->colliders) {
+            if (bodyChainUnchanged(*c, t) && c->ownerObject->layer() == c->layer) continue;
+            c->needsAttach = true;  // it may have been moved to another body, or off this one
+            colliderChanged(c);
+        }
         int layer = b->owner->gameObject()->layer();
         if (layer != b->tag.layer) {
             b->tag.layer = layer;
@@ -1039,6 +1042,10 @@ void WorldImpl::syncIn() {
             world_->addCollisionObject(c->object.get());
         }
         if (chainUnchanged(*c)) continue;
+        // Put under a body (a parcel strapped to a car, say): it joins it at
+        // the flush that follows.
+        c->needsAttach = true;
+        queue(c);
         // Recorded first: a pose that stays non-finite is reported once.
         recordChain(*c);
         Transform* t = c->owner->transform();

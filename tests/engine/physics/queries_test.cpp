@@ -269,11 +269,22 @@ TEST_F(PhysicsTest, CollidersAndWheelsFollowTheNearestBody) {
     EXPECT_EQ(trailerBox->attachedRigidbody(), trailerBody);
     EXPECT_EQ(wheel->attachedRigidbody(), trailerBody);
     EXPECT_EQ(lamp->getComponent<Collider>()->attachedRigidbody(), nullptr);
+    // Re-parenting moves a collider between scenery and bodies at the next step.
+    lamp->transform()->setParent(cab->transform());
+    cab->transform()->setParent(nullptr);
+    steps(1);
+    EXPECT_EQ(lamp->getComponent<Collider>()->attachedRigidbody(), nullptr);
+    EXPECT_EQ(cabBox->attachedRigidbody(), nullptr);
+    cab->transform()->setParent(trailer->transform());
+    steps(1);
+    EXPECT_EQ(lamp->getComponent<Collider>()->attachedRigidbody(), trailerBody);
+    EXPECT_EQ(cabBox->attachedRigidbody(), trailerBody);
     destroyImmediate(trailerBody);
     EXPECT_EQ(trailerBox->attachedRigidbody(), truckBody);
     EXPECT_EQ(wheel->attachedRigidbody(), truckBody);
     destroyImmediate(truckBody);
     EXPECT_EQ(cabBox->attachedRigidbody(), nullptr);
+    EXPECT_EQ(lamp->getComponent<Collider>()->attachedRigidbody(), nullptr);
     EXPECT_EQ(wheel->attachedRigidbody(), nullptr);
     steps(1);
 }
