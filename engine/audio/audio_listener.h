@@ -9,7 +9,7 @@
 
 #include <vector>
 
-#include "engine/audio/spectrum.h"
+#include "engine/audio/fft.h"
 #include "engine/math/vector3.h"
 #include "engine/scene/component.h"
 

@@ -22,7 +22,7 @@
 
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/low_pass.h"
-#include "engine/audio/spectrum.h"
+#include "engine/audio/fft.h"
 
 namespace engine {
 

@@ -141,9 +141,9 @@ std::string composeArgs(std::string_view p, const std::vector<FormatArg>& args) 
             break;
         }
         std::string_view item = p.substr(i + 1, close - i - 1);
-        std::string_view spec;
+        std::string_view formatText;
         if (size_t colon = item.find(':'); colon != std::string_view::npos) {
-            spec = item.substr(colon + 1);
+            formatText = item.substr(colon + 1);
             item = item.substr(0, colon);
         }
         int align = 0;
@@ -161,7 +161,7 @@ std::string composeArgs(std::string_view p, const std::vector<FormatArg>& args) 
             index >= args.size()) {
             out += p.substr(i, close - i + 1);
         } else {
-            std::string text = args[index].render(spec);
+            std::string text = args[index].render(formatText);
             size_t width = static_cast<size_t>(align < 0 ? -align : align);
             out += align < 0 ? padRight(text, width) : padLeft(text, width);
         }

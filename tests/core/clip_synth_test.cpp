@@ -16,25 +16,25 @@ using clip_synth::ClipKind;
 TEST(ClipSynth, EveryRecipeMakesAnAudibleBoundedClip) {
     std::set<std::string> names;
     int music = 0;
-    for (const auto& spec : clip_synth::clipSpecs()) {
-        EXPECT_TRUE(names.insert(spec.name).second) << spec.name;
-        const auto samples = clip_synth::synthesise(spec);
-        ASSERT_FALSE(samples.empty()) << spec.name;
+    for (const auto& clip : clip_synth::clipRecipes()) {
+        EXPECT_TRUE(names.insert(clip.name).second) << clip.name;
+        const auto samples = clip_synth::synthesise(clip);
+        ASSERT_FALSE(samples.empty()) << clip.name;
         float peak = 0.0f;
         for (float s : samples) {
-            ASSERT_TRUE(std::isfinite(s)) << spec.name;
+            ASSERT_TRUE(std::isfinite(s)) << clip.name;
             peak = std::max(peak, std::fabs(s));
         }
-        EXPECT_GT(peak, 0.02f) << spec.name;
+        EXPECT_GT(peak, 0.02f) << clip.name;
         const float seconds = float(samples.size()) / clip_synth::kSampleRate;
-        if (spec.kind == ClipKind::Music) {
+        if (clip.kind == ClipKind::Music) {
             ++music;
-            EXPECT_GT(seconds, 4.0f) << spec.name;
+            EXPECT_GT(seconds, 4.0f) << clip.name;
         } else {
-            EXPECT_LT(seconds, 3.0f) << spec.name;
+            EXPECT_LT(seconds, 3.0f) << clip.name;
         }
         // Seeded: the same clip on every build.
-        EXPECT_EQ(samples, clip_synth::synthesise(spec)) << spec.name;
+        EXPECT_EQ(samples, clip_synth::synthesise(clip)) << clip.name;
     }
     EXPECT_EQ(music, 3);
 }

@@ -14,7 +14,7 @@ int main(int argc, char** argv) {
     }
     const bool speech = !(argc > 2 && std::strcmp(argv[2], "--no-speech") == 0);
     const int written = clip_synth::generateAll(argv[1], speech);
-    const int wanted = static_cast<int>(clip_synth::clipSpecs().size());
+    const int wanted = static_cast<int>(clip_synth::clipRecipes().size());
     std::printf("clip generator: %d of %d clips written\n", written, wanted);
     return written == wanted ? 0 : 1;
 }

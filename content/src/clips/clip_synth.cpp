@@ -173,8 +173,8 @@ std::vector<float> effect(const std::string& recipe) {
 
 }  // namespace
 
-const std::vector<ClipSpec>& clipSpecs() {
-    static const std::vector<ClipSpec> specs = {
+const std::vector<ClipRecipe>& clipRecipes() {
+    static const std::vector<ClipRecipe> recipes = {
         {"clips/hey", ClipKind::Voice, "Hey!"},
         {"clips/letsgo", ClipKind::Voice, "Let's go!"},
         {"clips/ouch", ClipKind::Voice, "Ouch!"},
@@ -198,18 +198,18 @@ const std::vector<ClipSpec>& clipSpecs() {
         {"music/race", ClipKind::Music, "race"},
         {"music/cruise", ClipKind::Music, "cruise"},
     };
-    return specs;
+    return recipes;
 }
 
-std::vector<float> synthesise(const ClipSpec& spec) {
-    switch (spec.kind) {
+std::vector<float> synthesise(const ClipRecipe& clip) {
+    switch (clip.kind) {
         case ClipKind::Voice:
-            return voiceFallback(spec.recipe);
+            return voiceFallback(clip.recipe);
         case ClipKind::Effect:
-            return effect(spec.recipe);
+            return effect(clip.recipe);
         case ClipKind::Music:
-            if (spec.recipe == "garage") return musicLoop(90.0f, {{57, 60, 64}, {53, 57, 60}, {55, 59, 62}, {52, 55, 59}}, 8, 7);
-            if (spec.recipe == "race") return musicLoop(140.0f, {{52, 55, 59}, {48, 52, 55}, {50, 54, 57}, {47, 50, 54}}, 16, 9);
+            if (clip.recipe == "garage") return musicLoop(90.0f, {{57, 60, 64}, {53, 57, 60}, {55, 59, 62}, {52, 55, 59}}, 8, 7);
+            if (clip.recipe == "race") return musicLoop(140.0f, {{52, 55, 59}, {48, 52, 55}, {50, 54, 57}, {47, 50, 54}}, 16, 9);
             return musicLoop(110.0f, {{60, 64, 67}, {57, 60, 64}, {53, 57, 60}, {55, 59, 62}}, 8, 13);
     }
     return {};
@@ -261,13 +261,13 @@ bool speak(const std::string& text, const std::filesystem::path& path) {
 
 int generateAll(const std::filesystem::path& outDir, bool useSpeech) {
     int written = 0;
-    for (const ClipSpec& spec : clipSpecs()) {
-        const std::filesystem::path path = outDir / (spec.name + ".wav");
-        if (spec.kind == ClipKind::Voice && useSpeech && speak(spec.recipe, path)) {
+    for (const ClipRecipe& clip : clipRecipes()) {
+        const std::filesystem::path path = outDir / (clip.name + ".wav");
+        if (clip.kind == ClipKind::Voice && useSpeech && speak(clip.recipe, path)) {
             ++written;
             continue;
         }
-        if (writeWav(path, synthesise(spec))) {
+        if (writeWav(path, synthesise(clip))) {
             ++written;
         } else {
             std::fprintf(stderr, "clip generator: cannot write %s\n", path.string().c_str());

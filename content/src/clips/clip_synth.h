@@ -13,7 +13,7 @@ namespace clip_synth {
 
 enum class ClipKind { Voice, Effect, Music };
 
-struct ClipSpec {
+struct ClipRecipe {
     // Asset name below the asset folder, without ".wav" ("clips/hey").
     std::string name;
     ClipKind kind;
@@ -24,11 +24,11 @@ struct ClipSpec {
 constexpr int kSampleRate = 22050;
 
 // Every clip the game asks for, in a fixed order.
-const std::vector<ClipSpec>& clipSpecs();
+const std::vector<ClipRecipe>& clipRecipes();
 
 // The samples of an effect or music recipe, or the fallback tone of a voice
 // clip (a short rising chirp per word). Deterministic: the noise is seeded.
-std::vector<float> synthesise(const ClipSpec& spec);
+std::vector<float> synthesise(const ClipRecipe& clip);
 
 // 16-bit mono PCM.
 bool writeWav(const std::filesystem::path& path, const std::vector<float>& samples, int sampleRate = kSampleRate);

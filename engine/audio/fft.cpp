@@ -1,4 +1,4 @@
-#include "engine/audio/spectrum.h"
+#include "engine/audio/fft.h"
 
 #include <cmath>
 

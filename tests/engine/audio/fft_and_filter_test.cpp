@@ -5,7 +5,7 @@
 
 #include "engine/audio/low_pass.h"
 #include "engine/audio/mixer.h"
-#include "engine/audio/spectrum.h"
+#include "engine/audio/fft.h"
 #include "engine/core/log.h"
 #include "tests/engine/audio/audio_test_util.h"
 
