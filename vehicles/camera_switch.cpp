@@ -1,0 +1,4 @@
+#include "vehicles/camera_switch.h"
+
+engine::Handle<engine::Transform> CameraSwitch::nextDashTarget;
+engine::Handle<engine::Transform> CameraSwitch::nextFollowTarget;
