@@ -3,6 +3,7 @@
 #include <string>
 
 #include "content/src/menus/menus.h"
+#include "content/src/vehicles/vehicle_hud.h"
 #include "content/src/widget_builders.h"
 #include "core/backscreen.h"
 #include "core/frame_ticker.h"
@@ -186,6 +187,7 @@ void placeholderScreen(GameObject* menus, GameObject* root, const char* name, co
 void buildScreens(GameObject* root) {
     GameObject* menus = buildMenus(root);
     placeholderScreen<Quib_Purchase>(menus, root, "quib_purchase", "[FFFFFF]Garage[-]");
+    vehicle_hud::buildGarageDrive(root, menus->transform()->find("quib_purchase")->gameObject());
     placeholderScreen<Quib_Select>(menus, root, "quib_select", "[FFFFFF]Choose a race[-]");
     placeholderScreen<Quib_MissionStart>(menus, root, "quib_missionstart", "[FFFFFF]Get ready[-]");
     placeholderScreen<Quib_Eval>(menus, root, "quib_eval", "[FFFFFF]Results[-]");
@@ -216,6 +218,7 @@ void buildUi() {
     rooter->MobileHUD_Prefab = hud;
     rooter->BonusText_Prefab = bonus;
     rooter->ComboText_Prefab = combo;
+    vehicle_hud::buildHudParts(root, hud, *rooter);
     for (GameObject* p : {loading, quit, levelEnd, hud, bonus, combo}) p->setActive(false);
     buildScreens(root);
 }

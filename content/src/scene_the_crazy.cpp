@@ -1,6 +1,7 @@
 #include "content/src/scene_the_crazy.h"
 
 #include "content/src/city/city.h"
+#include "content/src/vehicles/vehicle_props.h"
 
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "engine/scene/scene_manager.h"
 #include "engine/scene/transform.h"
 #include "vehicles/cam_effects.h"
+#include "vehicles/cam_smooth_follow.h"
 #include "vehicles/garage_camera.h"
 
 using engine::Color;
@@ -80,6 +82,7 @@ void buildCamera() {
     camera->addComponent<engine::Camera>()->farClipPlane = 1500.0f;
     camera->addComponent<engine::AudioListener>();
     camera->addComponent<CamEffects>();
+    camera->addComponent<CamSmoothFollow>();
 }
 
 void buildCityGeometry() { buildCity(); }
@@ -103,5 +106,5 @@ void registerSceneTheCrazy() {
     engine::SceneManager::registerScene("scene_TheCrazy", 1,
                                         std::vector<engine::SceneManager::BuildStep>{
                                             buildGround, buildGarage, buildCamera, buildCityGeometry,
-                                            addFallbackRestorePoints});
+                                            addFallbackRestorePoints, vehicle_props::placeVehicleProps});
 }
