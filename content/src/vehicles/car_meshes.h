@@ -3,7 +3,7 @@
 // pickup, van), and a
 // wheel (a cylinder about the x axis, so it rolls about x like the real thing).
 
-#include "engine/render/mesh.h"
+#include "engine/scene/mesh.h"
 
 namespace car_meshes {
 
