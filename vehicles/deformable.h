@@ -16,7 +16,7 @@
 #include "engine/math/vector3.h"
 #include "engine/physics/mesh_collider.h"
 #include "engine/physics/physics_types.h"
-#include "engine/render/mesh.h"
+#include "engine/scene/mesh.h"
 #include "engine/render/mesh_filter.h"
 #include "engine/scene/component.h"
 #include "engine/scene/handle.h"

@@ -31,6 +31,8 @@ constexpr float kGravity = 9.8f;
 // A car's cannon shot is scaled down: the same trigger throws the lighter
 // bike 40 m/s and a car 29.952 m/s.
 constexpr float kCarCannonScale = 0.7488f;
+// m/s in the car's plane below which a car counts as standing still.
+constexpr float kCrawlSpeed = 0.1f;
 
 Vector3 directionOf(Vector3 v) {
     const float speed = v.magnitude();
@@ -96,7 +98,15 @@ void Motorcycle_Controller::assistCar(VehicleController& car) {
     car.lateralSlipMultiplier += step * (target - car.lateralSlipMultiplier) * 10.0f;
 
     // Full grip along the nose, none sliding sideways, steering adds some back.
-    const float along = rb ? Vector3::dot(transform()->forward(), directionOf(rb->velocity())) : 0.0f;
+    // The slide is read in the car's own plane, and a car slower than a
+    // crawl there slides nowhere and gets the grip of rolling straight:
+    // otherwise a parked car bobbing on its springs (velocity straight up or
+    // down) or standing exactly still would have no grip and never pull away.
+    const Vector3 up = transform()->up();
+    Vector3 planar = rb ? rb->velocity() : Vector3::zero;
+    planar -= up * Vector3::dot(planar, up);
+    const float along =
+        planar.magnitude() < kCrawlSpeed ? 1.0f : Vector3::dot(transform()->forward(), planar.normalized());
     car.tireFriction = frictionMultiplier * (mathf::abs(2.0f * along) + mathf::min(mathf::abs(cachedInSteer), 1.0f));
 
     float base = 2.0f * (drifting ? guaranteedMinDownForceA : guaranteedMinDownForce);

@@ -13,6 +13,8 @@
 #include "engine/ui/ui_root.h"
 #include "engine/ui/ui_widget.h"
 #include "menus/quib_purchase.h"
+#include "vehicles/car_main.h"
+#include "vehicles/motorcycle_controller.h"
 #include "tests/support/statics.h"
 
 namespace citydrive_test {
@@ -81,6 +83,15 @@ GameHarness::~GameHarness() {
     if (!up) return ::testing::AssertionFailure() << "the garage was not up after " << maxFrames << " frames";
     // The garage screen finishes popping up before a player could press anything.
     frames(30);
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult GameHarness::startFreePlay(int maxFrames) {
+    ::testing::AssertionResult clicked = click("btn_drive");
+    if (!clicked) return clicked;
+    const bool driving = runUntil(
+        [] { return GameManager::playerInGame() && Motorcycle_Controller::playerCar() && CarMain::Instance; }, maxFrames);
+    if (!driving) return ::testing::AssertionFailure() << "no player car in the game after " << maxFrames << " frames";
     return ::testing::AssertionSuccess();
 }
 

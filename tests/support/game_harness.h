@@ -60,6 +60,11 @@ public:
     // Frames run since the boot.
     long long frameCount() const { return frames_; }
 
+    // Takes the route the free-play button takes, from the garage (until the
+    // level select is built, the garage placeholder's "Drive" button), and
+    // runs until the player's car is in the game.
+    ::testing::AssertionResult startFreePlay(int maxFrames = 120);
+
     // --- the screen ------------------------------------------------------------
     // An active object by name, or null.
     static engine::GameObject* find(const std::string& name);

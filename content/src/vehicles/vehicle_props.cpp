@@ -9,7 +9,7 @@
 #include "engine/physics/mesh_collider.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/render/material.h"
-#include "engine/render/mesh.h"
+#include "engine/scene/mesh.h"
 #include "engine/render/mesh_filter.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/primitives.h"
