@@ -161,6 +161,14 @@ TEST_F(InputTest, JumpIsAButtonAxisWithoutSmoothing) {
     frame(0.01f);
     EXPECT_TRUE(Input::getButtonUp("Jump"));
     EXPECT_EQ(Input::getAxis("Jump"), 0.0f);
+
+    // On a pad it is the right shoulder; button 0 is left to the HUD.
+    Input::injectJoystickButton(2, 0, true);
+    frame(0.01f);
+    EXPECT_EQ(Input::getAxis("Jump"), 0.0f);
+    Input::injectJoystickButton(2, 5, true);
+    frame(0.01f);
+    EXPECT_EQ(Input::getAxis("Jump"), 1.0f);
 }
 
 TEST_F(InputTest, ControllerButtonsReadPerPadAndForAnyPad) {
