@@ -185,14 +185,16 @@ public:
         if (auto exact = exactInteger(text)) return add(*exact);
         return add(v);
     }
-    bool string(json::string_t& v) { return add(std::move(v)); }
-    bool binary(json::binary_t& v) { return add(std::move(v)); }
+    // Strings and keys are copied, not moved: they are the lexer's own
+    // buffer, which would otherwise be grown again for every token.
+    bool string(json::string_t& v) { return add(v); }
+    bool binary(json::binary_t& v) { return add(v); }
     bool start_object(std::size_t) {
         stack_.push_back(place(json::object()));
         return true;
     }
     bool key(json::string_t& k) {
-        key_ = std::move(k);
+        key_.assign(k);
         return true;
     }
     bool end_object() {
@@ -219,19 +221,19 @@ private:
         place(json(std::forward<T>(v)));
         return true;
     }
-    json* place(json v) {
+    json* place(json&& v) {
         if (stack_.empty()) {
             root_ = std::move(v);
             return &root_;
         }
         json& parent = *stack_.back();
-        if (parent.is_array()) {
-            parent.push_back(std::move(v));
-            return &parent.back();
+        if (auto* array = parent.get_ptr<json::array_t*>()) {
+            array->push_back(std::move(v));
+            return &array->back();
         }
-        json& slot = parent[key_];  // a repeated key keeps its last value
-        slot = std::move(v);
-        return &slot;
+        // A repeated key keeps its last value.
+        auto* object = parent.get_ptr<json::object_t*>();
+        return &object->insert_or_assign(key_, std::move(v)).first->second;
     }
 
     json& root_;
