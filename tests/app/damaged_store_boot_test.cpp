@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -103,6 +104,20 @@ TEST_F(StoreBoot, StoreThatMayNotBeWrittenBootsAndIsKept) {
     EXPECT_EQ(fs::file_size(store_), before);
     EXPECT_EQ(asideFiles(), 0u);
     EXPECT_EQ(bootAndCount(dir_, 42), "");  // nothing was counted while the store could not be written
+}
+
+// A store the game may not even read (no permission): the game boots as a
+// first start, and the store is there, untouched, once the permission is back.
+TEST_F(StoreBoot, StoreThatMayNotBeReadBootsAndIsKept) {
+    writeStore("41");
+    store_conditions::giveToWorker(store_);
+    ::chmod(store_.c_str(), 0);
+    auto run = store_conditions::runInChild({.unprivileged = true}, [&] { return bootAndCount(dir_, 1); });
+    ::chmod(store_.c_str(), 0644);
+    if (!run.cannot.empty()) GTEST_SKIP() << "running as root, " << run.cannot;
+    EXPECT_EQ(run.failures, "");
+    EXPECT_EQ(asideFiles(), 0u);
+    EXPECT_EQ(bootAndCount(dir_, 42), "");
 }
 
 }  // namespace

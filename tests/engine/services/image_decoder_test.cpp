@@ -257,6 +257,7 @@ TEST(ImageDecoder, DamagedOversizedAndForeignFilesAreRefusedWithAReason) {
         {"PNM of 0 x 0", "P6 0 0\n255\n", "not a PNG or JPEG"},
         {"GIF", "GIF89a\x01\x00\x01\x00\x00\x00\x00", "not a PNG or JPEG"},
         {"PNG of 0 x 0", withIhdrSize(smallRgba(), 0, 0), "IHDR"},
+        {"PNG of a negative width", withIhdrSize(smallRgba(), 0x80000000u, 2), "out of range"},
         {"PNG declaring 12000 x 12000", withIhdrSize(smallRgba(), 12000, 12000), "12000x12000 pixels is too large"},
         {"PNG over the side cap", withIhdrSize(smallRgba(), 8193, 1), "8193x1 pixels is too large"},
         {"PNG over the pixel budget", withIhdrSize(smallRgba(), 8192, 8192), "8192x8192 pixels is too large"},
