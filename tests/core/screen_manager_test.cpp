@@ -210,6 +210,37 @@ TEST_F(ScreenManagerTest, IntroHandOffCountsPhysicsStepsNotFrameTime) {
     }
 }
 
+// Play does not start behind a screen that froze the world: the hand-off
+// holds while any freeze lasts, then takes its five frames.
+TEST_F(ScreenManagerTest, IntroHandOffWaitsWhileTheWorldIsFrozen) {
+    frame();  // starts the components
+    struct Case {
+        const char* name;
+        bool* flag;
+    };
+    const Case cases[] = {
+        {"paused", &FrameTicker::doingPause},
+        {"quit dialog", &FrameTicker::doingBackScreen},
+        {"end of lives", &FrameTicker::endLivesScreen},
+        {"focus lost", &FrameTicker::focusPause},
+    };
+    for (const Case& c : cases) {
+        GameManager::setPlayerInGame(false);
+        *c.flag = true;
+        Screen_Manager::debugTimer = 0.1f;
+        frames(20);
+        EXPECT_FLOAT_EQ(Screen_Manager::debugTimer, 0.1f) << c.name;
+        EXPECT_FALSE(GameManager::playerInGame()) << c.name;
+        *c.flag = false;
+        int frames = 0;
+        while (!GameManager::playerInGame() && frames < 50) {
+            frame();
+            ++frames;
+        }
+        EXPECT_EQ(frames, 5) << c.name;
+    }
+}
+
 // Later screen managers are ignored: they neither speed up the class-wide
 // countdown nor enter play themselves.
 TEST_F(ScreenManagerTest, SecondScreenManagerLeavesTheHandOffAlone) {
