@@ -8,6 +8,7 @@
 #include "core/frame_ticker.h"
 #include "core/game_manager.h"
 #include "core/level_manager.h"
+#include "core/modal_panel.h"
 #include "core/pool_manager.h"
 #include "core/rooter.h"
 #include "core/screen_manager.h"
@@ -114,7 +115,7 @@ GameObject* button(const std::string& name, GameObject* parent, const std::strin
 }
 
 GameObject* buildLoadingPanel(GameObject* root) {
-    GameObject* p = panel("Loading_Panel", root, 50);
+    GameObject* p = panel("Loading_Panel", root, PanelDepth::loadingPanel);
     auto* back = rect("background", p, Color(0.05f, 0.06f, 0.1f, 1.0f), 1280, 720, 0, 0, 0);
     back->setAnchor(root, 0, 0, 0, 0);
     label("title", p, "[FFFFFF]Loading...[-]", 40, 0, 60, 2);
@@ -132,7 +133,8 @@ GameObject* buildLoadingPanel(GameObject* root) {
 }
 
 GameObject* buildQuitDialog(GameObject* root) {
-    GameObject* p = panel("BackScreen_Panel", root, 80);
+    GameObject* p = panel("BackScreen_Panel", root, PanelDepth::quitDialog);
+    ModalPanel::install(p, PanelDepth::quitDialog);
     shade(p, root);
     rect("box", p, kBox, 760, 360, 0, 0, 1);
     label("question", p, "Do you want to quit the game?", 34, 0, 100, 3);
@@ -151,7 +153,8 @@ GameObject* buildQuitDialog(GameObject* root) {
 }
 
 GameObject* buildConfirmLevelEnd(GameObject* root) {
-    GameObject* p = panel("ConfirmLevelEnd_Panel", root, 70);
+    GameObject* p = panel("ConfirmLevelEnd_Panel", root, PanelDepth::returnDialog);
+    ModalPanel::install(p, PanelDepth::returnDialog);
     shade(p, root);
     rect("box", p, kBox, 640, 300, 0, 0, 1);
     label("question", p, "Leave the level and return to the garage?", 30, 0, 80, 3);
@@ -161,7 +164,7 @@ GameObject* buildConfirmLevelEnd(GameObject* root) {
 }
 
 GameObject* buildHud(GameObject* root) {
-    GameObject* p = panel("MobileHUD_Panel", root, 10);
+    GameObject* p = panel("MobileHUD_Panel", root, PanelDepth::hud);
     auto* top = label("status", p, "[FFFFFF]DRIVE[-]", 30, 0, 320, 1);
     top->setAnchor(root, 0.5f, -60, 1.0f, -60, 0.5f, 60, 1.0f, -20);
     GameObject* levelEnd = button("btn_levelend", p, "Garage", 0, 0);
@@ -177,7 +180,7 @@ template <class Screen>
 void placeholderScreen(GameObject* menus, GameObject* root, const char* name, const char* title) {
     GameObject* menu = GameObject::create(name, menus->transform());
     menu->setLayer(widgets::kUiLayer);
-    menu->addComponent<engine::UIPanel>()->setDepth(30);
+    menu->addComponent<engine::UIPanel>()->setDepth(PanelDepth::menus);
     label("title", menu, title, 34, 0, 300, 1)->setAnchor(root, 0.5f, -200, 1.0f, -70, 0.5f, 200, 1.0f, -20);
     menu->addComponent<Screen>();
     menu->setActive(false);
@@ -205,9 +208,9 @@ void buildUi() {
     GameObject* quit = buildQuitDialog(root);
     GameObject* levelEnd = buildConfirmLevelEnd(root);
     GameObject* hud = buildHud(root);
-    GameObject* bonus = panel("BonusText_Panel", root, 20);
+    GameObject* bonus = panel("BonusText_Panel", root, PanelDepth::hudText);
     label("text", bonus, "", 26, 0, 200, 1);
-    GameObject* combo = panel("ComboText_Panel", root, 20);
+    GameObject* combo = panel("ComboText_Panel", root, PanelDepth::hudText);
     label("text", combo, "", 26, 0, 160, 1);
 
     rooter->Loading_Prefab = loading;

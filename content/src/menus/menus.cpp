@@ -1,6 +1,7 @@
 #include "content/src/menus/menus.h"
 
 #include "content/src/widget_builders.h"
+#include "core/modal_panel.h"
 
 #include <string>
 
@@ -25,9 +26,6 @@ using widgets::rect;
 
 namespace {
 
-// Above the HUD and the core's panels, below nothing but the quit dialog.
-constexpr int kLoadingDepth = 45;
-constexpr int kMessageBoxDepth = 75;
 
 const Color kBootBack(0.04f, 0.05f, 0.09f, 1.0f);
 const Color kShade(0.0f, 0.0f, 0.0f, 0.6f);
@@ -58,7 +56,7 @@ BoxButton boxButton(const std::string& name, GameObject* parent, const std::stri
 }  // namespace
 
 GameObject* buildLoadingMenu(GameObject* manager, GameObject* uiRoot) {
-    GameObject* menu = menuRoot("quib_loading", manager, kLoadingDepth);
+    GameObject* menu = menuRoot("quib_loading", manager, PanelDepth::loadingMenu);
     auto* back = rect("background", menu, kBootBack, 1280, 720, 0, 0, 0);
     if (uiRoot) back->setAnchor(uiRoot, 0, 0, 0, 0);
     label("title", menu, "[FFFFFF]City Drive[-]", 56, 0, 60, 2);
@@ -69,11 +67,11 @@ GameObject* buildLoadingMenu(GameObject* manager, GameObject* uiRoot) {
 }
 
 GameObject* buildMessageBox(GameObject* manager, GameObject* uiRoot) {
-    GameObject* menu = menuRoot("quib_messagebox", manager, kMessageBoxDepth);
-    // Catches presses meant for whatever lies under the box.
-    engine::UITexture* guard = rect("clickguard", menu, kShade, 1280, 720, 0, 0, 0);
-    if (uiRoot) guard->setAnchor(uiRoot, 0, 0, 0, 0);
-    guard->gameObject()->addComponent<engine::UIBoxCollider>();
+    GameObject* menu = menuRoot("quib_messagebox", manager, PanelDepth::messageBox);
+    ModalPanel::install(menu, PanelDepth::messageBox);
+    // The menu framework widens its "clickguard" shade as the box pops up.
+    engine::UITexture* shade = rect("clickguard", menu, kShade, 1280, 720, 0, 0, 0);
+    if (uiRoot) shade->setAnchor(uiRoot, 0, 0, 0, 0);
 
     engine::UITexture* frame = rect("box", menu, kBox, 640, 360, 0, 0, 1);
     GameObject* f = frame->gameObject();
