@@ -55,6 +55,8 @@ void buildGarage() {
     paint(stand, Color(0.55f, 0.55f, 0.6f, 1.0f));
     GameObject* floor = engine::Primitives::create(engine::PrimitiveType::Plane, "garage_floor");
     floor->transform()->setParent(set->transform());
+    // Under the turntable: parenting keeps the world position, and the set stands far from the origin.
+    floor->transform()->setLocalPosition({0.0f, 0.0f, 0.0f});
     floor->transform()->setLocalScale({3.0f, 1.0f, 3.0f});
     paint(floor, Color(0.2f, 0.2f, 0.22f, 1.0f));
     GameObject* lamp = GameObject::create("garage_lamp", set->transform());
