@@ -7,7 +7,7 @@
 
 #include "engine/core/log.h"
 #include "engine/render/render_backend.h"
-#include "engine/render/resource_id.h"
+#include "engine/scene/resource_id.h"
 #include "engine/services/image_decoder.h"
 
 namespace engine {
