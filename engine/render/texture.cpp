@@ -8,7 +8,7 @@
 #include "engine/core/log.h"
 #include "engine/render/render_backend.h"
 #include "engine/scene/resource_id.h"
-#include "engine/services/image_decoder.h"
+#include "engine/core/image_decoder.h"
 
 namespace engine {
 

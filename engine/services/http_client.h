@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/services/image_decoder.h"
+#include "engine/core/image_decoder.h"
 
 namespace engine {
 

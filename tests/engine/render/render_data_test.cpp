@@ -12,7 +12,7 @@
 #include "engine/render/strip_builder.h"
 #include "engine/render/texture.h"
 #include "engine/scene/time.h"
-#include "tests/engine/services/png_craft.h"
+#include "tests/engine/core/png_craft.h"
 
 using namespace engine;
 using render_test::RenderTest;

@@ -1,4 +1,4 @@
-#include "engine/services/image_decoder.h"
+#include "engine/core/image_decoder.h"
 
 #include <csetjmp>
 #include <cstdio>

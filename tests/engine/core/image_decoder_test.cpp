@@ -9,8 +9,8 @@
 #include <jpeglib.h>
 #include <png.h>
 
-#include "engine/services/image_decoder.h"
-#include "png_craft.h"
+#include "engine/core/image_decoder.h"
+#include "tests/engine/core/png_craft.h"
 
 using engine::ImageDecoder;
 using engine::RgbaImage;
