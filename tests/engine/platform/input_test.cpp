@@ -161,14 +161,6 @@ TEST_F(InputTest, JumpIsAButtonAxisWithoutSmoothing) {
     frame(0.01f);
     EXPECT_TRUE(Input::getButtonUp("Jump"));
     EXPECT_EQ(Input::getAxis("Jump"), 0.0f);
-
-    // On a pad it is the right shoulder; button 0 is left to the HUD.
-    Input::injectJoystickButton(2, 0, true);
-    frame(0.01f);
-    EXPECT_EQ(Input::getAxis("Jump"), 0.0f);
-    Input::injectJoystickButton(2, 5, true);
-    frame(0.01f);
-    EXPECT_EQ(Input::getAxis("Jump"), 1.0f);
 }
 
 TEST_F(InputTest, ControllerButtonsReadPerPadAndForAnyPad) {
@@ -192,8 +184,11 @@ TEST_F(InputTest, ControllerButtonsReadPerPadAndForAnyPad) {
     EXPECT_TRUE(Input::getKeyUp("joystick 1 button 1"));
     EXPECT_TRUE(Input::getKeyUp("joystick button 1"));
 
-    // Button 0 of any pad is "Jump".
+    // Button 5 (the right shoulder) of any pad is "Jump"; 0 is the HUD's.
     Input::injectJoystickButton(3, 0, true);
+    frame();
+    EXPECT_EQ(Input::getAxisRaw("Jump"), 0.0f);
+    Input::injectJoystickButton(3, 5, true);
     frame();
     EXPECT_EQ(Input::getAxisRaw("Jump"), 1.0f);
 }
