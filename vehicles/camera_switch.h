@@ -10,8 +10,15 @@ class CameraSwitch : public engine::ComponentOf<CameraSwitch> {
 public:
     static engine::Handle<engine::Transform> nextDashTarget;
     static engine::Handle<engine::Transform> nextFollowTarget;
+    static engine::Handle<CameraSwitch> Instance;
+
+    // The next camera view (the HUD's camera button).
+    void doCameraSwitch() {}
+
+    void awake() override { Instance = this; }
 
     static void resetStatics() {
+        Instance.reset();
         nextDashTarget.reset();
         nextFollowTarget.reset();
     }
