@@ -236,7 +236,7 @@ MinimapManager::Placement MinimapManager::project(Vector3 location, Vector3 cent
 
 void MinimapManager::update() {
     if (!StateManager::shouldThingsTick()) return;
-    projectAll();
+    projectMarkers();
 }
 
 const std::string* MinimapManager::spriteName(MarkerSprites s) {
@@ -251,7 +251,7 @@ const std::string* MinimapManager::spriteName(MarkerSprites s) {
     return nullptr;
 }
 
-void MinimapManager::projectAll() {
+void MinimapManager::projectMarkers() {
     engine::Camera* camera = CamEffects::currentCamera.get();
     if (!camera) return;
     const Vector3 centre = camera->transform()->position();

@@ -137,6 +137,9 @@ public:
     static Placement project(engine::Vector3 location, engine::Vector3 centre, float yaw, float zoomLevel,
                              float minimapSize);
 
+    // Places every icon for the current game camera now (each frame the world ticks).
+    void projectMarkers();
+
     void awake() override;
     void onDestroy() override;
     void update() override;
@@ -145,7 +148,6 @@ public:
 
 private:
     MarkerData* editable(MarkerType Type, int ID, const char* operation);
-    void projectAll();
     void placeIcon(MarkerData& m, const Placement& at, float yaw);
     const std::string* spriteName(MarkerSprites s);
     std::array<bool, kMarkerTypes> reportedStale_{};
