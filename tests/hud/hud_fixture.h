@@ -8,11 +8,13 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "core/game_manager.h"
 #include "engine/core/paths.h"
 #include "engine/core/preferences.h"
+#include "engine/platform/platform_system.h"
 #include "engine/scene/frame_loop.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/time.h"
@@ -53,6 +55,8 @@ protected:
         engine::Paths::setDataDir(prefsDir());
         engine::PlayerPrefs::open(prefsDir() / "prefs.sqlite");
         engine::PlayerPrefs::deleteAll();
+        // Input is read in the platform phase of each frame.
+        engine::Engine::addSystem(std::make_unique<engine::HeadlessPlatformSystem>());
     }
 
     static void frame(float dt = 1.0f / 60.0f) { engine::Engine::runFrame(dt); }
