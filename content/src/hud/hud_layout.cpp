@@ -190,8 +190,8 @@ void buildLabels(GameObject* hud, GameObject* root, Instructor& director) {
     director.driftLabel = drift;
 
     GameObject* bottom = corner("gauge_labels", hud, root, kBottom);
-    director.distanceLabel = text("distance", bottom, "", 24, {.y = 215, .depth = 8});
-    director.NOSLabel = text("nos_label", bottom, "[9FE8FF]NOS[-]", 24, {.x = -230, .y = 175, .depth = 8});
+    director.distanceLabel = text("distance", bottom, "", 24, {.y = 240, .depth = 8});
+    director.NOSLabel = text("nos_label", bottom, "[9FE8FF]NOS[-]", 24, {.x = -230, .y = 200, .depth = 8});
     director.distanceLabel->gameObject()->setActive(false);
     director.NOSLabel->gameObject()->setActive(false);
 }
@@ -200,7 +200,8 @@ void buildLabels(GameObject* hud, GameObject* root, Instructor& director) {
 
 void buildGauges(GameObject* hud, GameObject* root, Instructor& director) {
     GameObject* bottom = corner("gauges", hud, root, kBottom);
-    UISprite* frame = sprite("fuel_gauge", bottom, hud_atlas::kGaugeFrame, {.y = 175, .w = 380, .h = 36, .depth = 6});
+    // Above the band the opponent markers sit in (60 to 160 up).
+    UISprite* frame = sprite("fuel_gauge", bottom, hud_atlas::kGaugeFrame, {.y = 200, .w = 380, .h = 36, .depth = 6});
     frame->setType(engine::UISpriteType::Sliced);
     director.fuelSpriteBG = frame;
     director.fuelSpriteBack = filled("fuel_spent", frame->gameObject(), hud_atlas::kGaugeFill,

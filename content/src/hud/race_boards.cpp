@@ -52,11 +52,12 @@ struct MeshBuilder {
     }
 };
 
-// A race position as a seven-segment digit 1 m high, facing whoever follows the car.
+// A race position as a seven-segment digit 1.4 m high in a frame, facing
+// whoever follows the car: big enough to read 30 m back.
 engine::MeshPtr positionMesh(int place) {
     static const char* kLit[] = {"bc", "abdeg", "abcdg", "bcfg", "acdfg", "acdefg"};
     const std::string lit = kLit[place];
-    const float w = 0.6f, h = 1.0f, t = 0.16f;
+    const float w = 0.84f, h = 1.4f, t = 0.26f;
     const struct {
         char segment;
         float x0, y0, x1, y1;
@@ -68,6 +69,11 @@ engine::MeshPtr positionMesh(int place) {
     MeshBuilder b;
     for (const auto& s : segments)
         if (lit.find(s.segment) != std::string::npos) b.rect(s.x0 - w / 2, s.y0, s.x1 - w / 2, s.y1, 0.0f);
+    const float m = 0.3f, f = 0.08f;  // the frame's margin and bar
+    b.rect(-w / 2 - m, -m, w / 2 + m, -m + f, 0.0f);
+    b.rect(-w / 2 - m, h + m - f, w / 2 + m, h + m, 0.0f);
+    b.rect(-w / 2 - m, -m, -w / 2 - m + f, h + m, 0.0f);
+    b.rect(w / 2 + m - f, -m, w / 2 + m, h + m, 0.0f);
     return b.build("race_position_" + std::to_string(place + 1));
 }
 
@@ -106,7 +112,7 @@ GameObject* buildCarHudBoard() {
     GameObject* board = GameObject::create("car_hud_board");
     auto* hud = board->addComponent<CarHud>();
     for (int place = 0; place < 6; ++place) hud->largePosBars.push_back(positionMesh(place));
-    hud->posMeter = meshObject("position", board, hud->largePosBars[0], Color(1.0f, 0.9f, 0.3f, 1), {0, 2.2f, 0});
+    hud->posMeter = meshObject("position", board, hud->largePosBars[0], Color(1.0f, 0.9f, 0.3f, 1), {0, 1.6f, 0});
     hud->posMeter->setEnabled(false);
     // Meters the board never shows; kept so a scene that switches them on finds them switched off again.
     hud->speedMeter = meshObject("speed_meter", board, engine::Primitives::cube(0.2f), Color(0.3f, 0.9f, 0.3f, 1), {-0.6f, 2.0f, 0});
