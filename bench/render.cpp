@@ -1,5 +1,6 @@
 // Offscreen frames per second of a city-sized scene (2,000 meshes) at
-// 1280x720 on the software rasteriser, with and without fog.
+// 1280x720 on the software rasteriser, with and without fog, and with the
+// HUD's minimap camera drawing the city from above as well.
 
 #include <benchmark/benchmark.h>
 
@@ -21,6 +22,7 @@
 #include "engine/scene/frame_loop.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/transform.h"
+#include "hud/minimap_camera.h"
 
 using namespace engine;
 
@@ -87,10 +89,30 @@ RenderSystem* buildCity(bool fog, bool headless, std::string& error) {
     return system;
 }
 
-void renderCity(benchmark::State& state, bool fog, bool headless = false) {
+// The minimap's camera as the city scene has it: 200 m up over the game
+// camera, orthographic at the default zoom, into its own texture, every other frame.
+void addMinimapCamera() {
+    MinimapCamera::resetStatics();
+    GameObject* o = GameObject::create("MinimapCamera");
+    o->transform()->setPositionAndRotation(Vector3(0, MinimapCamera::kHeight, -40), Quaternion::euler(90, 0, 0));
+    auto* camera = o->addComponent<Camera>();
+    camera->orthographic = true;
+    camera->orthographicSize = 0.488f * MinimapCamera::kSizePerZoom;
+    camera->farClipPlane = MinimapCamera::kHeight + 60.0f;
+    camera->depth = -10.0f;
+    camera->clearFlags = CameraClearFlags::SolidColor;
+    auto* map = o->addComponent<MinimapCamera>();
+    map->SelfCamera = camera;
+    map->doSwitch = true;
+    // Off when created; the map on the HUD switches it on.
+    o->setActive(true);
+}
+
+void renderCity(benchmark::State& state, bool fog, bool headless = false, bool minimap = false) {
     Log::setConsoleOutput(false);
     std::string error;
     RenderSystem* system = buildCity(fog, headless, error);
+    if (system && minimap) addMinimapCamera();
     if (!system) {
         state.SkipWithError(("offscreen rendering unavailable: " + error).c_str());
         return;
@@ -113,6 +135,8 @@ void renderCity(benchmark::State& state, bool fog, bool headless = false) {
 
 void BM_OffscreenCity2000Meshes(benchmark::State& state) { renderCity(state, false); }
 void BM_OffscreenCity2000MeshesFog(benchmark::State& state) { renderCity(state, true); }
+// The fogged frame with the minimap camera drawing as well (every other frame).
+void BM_OffscreenCity2000MeshesFogMinimap(benchmark::State& state) { renderCity(state, true, false, true); }
 // The same frame with the headless backend: what culling, sorting and the
 // frame loop cost on their own, without any drawing.
 void BM_HeadlessCity2000Meshes(benchmark::State& state) { renderCity(state, true, true); }
@@ -121,4 +145,5 @@ void BM_HeadlessCity2000Meshes(benchmark::State& state) { renderCity(state, true
 
 BENCHMARK(BM_OffscreenCity2000Meshes)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 BENCHMARK(BM_OffscreenCity2000MeshesFog)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+BENCHMARK(BM_OffscreenCity2000MeshesFogMinimap)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 BENCHMARK(BM_HeadlessCity2000Meshes)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
