@@ -7,7 +7,7 @@
 namespace vehicle_test {
 namespace {
 
-class HandlingTest : public ComponentTest {
+class CatalogueHandlingTest : public ComponentTest {
 protected:
     void SetUp() override {
         ComponentTest::SetUp();
@@ -15,7 +15,7 @@ protected:
     }
 };
 
-TEST_F(HandlingTest, EveryCatalogueCarAcceleratesTurnsUprightAndStops) {
+TEST_F(CatalogueHandlingTest, EveryCatalogueCarAcceleratesTurnsUprightAndStops) {
     const struct {
         const char* car;
         float topSpeed;  // m/s, the template's
