@@ -3,6 +3,7 @@
 #include <string>
 
 #include "content/src/menus/menus.h"
+#include "content/src/menus/settings_layouts.h"
 #include "content/src/widget_builders.h"
 #include "core/backscreen.h"
 #include "core/frame_ticker.h"
@@ -168,6 +169,7 @@ GameObject* buildHud(GameObject* root) {
     levelEnd->getComponent<engine::UITexture>()->setAnchor(root, 1.0f, -240, 1.0f, -84, 1.0f, -20, 1.0f, -20);
     // The touch HUD wires its own buttons; this one asks for the return dialog.
     engine::UIEventListener::get(levelEnd)->onClick = [](GameObject*) { Screen_Manager::ProcessClick("btn_levelend"); };
+    addOptionsToggle(p, root);
     return p;
 }
 
@@ -189,7 +191,10 @@ void buildScreens(GameObject* root) {
     placeholderScreen<Quib_Select>(menus, root, "quib_select", "[FFFFFF]Choose a race[-]");
     placeholderScreen<Quib_MissionStart>(menus, root, "quib_missionstart", "[FFFFFF]Get ready[-]");
     placeholderScreen<Quib_Eval>(menus, root, "quib_eval", "[FFFFFF]Results[-]");
-    placeholderScreen<Quib_Detect>(menus, root, "quib_detect", "[FFFFFF]Device test[-]");
+    buildDetectMenu(menus, root);
+    buildSettingsMenu(menus, root);
+    dressGarageScreen(menus->transform()->find("quib_purchase")->gameObject(), root);
+    addSettingsButton(menus->transform()->find("quib_select")->gameObject(), root);
     menus->getComponent<QuibManager>()->collectChildMenus();
 }
 
@@ -217,6 +222,8 @@ void buildUi() {
     rooter->BonusText_Prefab = bonus;
     rooter->ComboText_Prefab = combo;
     for (GameObject* p : {loading, quit, levelEnd, hud, bonus, combo}) p->setActive(false);
+    buildOptionsPanel(root);
+    buildDebugTools(root);
     buildScreens(root);
 }
 
