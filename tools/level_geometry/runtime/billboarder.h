@@ -9,7 +9,7 @@
 
 #include "engine/audio/audio_source.h"
 #include "engine/render/camera.h"
-#include "engine/render/mesh.h"
+#include "engine/scene/mesh.h"
 #include "engine/render/mesh_filter.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/component.h"

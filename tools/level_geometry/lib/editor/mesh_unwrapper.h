@@ -7,7 +7,7 @@
 // Faces of the same side may, which is enough for the baked ambient light
 // the game uses.
 
-#include "engine/render/mesh.h"
+#include "engine/scene/mesh.h"
 #include "engine/scene/component.h"
 
 namespace VaroZuva {
