@@ -67,6 +67,15 @@ GameObject* option(const std::string& name, GameObject* parent, const std::strin
     return pressable(name, parent, Color::white, std::string(kDark) + caption + "[-]", x, y, 170, 56);
 }
 
+// An option button that colours itself each physics step: the press and
+// hover feedback goes to its caption, so the two never fight over one colour.
+GameObject* selfColouredOption(const std::string& name, GameObject* parent, const std::string& caption, float x,
+                               float y) {
+    GameObject* b = option(name, parent, caption, x, y);
+    b->getComponent<engine::UIButton>()->tweenTarget = b->transform()->find("caption")->gameObject();
+    return b;
+}
+
 // A full-screen shade that also takes the presses meant for what lies below.
 void clickGuard(GameObject* parent, GameObject* uiRoot) {
     engine::UITexture* guard = rect("clickguard", parent, kShade, 1280, 720, 0, 0, 0);
@@ -114,7 +123,8 @@ GameObject* buildSettingsMenu(GameObject* menus, GameObject* uiRoot) {
         bool tilt;
         float x;
     } schemes[] = {{"btn_tilt", "Tilt", true, -80}, {"btn_touch", "Touch", false, 120}};
-    for (const auto& s : schemes) option(s.name, box, s.caption, s.x, 150)->addComponent<SetAccelerometer>()->setAccelerometer = s.tilt;
+    for (const auto& s : schemes)
+        selfColouredOption(s.name, box, s.caption, s.x, 150)->addComponent<SetAccelerometer>()->setAccelerometer = s.tilt;
 
     const OptionRow steering{"Steering", {"Low", "Medium", "High"}};
     const OptionRow graphics{"Graphics", {"High", "Medium", "Low"}};
@@ -122,8 +132,12 @@ GameObject* buildSettingsMenu(GameObject* menus, GameObject* uiRoot) {
     label("graphics_title", box, std::string("[DFC960]") + graphics.title + "[-]", 28, -300, -50, 2);
     for (int i = 0; i < 3; ++i) {
         const float x = -80.0f + 190.0f * static_cast<float>(i);
-        option("sens_" + std::to_string(i), box, steering.captions[i], x, 50)->addComponent<SetSensitivity>()->mySensitivity = i;
-        option("quality_" + std::to_string(i), box, graphics.captions[i], x, -50)->addComponent<SetQuality>()->qualityLevel = i;
+        selfColouredOption("sens_" + std::to_string(i), box, steering.captions[i], x, 50)
+            ->addComponent<SetSensitivity>()
+            ->mySensitivity = i;
+        selfColouredOption("quality_" + std::to_string(i), box, graphics.captions[i], x, -50)
+            ->addComponent<SetQuality>()
+            ->qualityLevel = i;
     }
 
     menuButton("btn_detect", box, kAction, "Test device", -150, -220);
@@ -244,7 +258,7 @@ GameObject* buildDebugTools(GameObject* uiRoot) {
         {"clear_settings", "Clear settings", -150, 120},
         {"unlock_all", "Unlock all", 150, 120},
         {"add_distance", "+5 km", -150, 40},
-        {"sub_distance", "\xE2\x88\x92" "5 km", 150, 40},
+        {"sub_distance", "-5 km", 150, 40},
     };
     for (const auto& a : actions) {
         GameObject* b = pressable(a.action, box, kAction, std::string("[FFFFFF]") + a.caption + "[-]", a.x, a.y, 260, 60);
