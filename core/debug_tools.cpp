@@ -83,7 +83,7 @@ void DebugClear::OnClick() {
     if (GameManager* gm = GameManager::Instance.get()) gm->removeAllPrefabs();
     ticking = kCountdownStart;
     engine::GameObject* countdown = engine::GameObject::create("quit_countdown");
-    engine::Object::dontDestroyOnLoad(countdown);
+    countdown->addComponent<DontDestroyOnLoad>();
     countdown->addComponent<QuitCountdown>();
 }
 

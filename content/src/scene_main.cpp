@@ -170,6 +170,7 @@ GameObject* buildHud(GameObject* root) {
     // The touch HUD wires its own buttons; this one asks for the return dialog.
     engine::UIEventListener::get(levelEnd)->onClick = [](GameObject*) { Screen_Manager::ProcessClick("btn_levelend"); };
     addOptionsToggle(p, root);
+    addMinimapToggle(p, root);
     return p;
 }
 

@@ -97,13 +97,14 @@ TEST(CityDressing, TheCityCarriesItsSkySignsAndSwitchesAndTheSkyShowsAboveTheStr
     EXPECT_GT(lower.g, top.g + 5);
     for (int x = 0; x < w * 3 / 4; x += 37)
         EXPECT_NEAR(at(x, 2).b, top.b, 8) << "sky across the whole top row, no building in it";
-    if (const char* shot = std::getenv("CITYDRIVE_DRESSING_SHOT")) game.screenshot(shot);
 
     // The minimap's flat buildings live for its own pass only.
-    Screen_Manager::Instance->buttonPressed("global_minimap");
+    ASSERT_TRUE(game.click("btn_minimap"));
     game.frames(2);
     EXPECT_TRUE(MaterialSwitcher::self->switcherEnabled);
     for (MaterialSwitch* s : Object::findObjectsOfType<MaterialSwitch>()) ASSERT_FALSE(s->isLow());
+    // CITYDRIVE_DRESSING_SHOT=<file.png> keeps the street view, to look at.
+    if (const char* shot = std::getenv("CITYDRIVE_DRESSING_SHOT")) game.screenshot(shot);
 }
 
 }  // namespace

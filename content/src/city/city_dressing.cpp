@@ -190,7 +190,7 @@ void buildMinimapCamera(Transform* root) {
     map->orthographic = true;
     map->orthographicSize = 110.0f;
     map->depth = 5.0f;
-    map->rect = Rect(0.80f, 0.60f, 0.18f, 0.32f);
+    map->rect = Rect(0.80f, 0.45f, 0.18f, 0.32f);
     map->clearFlags = CameraClearFlags::SolidColor;
     map->backgroundColor = kMapBackground;
     map->cullingMask = ~(1 << kSkyLayer);

@@ -297,6 +297,13 @@ void addSettingsButton(GameObject* menu, GameObject* uiRoot) {
     engine::UIEventListener::get(b)->onClick = [](GameObject*) { Quib_Settings::show(); };
 }
 
+void addMinimapToggle(GameObject* hudPanel, GameObject* uiRoot) {
+    GameObject* b = pressable("btn_minimap", hudPanel, kAction, "[FFFFFF]Map[-]", 0, 0, 230, 48);
+    // Under the minimap camera's corner of the screen.
+    b->getComponent<engine::UITexture>()->setAnchor(uiRoot, 1.0f, -256, 1.0f, -456, 1.0f, -26, 1.0f, -406);
+    b->addComponent<QuibButton>()->myString = "global_minimap";
+}
+
 void addOptionsToggle(GameObject* hudPanel, GameObject* uiRoot) {
     GameObject* b = pressable("btn_hud_options", hudPanel, kAction, "[FFFFFF]Options[-]", 0, 0, 180, 64);
     b->getComponent<engine::UITexture>()->setAnchor(uiRoot, 0.0f, 20, 1.0f, -84, 0.0f, 200, 1.0f, -20);

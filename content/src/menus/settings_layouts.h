@@ -25,6 +25,9 @@ void dressGarageScreen(engine::GameObject* garageMenu, engine::GameObject* uiRoo
 void addSettingsButton(engine::GameObject* menu, engine::GameObject* uiRoot);
 // The HUD's "Options" button, which shows and hides the options panel.
 void addOptionsToggle(engine::GameObject* hudPanel, engine::GameObject* uiRoot);
+// The HUD's "Map" button: the minimap's global action, which also switches
+// the minimap to its flat materials.
+void addMinimapToggle(engine::GameObject* hudPanel, engine::GameObject* uiRoot);
 
 // The game's names of the engine's quality levels.
 void registerQualityLevels();
