@@ -158,7 +158,7 @@ int runAtlas(const std::vector<std::string>& args) {
     const std::filesystem::path dir = args[0];
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
-    const int roadSize = 512, houseSize = 1024;
+    const int roadSize = RoadUVs::kAtlasSize, houseSize = level_geometry::HouseUVs::kAtlasSize;
     // Texture rows run from the bottom; writePng expects the same.
     if (!writePng(dir / "road_atlas.png", level_geometry::roadAtlasPixels(roadSize), roadSize, roadSize) ||
         !writePng(dir / "house_atlas.png", level_geometry::houseAtlasPixels(houseSize), houseSize, houseSize)) {

@@ -48,7 +48,8 @@ void addHouse(CityContext& ctx, const Rect& parcel, float yaw, int floors, bool 
     go->transform()->setPositionAndRotation({cx, kGroundY, cz}, Quaternion::euler(0, yaw, 0));
     go->addComponent<MeshRenderer>()->setSharedMaterial(ctx.houseMaterial);
     auto* h = go->addComponent<HouseBit>();
-    h->doLightmap = false;
+    h->doLightmap = false;  // the renderer reads no lightmap coordinates
+    h->tileFacades = true;
     // The border ledges stick out by their width, diagonally at the corners.
     h->backBottomLeft = {-w + 0.5f, 0, -d + 0.5f};
     h->backBottomRight = {w - 0.5f, 0, -d + 0.5f};

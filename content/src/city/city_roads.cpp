@@ -181,17 +181,47 @@ public:
     void junction(float cx, float cz, bool west, bool east, bool south, bool north) {
         const float H = kStreetHalf, C = kCarriageHalf, top = kKerbHeight, low = -0.05f;
         QuadMeshBuilder b;
-        b.quad({cx - H, 0, cz - H}, {cx - H, 0, cz + H}, {cx + H, 0, cz + H}, {cx + H, 0, cz - H}, RT::JUNCTION);
+        // The asphalt in tiles about a lane wide, so its grain matches the
+        // streets' instead of one cell stretched over the whole crossing.
+        constexpr int kTiles = 3;
+        const float step = 2.0f * C / kTiles;
+        auto at = [&](int k) { return -C + step * static_cast<float>(k); };
+        for (int i = 0; i < kTiles; ++i)
+            for (int j = 0; j < kTiles; ++j) {
+                const float x0 = cx + at(i), x1 = cx + at(i + 1), z0 = cz + at(j), z1 = cz + at(j + 1);
+                b.quad({x0, 0, z0}, {x0, 0, z1}, {x1, 0, z1}, {x1, 0, z0}, RT::LANE_NOLINES);
+            }
+        // A zebra crossing over the mouth of each arm, its bars along the
+        // arm; a missing arm is closed by a kerbed strip instead.
+        struct Mouth {
+            bool open;
+            float sx, sz;  // the arm's direction
+        };
+        const Mouth mouths[] = {{west, -1, 0}, {east, 1, 0}, {south, 0, -1}, {north, 0, 1}};
+        for (const Mouth& m : mouths) {
+            const bool alongX = m.sx != 0;
+            const float s = alongX ? m.sx : m.sz;
+            const float d0 = std::min(s * C, s * H), d1 = std::max(s * C, s * H);
+            if (!m.open) {
+                if (alongX) b.box({cx + d0, low, cz - C}, {cx + d1, top, cz + C}, RT::PLAIN, RT::PLAIN);
+                else b.box({cx - C, low, cz + d0}, {cx + C, top, cz + d1}, RT::PLAIN, RT::PLAIN);
+                continue;
+            }
+            for (int k = 0; k < kTiles; ++k) {
+                if (alongX) {
+                    const float x0 = cx + d0, x1 = cx + d1, z0 = cz + at(k), z1 = cz + at(k + 1);
+                    b.quad({x0, 0, z0}, {x0, 0, z1}, {x1, 0, z1}, {x1, 0, z0}, RT::JUNCTION, true);
+                } else {
+                    const float x0 = cx + at(k), x1 = cx + at(k + 1), z0 = cz + d0, z1 = cz + d1;
+                    b.quad({x0, 0, z0}, {x0, 0, z1}, {x1, 0, z1}, {x1, 0, z0}, RT::JUNCTION);
+                }
+            }
+        }
         for (float sx : {-1.0f, 1.0f})
             for (float sz : {-1.0f, 1.0f}) {
                 const Vector3 a(cx + sx * C, low, cz + sz * C), d(cx + sx * H, top, cz + sz * H);
                 b.box(Vector3::min(a, d), Vector3::max(a, d), RT::PLAIN, RT::PLAIN);
             }
-        // A missing arm is closed by a kerbed strip across its mouth.
-        if (!west) b.box({cx - H, low, cz - C}, {cx - C, top, cz + C}, RT::PLAIN, RT::PLAIN);
-        if (!east) b.box({cx + C, low, cz - C}, {cx + H, top, cz + C}, RT::PLAIN, RT::PLAIN);
-        if (!south) b.box({cx - C, low, cz - H}, {cx + C, top, cz - C}, RT::PLAIN, RT::PLAIN);
-        if (!north) b.box({cx - C, low, cz + C}, {cx + C, top, cz + H}, RT::PLAIN, RT::PLAIN);
         const std::string name = "Junction_" + std::to_string(static_cast<int>(cx)) + "_" +
                                  std::to_string(static_cast<int>(cz));
         GameObject* go = addMeshObject(ctx_, name, b.build(name), ctx_.roadMaterial, true);

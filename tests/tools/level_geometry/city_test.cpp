@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <set>
+#include <tuple>
 
 #include <unistd.h>
 
@@ -18,11 +20,14 @@
 #include "engine/render/mesh_filter.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/render_system.h"
+#include "engine/render/material.h"
+#include "engine/render/texture.h"
 #include "tests/tools/level_geometry/level_geometry_fixture.h"
 #include "tools/level_geometry/lib/house/house_bit.h"
 
 using namespace engine;
 using level_geometry::HouseBit;
+using level_geometry::HouseUVs;
 using lg_test::expectNear;
 using VaroZuva::MCRoad;
 
@@ -98,16 +103,34 @@ TEST_F(CityTest, StaysInsideTheGridAndVariesItsBuildings) {
         EXPECT_LE(b.max().x, city_layout::kCityMax + 1e-3f) << r->gameObject()->name();
         EXPECT_LE(b.max().z, city_layout::kCityMax + 1e-3f) << r->gameObject()->name();
     }
-    std::set<int> floors, skins, roofs;
+    std::set<int> floors, roofs;
+    // A skin's look: the mean colour of the window cell it maps to, read from
+    // the city's own atlas the way a repeating texture is sampled.
+    std::set<std::tuple<int, int, int>> looks;
     for (HouseBit* h : Object::findObjectsOfType<HouseBit>()) {
         floors.insert(h->numSegments);
-        skins.insert(static_cast<int>(h->middleFrontSkin));
         roofs.insert(static_cast<int>(h->roofStyle));
         ASSERT_TRUE(h->lastMesh);
         EXPECT_EQ(h->lastMesh->name.rfind("house_", 0), 0u);
+        const auto atlas = std::dynamic_pointer_cast<Texture2D>(
+            h->getComponent<MeshRenderer>()->sharedMaterial()->mainTexture());
+        ASSERT_TRUE(atlas);
+        std::vector<Vector2> uv(4);
+        HouseUVs::setUV(0, uv, static_cast<int>(h->middleFrontSkin), h->middleFrontType, 0, 0, 0, 0);
+        const int W = atlas->width(), Ht = atlas->height();
+        const int x0 = static_cast<int>(std::ceil(uv[2].x * W)), x1 = static_cast<int>(std::floor(uv[0].x * W));
+        const int y0 = static_cast<int>(std::ceil(uv[0].y * Ht)), y1 = static_cast<int>(std::floor(uv[1].y * Ht));
+        long r = 0, g = 0, b = 0, n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) {
+                const Color32 c = atlas->pixels()[static_cast<size_t>(((y % Ht) + Ht) % Ht * W + ((x % W) + W) % W)];
+                r += c.r, g += c.g, b += c.b, ++n;
+            }
+        ASSERT_GT(n, 0);
+        looks.insert({static_cast<int>(r / n), static_cast<int>(g / n), static_cast<int>(b / n)});
     }
     EXPECT_GE(floors.size(), 8u);
-    EXPECT_EQ(skins.size(), 16u);
+    EXPECT_EQ(looks.size(), 16u) << "every skin looks different";
     EXPECT_EQ(roofs.size(), 5u);
 }
 
