@@ -12,7 +12,7 @@ struct HouseUVs {
     enum class direction { back, right, front, left };
 
     // Quads stay this far inside their cell, clear of the gutter filtering reads.
-    static constexpr float kCellInset = 4.0f / 1024.0f;
+    static constexpr float kCellInset = 8.0f / 1024.0f;
 
     // Four atlas entries from UVIndex for the cell of skin and type, each edge
     // shifted by its offset; returns UVIndex + 4 (unchanged, nothing written,

@@ -182,6 +182,10 @@ Texture2DPtr makeHouseAtlas(int size) {
     auto t = std::make_shared<Texture2D>(size, size, houseAtlasPixels(size));
     t->name = "house_atlas";
     t->wrapMode = TextureWrapMode::Repeat;
+    // Facades repeat their windows every few metres; without mip levels a
+    // distant street front shimmers in moire. The gutters hold the first
+    // levels apart; further off the cells blend, a few pixels at most.
+    t->filterMode = FilterMode::Trilinear;
     return t;
 }
 

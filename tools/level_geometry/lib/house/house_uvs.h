@@ -24,7 +24,7 @@ struct HouseUVs {
     enum class direction { back, right, front, left };
 
     static constexpr int kAtlasSize = 1024;
-    static constexpr float kGutterTexels = 4.0f;
+    static constexpr float kGutterTexels = 8.0f;
     static constexpr float kCellInset = kGutterTexels / static_cast<float>(kAtlasSize);
 
     // Metres of wall one cell of the type shows across (two windows a side
