@@ -65,6 +65,7 @@ TEST_F(CityTest, HoldsEveryKindOfStretchAndItsTaggedObjects) {
         ASSERT_TRUE(r->lastMesh) << r->gameObject()->name();
         EXPECT_EQ(r->gameObject()->tag(), "Road");
         EXPECT_EQ(r->segmentWidthStart, city_layout::kLaneWidth);
+        EXPECT_FALSE(r->awaitingLightmap) << "no request is left for an unwrap the game never runs";
         tunnel |= r->hasTunnel && !r->tunnelStrips.empty();
         supports |= r->hasMiddleSupports && r->numCubes() > 0;
         bend |= std::fabs(MCRoad::fixAngle(r->turnEnd - r->turnStart)) > 45;
