@@ -6,7 +6,7 @@
 
 #include "engine/core/log.h"
 #include "engine/render/render_backend.h"
-#include "engine/render/resource_id.h"
+#include "engine/scene/resource_id.h"
 
 // Static linkage keeps this copy of the decoder from clashing with any other
 // module that also builds stb into itself.

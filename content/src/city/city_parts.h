@@ -11,7 +11,7 @@
 #include "engine/math/random.h"
 #include "engine/math/vector3.h"
 #include "engine/render/material.h"
-#include "engine/render/mesh.h"
+#include "engine/scene/mesh.h"
 #include "engine/scene/game_object.h"
 #include "tools/level_geometry/lib/road/road_uvs.h"
 

@@ -6,7 +6,7 @@
 #include "engine/render/gui_batch.h"
 #include "engine/render/line_renderer.h"
 #include "engine/render/particle_system.h"
-#include "engine/render/resource_id.h"
+#include "engine/scene/resource_id.h"
 #include "engine/render/shader.h"
 #include "engine/render/skid_marks.h"
 #include "engine/render/strip_builder.h"

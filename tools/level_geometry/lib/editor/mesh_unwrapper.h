@@ -10,7 +10,7 @@
 // The set is for lightmap baking done outside the game: the renderer reads
 // only the first set, so the city, built at start-up, asks for no unwrap.
 
-#include "engine/render/mesh.h"
+#include "engine/scene/mesh.h"
 #include "engine/scene/component.h"
 
 namespace VaroZuva {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine/math/vector3.h"
-#include "engine/render/mesh.h"
+#include "engine/scene/mesh.h"
 #include "engine/scene/component.h"
 #include "engine/scene/handle.h"
 #include "tools/level_geometry/lib/house/house_uvs.h"

@@ -22,7 +22,7 @@
 
 #include "engine/math/quaternion.h"
 #include "engine/math/vector3.h"
-#include "engine/render/mesh.h"
+#include "engine/scene/mesh.h"
 #include "engine/scene/component.h"
 #include "engine/scene/handle.h"
 #include "engine/scene/layer_mask.h"
