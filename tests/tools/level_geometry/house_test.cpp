@@ -321,12 +321,12 @@ class HouseTilingTest : public lg_test::LevelGeometryTest {};
 TEST_F(HouseTilingTest, TiledWallsRepeatTheCellAtItsRealWidthInColumns) {
     struct Case {
         float width, depth;
-        int frontTiles, sideTiles;  // upper floors: window cells 6 m, side cells 3 m
+        int frontTiles, sideTiles;  // upper floors: window and side cells are 8 m
     };
     const Case cases[] = {
-        {20, 8, 3, 3},   // 6.7 m windows bays, 2.7 m side bays
+        {20, 8, 3, 1},   // 2.5 cells round up to three tiles of 6.7 m
         {2, 2, 1, 1},    // narrower than a cell: one cell, as untiled
-        {9, 4.4f, 2, 1}, // 1.5 cells round up, 1.47 down
+        {27, 12, 3, 2},  // 3.4 cells round down, 1.5 up
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.width);
@@ -342,7 +342,7 @@ TEST_F(HouseTilingTest, TiledWallsRepeatTheCellAtItsRealWidthInColumns) {
         h->floorHeight = 3;
         h->tileFacades = true;
         h->updateAll(true);
-        const int firstFloor = 2 * std::clamp(static_cast<int>(std::lround(c.width / 7)), 1, 256) + 2 * c.sideTiles;
+        const int firstFloor = 2 * std::max(1, static_cast<int>(std::lround(c.width / 8))) + 2 * c.sideTiles;
         const int upper = 2 * c.frontTiles + 2 * c.sideTiles;
         ASSERT_EQ(h->lastNumFaces, firstFloor + 2 * upper);
         const auto& v = h->lastMesh->vertices();

@@ -103,7 +103,7 @@ Color houseCell(int part, const Facade& f, float fu, float fv, int px, int py) {
         return shade(f.glass, 0.8f + 0.5f * (fv - bottom) / (top - bottom));
     };
     switch (part) {
-        case 0: return windows(2, 0.3f, 0.8f);
+        case 0: return windows(3, 0.3f, 0.8f);
         case 1: {
             // Ground floor: a door in the middle, shop windows either side.
             if (fu > 0.42f && fu < 0.58f && fv < 0.7f) return fu < 0.44f || fu > 0.56f ? f.trim : Color(0.25f, 0.15f, 0.1f);

@@ -37,9 +37,9 @@ int HouseUVs::setUV(int UVIndex, std::vector<engine::Vector2>& UVs, int inSkin, 
 
 float HouseUVs::realWidth(type t) {
     switch (t) {
-        case type::side: return 3.0f;
-        case type::front: return 7.0f;
-        case type::window: return 6.0f;
+        case type::side: return 8.0f;
+        case type::front: return 8.0f;
+        case type::window: return 8.0f;
         default: return 0.0f;
     }
 }

@@ -27,7 +27,7 @@ struct HouseUVs {
     static constexpr float kGutterTexels = 8.0f;
     static constexpr float kCellInset = kGutterTexels / static_cast<float>(kAtlasSize);
 
-    // Metres of wall one cell of the type shows across (two windows a side
+    // Metres of wall one cell of the type shows across (three windows a side
     // cell, four a window cell, a door between shop windows a front cell);
     // 0 for the bands and roofs, which are not tiled.
     static float realWidth(type t);
