@@ -159,13 +159,14 @@ TEST_F(SettingsMenuTest, AFocusLossWhileItIsUpKeepsThePauseUntilBackButNeverLift
         frames(30);
         engine::Application::setFocus(false);
         frame();
-        EXPECT_TRUE(FrameTicker::doingPause);
+        EXPECT_TRUE(FrameTicker::frozen());
         engine::Application::setFocus(true);
         frames(3);
         EXPECT_TRUE(FrameTicker::doingPause) << "held while the menu is up";
         settings->buttonPressed("btn_back");
         frame();
         EXPECT_EQ(FrameTicker::doingPause, pausedBefore);
+        EXPECT_EQ(FrameTicker::frozen(), pausedBefore);
         frames(30);
     }
 }

@@ -81,12 +81,12 @@ TEST(SettingsInPlay, TheGearOpensTheSettingsWhoseChoicesLastAndTheStoredPresetMe
         // Losing focus here pauses; coming back keeps the pause until "Back".
         engine::Application::setFocus(false);
         game.frame();
-        EXPECT_TRUE(FrameTicker::doingPause);
+        EXPECT_TRUE(FrameTicker::frozen());
         engine::Application::setFocus(true);
         game.frame();
         EXPECT_TRUE(FrameTicker::doingPause);
         ASSERT_TRUE(game.click("btn_back"));
-        EXPECT_FALSE(FrameTicker::doingPause);
+        EXPECT_FALSE(FrameTicker::frozen());
         ASSERT_TRUE(game.runUntil([] { return menuUp("quib_purchase"); }, 120)) << "back to the garage that opened it";
         kept = keepCopy(game);
     }

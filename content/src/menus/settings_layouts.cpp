@@ -8,6 +8,7 @@
 #include "core/debug_logger.h"
 #include "core/debug_tools.h"
 #include "core/gameplay_settings.h"
+#include "core/modal_panel.h"
 #include "core/quality_presets.h"
 #include "core/rooter.h"
 #include "engine/core/log.h"
@@ -33,9 +34,11 @@ using widgets::rect;
 
 namespace {
 
-constexpr int kOptionsDepth = 25;
-constexpr int kSettingsDepth = 35;
-constexpr int kDebugDepth = 70;
+// Over the HUD; over the other menus; the testers' panel over every screen
+// but the dialogs.
+constexpr int kOptionsDepth = PanelDepth::hudText + 5;
+constexpr int kSettingsDepth = PanelDepth::menus + 5;
+constexpr int kDebugDepth = PanelDepth::returnDialog - 2;
 
 const Color kShade(0.0f, 0.0f, 0.0f, 0.65f);
 const Color kBox(0.12f, 0.14f, 0.2f, 0.96f);
