@@ -278,7 +278,7 @@ void buildKnockDownSigns(Transform* root) {
         for (int x = 0; x < 8; ++x) stripes->setPixel(x, y, ((x + y) / 2) % 2 ? Color::white : Color(1.0f, 0.45f, 0.0f, 1));
     stripes->apply();
     stripes->filterMode = FilterMode::Point;
-    const MaterialPtr look = material("knock_sign", "Standard", Color::white, stripes);
+    const MaterialPtr look = material("knock_sign", "Unlit/Texture", Color::white, stripes);
     const AudioClipPtr smash = AudioClips::load("clips/popcone");
     const float lane = kCentreWidth + kLaneWidth * (kLanes - 0.5f);
     for (int i = 0; i < kKnockDownSignCount; ++i) {
