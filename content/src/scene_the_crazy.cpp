@@ -2,6 +2,7 @@
 
 #include "content/src/city/city.h"
 #include "content/src/vehicles/vehicle_props.h"
+#include "content/src/city/city_dressing.h"
 
 #include <vector>
 
@@ -115,5 +116,5 @@ void registerSceneTheCrazy() {
     engine::SceneManager::registerScene("scene_TheCrazy", 1,
                                         std::vector<engine::SceneManager::BuildStep>{
                                             buildGround, buildGarage, buildCamera, buildCityGeometry,
-                                            addFallbackRestorePoints, vehicle_props::placeVehicleProps});
+                                            addFallbackRestorePoints, buildCityDressing, vehicle_props::placeVehicleProps});
 }
