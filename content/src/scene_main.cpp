@@ -2,7 +2,9 @@
 
 #include <string>
 
+#include "content/src/cross_promotion.h"
 #include "content/src/menus/menus.h"
+#include "content/src/service_settings.h"
 #include "content/src/widget_builders.h"
 #include "core/backscreen.h"
 #include "core/frame_ticker.h"
@@ -35,6 +37,9 @@
 #include "menus/quib_select.h"
 #include "services/admob_manager.h"
 #include "services/click_lock_manager.h"
+#include "services/cross_platform_manager.h"
+#include "services/firebase_manager.h"
+#include "services/ias_manager.h"
 #include "services/personalisation_manager.h"
 #include "services/rating_popup_manager.h"
 
@@ -147,6 +152,13 @@ GameObject* buildQuitDialog(GameObject* root) {
         {"btn_rate", "Rate us", 250, Backscreen_Handler::buttons::rate},
     };
     for (const auto& b : buttons) button(b.name, p, b.text, b.x, -80)->addComponent<Backscreen_Handler>()->button = b.kind;
+    // The next three adverts of slot 1, the ones the garage does not show.
+    const struct {
+        const char* name;
+        int offset;
+        float x;
+    } adverts[] = {{"ias_slot1_offset1", 1, -250}, {"ias_slot1_offset2", 2, 0}, {"ias_slot1_offset3", 3, 250}};
+    for (const auto& a : adverts) crossPromotionView(a.name, p, 1, a.offset, 200, 100, a.x, 15, 3);
     return p;
 }
 
@@ -183,9 +195,24 @@ void placeholderScreen(GameObject* menus, GameObject* root, const char* name, co
     menu->setActive(false);
 }
 
+// The garage's cross-promotion slots 1 and 2 (the next advert of each), in
+// its lower corners.
+void garageAdverts(GameObject* garage, GameObject* root) {
+    const struct {
+        const char* name;
+        int slot;
+        float relX, left, right;
+    } slots[] = {{"ias_slot1", 1, 0.0f, 24, 344}, {"ias_slot2", 2, 1.0f, -344, -24}};
+    for (const auto& s : slots) {
+        GameObject* view = crossPromotionView(s.name, garage, s.slot, 0, 320, 160, 0, 0, 2);
+        view->getComponent<engine::UITexture>()->setAnchor(root, s.relX, s.left, 0.0f, 24, s.relX, s.right, 0.0f, 184);
+    }
+}
+
 void buildScreens(GameObject* root) {
     GameObject* menus = buildMenus(root);
     placeholderScreen<Quib_Purchase>(menus, root, "quib_purchase", "[FFFFFF]Garage[-]");
+    garageAdverts(menus->transform()->find("quib_purchase")->gameObject(), root);
     placeholderScreen<Quib_Select>(menus, root, "quib_select", "[FFFFFF]Choose a race[-]");
     placeholderScreen<Quib_MissionStart>(menus, root, "quib_missionstart", "[FFFFFF]Get ready[-]");
     placeholderScreen<Quib_Eval>(menus, root, "quib_eval", "[FFFFFF]Results[-]");
@@ -218,6 +245,7 @@ void buildUi() {
     rooter->ComboText_Prefab = combo;
     for (GameObject* p : {loading, quit, levelEnd, hud, bonus, combo}) p->setActive(false);
     buildScreens(root);
+    buildToastLine(root);
 }
 
 void buildManagers() {
@@ -233,6 +261,13 @@ void buildManagers() {
     managers->addComponent<PersonalisationManager>();
     managers->addComponent<RatingPopupManager>();
     managers->addComponent<ClickLockManager>();
+    // The publisher services: analytics (with messaging), the store, then
+    // cross-promotion, which waits for the store to be known.
+    managers->addComponent<FirebaseManager>();
+    managers->addComponent<CrossPlatformManager>(serviceSettings().store);
+    auto* ias = managers->addComponent<IAS_Manager>();
+    ias->feedServers = serviceSettings().feedServers;
+    ias->imageHosts = serviceSettings().imageHosts;
     buildSound(managers);
     // Last: its start shows the loading menu, with every other manager in place.
     managers->addComponent<GameManager>();
