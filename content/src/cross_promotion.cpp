@@ -24,8 +24,9 @@ engine::GameObject* crossPromotionView(const std::string& name, engine::GameObje
 
 engine::GameObject* buildToastLine(engine::GameObject* uiRoot) {
     engine::GameObject* panel = widgets::panel("Toast_Panel", uiRoot, kToastPanelDepth);
-    engine::UITexture* strip = widgets::rect("strip", panel, engine::Color(0.05f, 0.05f, 0.08f, 0.88f), 1000, 56, 0, 0, 0);
-    strip->setAnchor(uiRoot, 0.5f, -500, 0.0f, 40, 0.5f, 500, 0.0f, 96);
+    engine::UITexture* strip = widgets::rect("strip", panel, engine::Color(0.05f, 0.05f, 0.08f, 0.88f), 760, 56, 0, 0, 0);
+    // Between the garage's advert corners, clear of the bottom edge.
+    strip->setAnchor(uiRoot, 0.5f, -380, 0.0f, 40, 0.5f, 380, 0.0f, 96);
     engine::UILabel* text = widgets::label("text", strip->gameObject(), "", 26, 0, 0, 1);
     text->setSupportEncoding(false);
     text->setColor(engine::Color::white);
