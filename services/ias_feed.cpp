@@ -287,7 +287,10 @@ MergeOutcome FeedMerger::mergeNext() {
     const int slotIndex = GetSlotIndex(model_, feed_, number);
     if (slotIndex < 0) return fail("IAS failed to get slotDataIndex", "Failed to get slotDataIndex!");
     AdSlotData& slot = feed.slotInts[size_t(slotIndex)];
-    if (!GetAdDataByChar(model_, feed_, number, letter)) slot.advert.emplace_back(letter);
+    if (!GetAdDataByChar(model_, feed_, number, letter)) {
+        // Named from the start: an entry skipped below leaves its record behind.
+        slot.advert.emplace_back(letter).fileName = AdFileName(number, letter, "");
+    }
 
     // The rotation survives a feed update: the slot at the same place keeps its position.
     const IASModel& inUse = *inUse_;

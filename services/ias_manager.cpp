@@ -1,9 +1,6 @@
 #include "services/ias_manager.h"
 
 #include <algorithm>
-#include <atomic>
-#include <cstring>
-#include <thread>
 
 #include "engine/core/log.h"
 #include "engine/core/main_thread_queue.h"
@@ -14,6 +11,7 @@
 #include "engine/services/data_files.h"
 #include "engine/services/image_decoder.h"
 #include "engine/services/platform_services.h"
+#include "services/cached_image.h"
 #include "services/cross_platform_manager.h"
 #include "services/firebase_analytics_manager.h"
 #include "services/jar_loader.h"
@@ -45,50 +43,7 @@ std::string printable(std::string_view s) {
     return out;
 }
 
-// Decoded images arrive with their first row at the top; textures keep row 0 at the bottom.
-std::vector<engine::Color32> bottomUpPixels(const engine::RgbaImage& image) {
-    std::vector<engine::Color32> pixels(size_t(image.width) * size_t(image.height));
-    const size_t rowBytes = size_t(image.width) * 4;
-    for (int y = 0; y < image.height; ++y)
-        std::memcpy(&pixels[size_t(image.height - 1 - y) * size_t(image.width)], &image.pixels[size_t(y) * rowBytes],
-                    rowBytes);
-    return pixels;
-}
-
 }  // namespace
-
-// A cached image read and decoded on a worker, so that a large file never
-// stalls a frame; the main thread only wraps the finished pixels in a texture.
-struct IAS_Manager::CachedImage {
-    std::atomic<bool> finished{false};
-    bool readFailed = false;
-    bool decodeFailed = false;
-    std::string error;
-    int width = 0;
-    int height = 0;
-    std::vector<engine::Color32> pixels;
-    std::thread worker;
-
-    explicit CachedImage(std::string name) {
-        worker = std::thread([this, name = std::move(name)] {
-            auto bytes = engine::DataFiles::read(name, &error);
-            if (!bytes) {
-                readFailed = true;
-            } else if (auto image = engine::ImageDecoder::decodeRgba(*bytes, &error)) {
-                width = image->width;
-                height = image->height;
-                pixels = bottomUpPixels(*image);
-            } else {
-                decodeFailed = true;
-            }
-            finished.store(true, std::memory_order_release);
-        });
-    }
-    ~CachedImage() {
-        if (worker.joinable()) worker.join();
-    }
-    bool done() const { return finished.load(std::memory_order_acquire); }
-};
 
 // --- start-up ----------------------------------------------------------------------
 
@@ -184,6 +139,9 @@ engine::Routine IAS_Manager::DownloadIASData(bool cachedModelLoaded) {
 
     for (size_t j = 0; j < jsonUrls.size(); ++j) {
         engine::HttpRequestHandle request = http.getText(ias::ConvertToSecureProtocol(jsonUrls[j]));
+        // Waits whose predicate holds a shared pointer are made before they are
+        // awaited: GCC 12 destroys a temporary of a co_await operand twice, which
+        // would release the request (or a decode job) under the routine.
         auto answered = engine::waitUntil([request] { return request->isDone(); });
         co_await answered;
         const std::string error = request->error();
@@ -254,9 +212,6 @@ void IAS_Manager::DownloadAdTexture(int jsonFileId, int wantedSlotInt) {
 }
 
 // --- images ---------------------------------------------------------------------------
-// Waits whose predicate holds a shared pointer are made before they are
-// awaited: GCC 12 destroys a temporary of a co_await operand twice, which
-// would release the request (or the decode job) under the routine.
 // Across every wait the advert is looked up again by feed, slot and letter: a
 // feed update may replace the model meanwhile (the new record then gets the
 // result), and an advert the update withdrew drops it.
@@ -313,25 +268,22 @@ engine::Routine IAS_Manager::imageRoutine(int feed, int slot) {
                 }
                 extraLog("Cached file exists for " + where);
                 co_await engine::nextFrame();
-                auto job = std::make_shared<CachedImage>(cacheName);
+                auto job = std::make_shared<CachedImageLoad>(cacheName);
                 auto decoded = engine::waitUntil([job] { return job->done(); });
                 co_await decoded;
                 if (!(ad = find(c))) continue;
-                if (job->readFailed || job->decodeFailed) {
-                    if (job->readFailed) {
+                if (job->readFailed() || job->decodeFailed()) {
+                    if (job->readFailed()) {
                         extraLog("IAS Failed to load cached file " + where);
-                        FirebaseAnalyticsManager::LogError("IAS failed to load cached file - " + job->error);
+                        FirebaseAnalyticsManager::LogError("IAS failed to load cached file - " + job->error());
                     }
                     ad->isTextureFileCached = false;
                     ad->isDownloading = false;
                     SaveIASData(false);
                     co_return;
                 }
-                auto texture = std::make_shared<engine::Texture2D>(job->width, job->height, std::move(job->pixels));
-                texture->name = cacheName;
-                texture->wrapMode = engine::TextureWrapMode::Clamp;
                 extraLog("Ad texture added for " + where);
-                complete(*ad, std::move(texture));
+                complete(*ad, job->takeTexture(cacheName));
             } else {
                 extraLog("Starting ad download of " + package + " " + where + " (NOT CACHED)");
                 const std::string url = ad->imgUrl;
@@ -357,9 +309,7 @@ engine::Routine IAS_Manager::imageRoutine(int feed, int slot) {
                         co_return;
                     }
                     const engine::RgbaImage& image = *request->image();
-                    auto texture = std::make_shared<engine::Texture2D>(image.width, image.height, bottomUpPixels(image));
-                    texture->name = cacheName;
-                    texture->wrapMode = engine::TextureWrapMode::Clamp;
+                    auto texture = advertTexture(image.width, image.height, bottomUpPixels(image), cacheName);
                     ad->isTextureFileCached = true;
                     SaveIASData(false);
                     complete(*ad, std::move(texture));

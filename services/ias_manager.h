@@ -113,8 +113,6 @@ public:
     static void resetStatics();
 
 private:
-    struct CachedImage;
-
     void OnStoreInitializeFinished();
     engine::Routine waitThenSetUp();
     void SetUp();

@@ -34,7 +34,7 @@ void AdData::write(BinaryWriter& w) const {
 }
 
 bool AdData::read(BinaryReader& r) {
-    const uint32_t n = uint32_t(ias::kMaxTextLength);
+    const uint32_t n = uint32_t(ias::kMaxStoredTextLength);
     int32_t texture = -1;
     return engine::readRecord(r, [&] {
         bool good = r.readChar16(slotChar) && r.readString(fileName, n) && r.readBool(isTextureFileCached) &&
@@ -111,7 +111,23 @@ void toStoredForm(IASModel& model) {
                 ad.isDownloading = false;
                 ad.lastUpdated = 0;
                 ad.fileName = AdFileName(slot.slotInt, ad.slotChar, ExtensionOf(ad.fileName));
+                ad.imgUrl = ConvertToSecureProtocol(ad.imgUrl);
+                ad.adUrl = ConvertToSecureProtocol(ad.adUrl);
             }
+}
+
+// Made secure, a link grows; one that no longer fits would not read back.
+bool fitsStoredForm(const IASModel& model, std::string& why) {
+    for (const AdJsonFileData& feed : model)
+        for (const AdSlotData& slot : feed.slotInts)
+            for (const AdData& ad : slot.advert)
+                for (const std::string* text : {&ad.imgUrl, &ad.adUrl, &ad.packageName})
+                    if (text->size() > kMaxStoredTextLength) {
+                        why = "slot " + std::to_string(slot.slotInt) + " has a text of " +
+                              std::to_string(text->size()) + " bytes";
+                        return false;
+                    }
+    return true;
 }
 
 // The checks a stored model must pass; the first fault is named.
@@ -293,9 +309,13 @@ std::vector<uint8_t> SerialiseIASModel(const IASModel& model, std::string* error
 }
 
 std::string EncodeIASData(const IASModel& model, std::string* error) {
-    IASModel copy = DeepCopyAsJsonFileData(model);
+    IASModel copy = model;
     toStoredForm(copy);
     std::string why;
+    if (!fitsStoredForm(copy, why)) {
+        if (error) *error = why;
+        return {};
+    }
     std::vector<uint8_t> bytes = SerialiseIASModel(copy, &why);
     if (bytes.empty()) {
         if (error) *error = why.empty() ? "no bytes written" : why;
@@ -316,6 +336,10 @@ std::optional<IASModel> DecodeIASBytes(std::span<const uint8_t> bytes, std::stri
         return std::nullopt;
     }
     toStoredForm(stored.feeds);
+    if (!fitsStoredForm(stored.feeds, why)) {
+        if (error) *error = why;
+        return std::nullopt;
+    }
     ClampSlotPositions(stored.feeds);
     return std::move(stored.feeds);
 }

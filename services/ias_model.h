@@ -84,8 +84,10 @@ namespace ias {
 
 inline constexpr char16_t kFirstLetter = u'a';  // slotIdDecimalOffset: 97
 inline constexpr int kMaxLetters = 26;
-// Longest text a feed or a stored model may carry in one field.
+// Longest text a feed may carry in one field.
 inline constexpr size_t kMaxTextLength = 2048;
+// Longest text of a stored model's field (a feed's text made secure grows by one).
+inline constexpr size_t kMaxStoredTextLength = 4096;
 inline constexpr const char* kSchemaId = "IASAdvertData";
 inline constexpr uint32_t kSchemaVersion = 1;
 
@@ -162,7 +164,7 @@ enum class DecodeFault { None, Base64, Model };
 std::string EncodeIASData(const IASModel& model, std::string* error = nullptr);
 // The stored text back to a model, checked: a bad header or length, a letter
 // outside a-z, duplicate slots or letters, a slot number of 0 or less, or a
-// text over kMaxTextLength are refused. The run-time state is cleared, file
+// text over kMaxStoredTextLength are refused. The run-time state is cleared, file
 // names are derived again from slot, letter and extension, and positions
 // outside their slot read 0. On failure *fault says which stage refused it.
 std::optional<IASModel> DecodeIASData(std::string_view text, std::string* error = nullptr,
