@@ -4,7 +4,9 @@
 
 #include "engine/core/main_thread_queue.h"
 #include "engine/services/platform_services.h"
+#include "engine/scene/application.h"
 #include "services/firebase_manager.h"
+#include "services/rating_popup_manager.h"
 #include "tests/services/game_services_fixture.h"
 
 namespace {
@@ -115,4 +117,24 @@ TEST_F(StoreTest, ThePortalBuildIsReadyWhenItsServiceAnswersAndALateListenerIsTo
     frames(2);
     EXPECT_EQ(late, 1);
     EXPECT_EQ(finished, 1);
+}
+
+TEST_F(StoreTest, StoreLinksOpenThePageOrTellThePlayerWhereToSearch) {
+    engine::Application::setIdentity({"com.tamber.citydrive", "1.0.0", "City Drive", "Tamber"});
+    engine::PlatformServices::urlOpener().setAllowedHosts({"play.google.com"});
+    create(AndroidStore::GooglePlay);
+    auto* links = engine::GameObject::create("links")->addComponent<RatingPopupManager>();
+    links->OpenRateLinkURL();
+    EXPECT_TRUE(log().contains("Opening URL: https://play.google.com/store/apps/details?id=com.tamber.citydrive"));
+    // No more-games page is known to this build: the toast is the answer.
+    links->OpenMoreGamesLink();
+    EXPECT_TRUE(log().contains("Toast: Search Tamber on the Google Play Store to find more of our games!"));
+
+    CrossPlatformManager* portalStore = portalBuild(std::string(R"({"udpStore":"QooApp"})"));
+    (void)portalStore;
+    engine::Application::setIdentity({"com.tamber.citydrive", "1.0.0", "City Drive", "Tamber"});
+    links = engine::GameObject::create("links")->addComponent<RatingPopupManager>();
+    links->OpenRateLinkURL();
+    EXPECT_TRUE(log().contains(
+        "Toast: Search City Drive on the QooApp Game Store to leave a rating!\nYour ratings help us out a lot!"));
 }
