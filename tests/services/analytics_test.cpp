@@ -154,8 +154,7 @@ TEST_F(AnalyticsTest, CallsBeforeReadyAreSentAfterAppOpenInOrderOneFrameLater) {
 }
 
 TEST_F(AnalyticsTest, ParkedCallsAreCappedWhenTheSdkNeverGetsReady) {
-    restart();
-    analytics().sdk().setDependencyResult(engine::DependencyStatus::UnavailableMissing);
+    analytics().sdk().setDependencyResult(engine::DependencyStatus::UnavailableMissing, std::chrono::seconds(1));
     createManager();
     int done = 0;
     FirebaseManager::OnFirebaseInitialisationDone.subscribe([&] { ++done; });

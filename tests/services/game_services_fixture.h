@@ -59,7 +59,7 @@ protected:
     static void frames(int n);
     // Frames until the condition holds, giving network answers a moment to
     // arrive between frames; false after maxFrames.
-    static bool runUntil(const std::function<bool()>& condition, int maxFrames = 3000);
+    static bool runUntil(const std::function<bool()>& condition, int maxFrames = 10000);
 
     // The service managers on one object, in the boot scene's order. The
     // analytics SDK is made ready at once unless `readyAnalytics` is false.

@@ -111,9 +111,10 @@ TEST(IASFeed, EntriesMergeOnePerStepAndBadOnesAreSkipped) {
     const std::string tooLong(2049, 'x');
     Merged m = merge(feed({entry("1a"), entry("1b"), "17", R"({"slotid":5})", R"({"adurl":"x"})",
                            R"({"slotid":"1c","active":"yes"})", R"({"slotid":"1d","imgurl":")" + tooLong + R"("})",
-                           entry("0a"), R"({"slotid":"2a","updatetime":1.5,"active":true})", entry("2b", 7)}));
+                           entry("0a"), R"({"slotid":"2a","updatetime":1.5,"active":true})", entry("2b", 7),
+                           R"({"slotid":"3a","updatetime":"12","active":true,"adurl":"a","imgurl":"b"})"}));
     ASSERT_FALSE(m.failure);
-    EXPECT_EQ(m.mergedSteps, 3);   // 1a, 1b, 2b
+    EXPECT_EQ(m.mergedSteps, 4);   // 1a, 1b, 2b, 3a
     EXPECT_EQ(m.skippedSteps, 7);  // six malformed, slot 0
     EXPECT_EQ(m.extra.size(), 6u);
     for (const std::string& line : m.extra) EXPECT_EQ(line.rfind("Missing slot parameter! ", 0), 0u) << line;
@@ -124,6 +125,9 @@ TEST(IASFeed, EntriesMergeOnePerStepAndBadOnesAreSkipped) {
     ASSERT_NE(withoutLinks, nullptr);
     EXPECT_FALSE(withoutLinks->isActive);
     EXPECT_EQ(ias::GetAdSlotData(m.model, 0, 0), nullptr);
+    // A stamp that is not a whole number reads 0.
+    EXPECT_EQ(ias::GetAdDataByChar(m.model, 0, 3, u'a')->newUpdateTime, 0);
+    EXPECT_EQ(ias::GetAdDataByChar(m.model, 0, 2, u'b')->newUpdateTime, 7);
     EXPECT_EQ(ias::GetAdDataByChar(m.model, 0, 1, u'c'), nullptr);
 }
 

@@ -161,6 +161,11 @@ TEST_F(IASManagerTest, AFailedFeedKeepsTheModelAndSavesNothing) {
         EXPECT_EQ(IAS_Manager::Instance->advertData().size(), 1u) << c.name;
         EXPECT_EQ(IAS_Manager::Instance->advertData()[0].slotInts.size(), 1u) << c.name;
         EXPECT_EQ(engine::PlayerPrefs::getString("IASAdvertData"), stored) << c.name;
+        // The cached adverts' images failed too (the server has none): no
+        // advert is left marked as downloading.
+        EXPECT_TRUE(runUntil([&] { return crashLineStarts("IAS image download error - "); })) << c.name;
+        for (const AdData& ad : IAS_Manager::Instance->advertData()[0].slotInts[0].advert)
+            EXPECT_FALSE(ad.isDownloading) << c.name << " " << char(ad.slotChar);
     }
 }
 
@@ -264,7 +269,10 @@ TEST_F(IASManagerTest, ViewsShowReadyAdvertsReportImpressionsAndPickAgainOnAForc
 }
 
 TEST_F(IASManagerTest, AnalyticsTextsAreCutAndBlacklistedSlotsNeverMove) {
-    server->serve("/ad/1.json", 200, feedOf({{"1a"}, {"2a"}, {"2b"}}, false));
+    Ad withdrawn("3a"), self("3b");
+    withdrawn.active = false;
+    self.package = "com.tamber.citydrive";
+    server->serve("/ad/1.json", 200, feedOf({{"1a"}, {"2a"}, {"2b"}, withdrawn, self}, false));
     start(AndroidStore::GooglePlay, [](IAS_Manager& ias) { ias.blacklistedSlots = {2}; });
     ASSERT_TRUE(runUntil([&] { return log().contains("IAS Done"); }));
     IAS_Manager::Instance->bundleId = "com.tamber.abcdefghijklmnopqrs";  // 30 characters
@@ -274,6 +282,13 @@ TEST_F(IASManagerTest, AnalyticsTextsAreCutAndBlacklistedSlotsNeverMove) {
     IAS_Manager::OnClick(package, true);
     EXPECT_TRUE(analytics().hasEvent("ias_impression", "com_tamber_abcdefghijklmnop_main_", std::string(40, 'p')));
     EXPECT_TRUE(analytics().hasEvent("ias_click", "com_tamber_abcdefghijklmnop_backscreen_", std::string(40, 'p')));
+
+    // Slot 3 has nothing to show: the walk lands on an advert all the same,
+    // but no query answers the withdrawn advert or this game's own.
+    EXPECT_NE(ias::GetSlotChar(IAS_Manager::Instance->advertData(), 0, 3, 0), 0);
+    EXPECT_EQ(IAS_Manager::GetAdURL(0, 3, 0), "");
+    EXPECT_EQ(IAS_Manager::GetAdPackageName(0, 3, 0), "");
+    EXPECT_FALSE(IAS_Manager::IsAdReady(0, 3, 0));
 
     const int before = position(2);
     log().clear();

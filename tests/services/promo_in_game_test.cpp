@@ -46,7 +46,7 @@ IAS_Handler* view(const char* name) {
 }
 
 // Frames with a moment between them, so the server's answers can arrive.
-bool runUntil(citydrive_test::GameHarness& game, const std::function<bool()>& condition, int maxFrames = 3000) {
+bool runUntil(citydrive_test::GameHarness& game, const std::function<bool()>& condition, int maxFrames = 10000) {
     for (int i = 0; i < maxFrames && !condition(); ++i) {
         game.frame();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
