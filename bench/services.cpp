@@ -17,7 +17,7 @@
 #include "engine/core/log.h"
 #include "engine/core/paths.h"
 #include "engine/services/data_files.h"
-#include "engine/services/image_decoder.h"
+#include "engine/core/image_decoder.h"
 #include "services/cached_image.h"
 #include "services/ias_feed.h"
 #include "services/ias_model.h"

@@ -11,7 +11,7 @@
 
 #include "engine/math/color.h"
 #include "engine/render/texture.h"
-#include "engine/services/image_decoder.h"
+#include "engine/core/image_decoder.h"
 
 class CachedImageLoad {
 public:

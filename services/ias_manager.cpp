@@ -9,7 +9,7 @@
 #include "engine/scene/application.h"
 #include "engine/scene/game_object.h"
 #include "engine/services/data_files.h"
-#include "engine/services/image_decoder.h"
+#include "engine/core/image_decoder.h"
 #include "engine/services/platform_services.h"
 #include "services/cached_image.h"
 #include "services/cross_platform_manager.h"

@@ -1,7 +1,7 @@
 #pragma once
 // Draws the mesh of the MeshFilter on the same object with its materials.
 
-#include "engine/render/mesh.h"
+#include "engine/scene/mesh.h"
 #include "engine/render/renderer.h"
 
 namespace engine {

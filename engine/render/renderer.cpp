@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/render/mesh.h"
+#include "engine/scene/mesh.h"
 
 namespace engine {
 namespace {

@@ -218,9 +218,9 @@ TEST_F(IASManagerTest, ViewsShowReadyAdvertsReportImpressionsAndPickAgainOnAForc
     start();
     engine::GameObject* root = engine::GameObject::create("UI Root");
     root->addComponent<engine::UIRoot>()->manualHeight = 720;
-    IAS_Handler* main1 = crossPromotionView("main1", root, 1, 0, 200, 100, -300, 0, 1)->getComponent<IAS_Handler>();
-    IAS_Handler* back2 = crossPromotionView("back2", root, 1, 2, 200, 100, 0, 0, 1)->getComponent<IAS_Handler>();
-    IAS_Handler* main2 = crossPromotionView("main2", root, 2, 0, 200, 100, 300, 0, 1)->getComponent<IAS_Handler>();
+    IAS_Handler* main1 = crossPromotionView("main1", root, 1, 0, {.x = -300, .w = 200, .h = 100, .depth = 1})->getComponent<IAS_Handler>();
+    IAS_Handler* back2 = crossPromotionView("back2", root, 1, 2, {.x = 0, .w = 200, .h = 100, .depth = 1})->getComponent<IAS_Handler>();
+    IAS_Handler* main2 = crossPromotionView("main2", root, 2, 0, {.x = 300, .w = 200, .h = 100, .depth = 1})->getComponent<IAS_Handler>();
     // Before the set-up, no advert anywhere.
     EXPECT_FALSE(main1->isTextureAssigned);
     IAS_Manager::RefreshBanners(0, 1, true);
