@@ -294,7 +294,7 @@ engine::Routine IAS_Manager::imageRoutine(int feed, int slot) {
                 } else {
                     engine::HttpRequestHandle request = engine::PlatformServices::http().getImage(url);
                     auto answered = engine::waitUntil([request] { return request->isDone(); });
-        co_await answered;
+                    co_await answered;
                     // Gone with a feed update: the result is dropped.
                     if (!(ad = find(c))) continue;
                     if (!request->succeeded() || !request->image()) {
