@@ -1,6 +1,7 @@
 #include "content/src/scene_the_crazy.h"
 
 #include "content/src/city/city.h"
+#include "content/src/city/city_dressing.h"
 
 #include <vector>
 
@@ -117,5 +118,5 @@ void registerSceneTheCrazy() {
     engine::SceneManager::registerScene("scene_TheCrazy", 1,
                                         std::vector<engine::SceneManager::BuildStep>{
                                             buildGround, buildGarage, buildCamera, buildCityGeometry,
-                                            addFallbackRestorePoints});
+                                            addFallbackRestorePoints, buildCityDressing});
 }

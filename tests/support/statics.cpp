@@ -25,7 +25,14 @@
 #include "engine/ui/ui_system.h"
 #include "hud/minimap_manager.h"
 #include "hud/mobile_hud_handler.h"
+#include "core/debug_logger.h"
+#include "core/debug_tools.h"
+#include "core/gameplay_settings.h"
+#include "hud/instructor.h"
+#include "hud/minimap_camera.h"
 #include "menus/quib_detect.h"
+#include "menus/quib_settings.h"
+#include "races/race_selector_manager.h"
 #include "menus/quib_eval.h"
 #include "menus/quib_loading.h"
 #include "menus/quib_manager.h"
@@ -118,6 +125,15 @@ void resetAllStatics() {
     RealSky::resetStatics();
     MaterialSwitcher::resetStatics();
     Billboarder::resetStatics();
+    BillboardManager::resetStatics();
+    KSwitch::resetStatics();
+    Quib_Settings::resetStatics();
+    SetSensitivity::resetStatics();
+    DebugLogger::resetStatics();
+    ClearSettings::resetStatics();
+    Instructor::resetStatics();
+    MinimapCamera::resetStatics();
+    RaceSelectorManager::resetStatics();
 }
 
 }  // namespace citydrive_test
