@@ -39,6 +39,10 @@ struct RegistryState {
     std::vector<std::unique_ptr<Component>> deadComponents;
     std::vector<PendingDestroy> pendingDestroys;
     std::vector<Handle<Component>> pendingStarts;
+    // What the next flush must compact: a frame in which nothing was
+    // destroyed leaves the stores alone instead of sweeping every object.
+    std::vector<GameObject*> objectsWithHoles;  // null component slots
+    bool storeHasHoles = false;
 };
 
 RegistryState& state() {
@@ -300,8 +304,10 @@ void SceneRegistry::destroyNow(GameObject* root, bool callbacks) {
     auto& s = state();
     for (GameObject* g : tree) {
         auto& store = g->template_ ? s.templates : s.objects;
-        if (g->registryIndex_ < store.size() && store[g->registryIndex_].get() == g)
+        if (g->registryIndex_ < store.size() && store[g->registryIndex_].get() == g) {
             s.deadObjects.push_back(std::move(store[g->registryIndex_]));
+            s.storeHasHoles = true;
+        }
     }
 }
 
@@ -327,6 +333,7 @@ void SceneRegistry::destroyNow(Component* c) {
     for (auto& slot : go->components_)
         if (slot.get() == c) {
             state().deadComponents.push_back(std::move(slot));
+            if (!go->hasNullComponents_) state().objectsWithHoles.push_back(go);
             go->hasNullComponents_ = true;
             break;
         }
@@ -376,6 +383,12 @@ void SceneRegistry::destroyUnkept() {
 
 void SceneRegistry::flushGraveyard() {
     auto& s = state();
+    // Before any object is freed: the list may name objects destroyed since.
+    for (GameObject* go : s.objectsWithHoles) {
+        std::erase_if(go->components_, [](const std::unique_ptr<Component>& c) { return !c; });
+        go->hasNullComponents_ = false;
+    }
+    s.objectsWithHoles.clear();
     // Freeing may run destructors that drop handles; nothing here calls back into the scene.
     while (!s.deadObjects.empty() || !s.deadComponents.empty()) {
         auto objs = std::move(s.deadObjects);
@@ -385,15 +398,13 @@ void SceneRegistry::flushGraveyard() {
         comps.clear();
         objs.clear();
     }
+    if (!s.storeHasHoles) return;
+    s.storeHasHoles = false;
     for (auto* store : {&s.objects, &s.templates}) {
         size_t w = 0;
         for (size_t r = 0; r < store->size(); ++r) {
             if (!(*store)[r]) continue;
             GameObject* go = (*store)[r].get();
-            if (go->hasNullComponents_) {
-                std::erase_if(go->components_, [](const std::unique_ptr<Component>& c) { return !c; });
-                go->hasNullComponents_ = false;
-            }
             go->registryIndex_ = w;
             if (w != r) (*store)[w] = std::move((*store)[r]);
             ++w;
