@@ -48,6 +48,16 @@ int MeshRenderer::drawCount(const RenderView&) {
     return mesh ? meshDrawCount(*mesh) : 0;
 }
 
+const Mesh* MeshRenderer::staticBatchMesh() const {
+    const Mesh* mesh = currentMesh();
+    return mesh && !mesh->isDynamic() ? mesh : nullptr;
+}
+
+uint64_t MeshRenderer::contentStamp() const {
+    const Mesh* mesh = currentMesh();
+    return mesh ? (mesh->id() << 24) ^ mesh->version() : 0;
+}
+
 Bounds SkinnedMeshRenderer::bounds() const {
     if (!sharedMesh) return Bounds(transform()->position(), Vector3::zero);
     return transformBounds(sharedMesh->bounds(), transform()->localToWorldMatrix());

@@ -19,6 +19,8 @@ public:
     bool canStayStatic() const override;
     void collect(const RenderView& view, std::vector<DrawItem>& out) override;
     int drawCount(const RenderView& view) override;
+    const Mesh* staticBatchMesh() const override;
+    uint64_t contentStamp() const override;
 
 private:
     const Mesh* currentMesh() const;

@@ -78,6 +78,9 @@ public:
     // False when the backend needs only the counts of a pass, not its draw
     // items: culling still runs (visibility, counts) but no list is built.
     virtual bool wantsDrawLists() const { return true; }
+    // True when draws of still scenery should come merged into static
+    // batches (fewer, larger draws): for backends that put pixels on a screen.
+    virtual bool wantsStaticBatches() const { return drawsPixels(); }
 
     virtual void beginFrame() = 0;
     virtual void drawCamera(const CameraPass& pass) = 0;

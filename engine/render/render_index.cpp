@@ -106,6 +106,10 @@ void RenderIndex::moved(Renderer* r) {
     state().queued.push_back(r);
 }
 
+void RenderIndex::contentChanged(Renderer* r) {
+    if (r->tile_) ++r->tile_->version;
+}
+
 void RenderIndex::place(Renderer* r) {
     auto& s = state();
     const Bounds& b = r->placedBounds_;
@@ -130,7 +134,9 @@ void RenderIndex::place(Renderer* r) {
     }
     r->tile_ = tile;
     r->slot_ = static_cast<int>(tile->members.size());
+    r->placedContent_ = r->contentStamp();
     tile->members.push_back(r);
+    ++tile->version;
     ++s.tiled;
     ++s.version;
     // Told of every move of the transform or of anything above it.
@@ -149,6 +155,7 @@ void RenderIndex::unplace(Renderer* r, bool transformAlive) {
     list[i]->slot_ = r->slot_;
     list.pop_back();
     tile->stale_ = true;
+    ++tile->version;
     r->tile_ = nullptr;
     r->slot_ = -1;
     --s.tiled;
@@ -186,7 +193,14 @@ void RenderIndex::refresh() {
         for (RenderTile* tile : s.tiles) tiled.insert(tiled.end(), tile->members.begin(), tile->members.end());
         for (Renderer* r : tiled) {
             Bounds b = r->bounds();
-            if (r->canStayStatic() && finite(b) && same(b, r->placedBounds_)) continue;
+            if (r->canStayStatic() && finite(b) && same(b, r->placedBounds_)) {
+                uint64_t content = r->contentStamp();
+                if (content != r->placedContent_) {
+                    r->placedContent_ = content;
+                    ++r->tile_->version;
+                }
+                continue;
+            }
             unplace(r, true);
             r->placedBounds_ = b;
             if (r->canStayStatic() && finite(b))

@@ -11,7 +11,7 @@
 // the same bounds for kSettleFrames render phases settles into a tile again
 // (a parked car, a city block built and positioned over several frames).
 // An edit of a non-dynamic mesh (Mesh::staticEditStamp) makes the next update
-// re-check the bounds of every tiled renderer, once.
+// re-check the bounds and mesh of every tiled renderer, once.
 //
 // Renderers register themselves (Renderer::onEnable / onDisable); the render
 // system calls update() once per render phase and reads the tiles and the
@@ -30,6 +30,10 @@ class Renderer;
 struct RenderTile {
     int x = 0, z = 0;
     std::vector<Renderer*> members;
+    // Moves whenever a member joins, leaves, or changes what it draws (its
+    // mesh, its materials): what was built from the members (static batches)
+    // is good while it holds.
+    uint64_t version = 1;
     // Covers every member's bounds; after removals it may be larger than
     // needed until it is recomputed (lazily, by bounds()).
     const Bounds& bounds();
@@ -51,6 +55,8 @@ public:
     static void remove(Renderer* renderer, bool transformAlive = true);
     // From a tiled renderer's transform listener: leaves its tile at the next update.
     static void moved(Renderer* renderer);
+    // A renderer's materials changed: its tile's content version moves.
+    static void contentChanged(Renderer* renderer);
 
     // Applies queued moves and mesh edits. Cheap when nothing changed; may be
     // called any number of times in a frame.

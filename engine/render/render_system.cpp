@@ -64,6 +64,7 @@ RenderSystem::RenderSystem(std::unique_ptr<RenderBackend> backend) : backend_(st
 }
 
 RenderSystem::~RenderSystem() {
+    batches_.clear();
     if (current == this) current = nullptr;
     if (RenderBackend::active() == backend_.get()) RenderBackend::setActive(nullptr);
 }
@@ -127,9 +128,25 @@ CameraPass RenderSystem::buildPass(Camera& camera) {
 
     RenderIndex::refresh();
     TileView& tiles = tileView(camera, viewProjection, frustum, view);
+    const bool batching = lists && backend_->wantsStaticBatches();
+    if (batching) {
+        for (RenderTile* tile : tiles.seenTiles) {
+            const std::vector<StaticBatches::Batch>* batches = batches_.forTile(tile);
+            if (!batches) continue;
+            for (const StaticBatches::Batch& b : *batches) {
+                if (b.layer < 0 || b.layer > 31 || !((mask >> b.layer) & 1u) || !frustum.intersects(b.bounds)) continue;
+                DrawItem item;
+                item.mesh = b.mesh.get();
+                item.material = b.material.get();
+                item.sortDepth = Vector3::dot(b.bounds.center - view.position, view.forward);
+                item.queue = b.material->renderQueue();
+                pass.items.push_back(item);
+            }
+        }
+    }
     for (Renderer* renderer : tiles.visible) {
         renderer->setVisible(true);
-        if (lists) renderer->collect(view, pass.items);
+        if (lists && !(batching && StaticBatches::covers(renderer))) renderer->collect(view, pass.items);
     }
     int draws = tiles.draws;
     for (Renderer* renderer : RenderIndex::moving()) {
@@ -171,12 +188,14 @@ RenderSystem::TileView& RenderSystem::tileView(const Camera& camera, const Matri
     tv.layerStamp = layers;
     tv.materialStamp = materials;
     tv.visible.clear();
+    tv.seenTiles.clear();
     tv.draws = 0;
     const uint32_t mask = static_cast<uint32_t>(camera.cullingMask);
     for (RenderTile* tile : RenderIndex::tiles()) {
         if (tile->members.empty()) continue;
         Frustum::Overlap overlap = frustum.classify(tile->bounds());
         if (overlap == Frustum::Overlap::Outside) continue;
+        const size_t before = tv.visible.size();
         for (Renderer* renderer : tile->members) {
             int layer = renderer->gameObject()->layer();
             if (layer < 0 || layer > 31 || !((mask >> layer) & 1u)) continue;
@@ -184,6 +203,7 @@ RenderSystem::TileView& RenderSystem::tileView(const Camera& camera, const Matri
             tv.visible.push_back(renderer);
             tv.draws += renderer->drawCount(view);
         }
+        if (tv.visible.size() != before) tv.seenTiles.push_back(tile);
     }
     return tv;
 }
@@ -199,6 +219,7 @@ void RenderSystem::render() {
     // Every renderer's isVisible() now refers to this phase: none is visible until culled.
     Renderer::beginRenderFrame();
     RenderIndex::update();
+    batches_.beginFrame(Renderer::renderFrame());
 
     backend_->beginFrame();
     std::vector<Camera*> cameras = Camera::allCameras();

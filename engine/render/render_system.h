@@ -11,7 +11,8 @@
 // camera sees of the tiles is kept between frames and reused while the
 // camera, the tiles, layers and materials are as they were, so a still camera
 // over a still city pays nothing for the city. A backend that takes no draw
-// lists (the game's headless one) gets the counts only.
+// lists (the game's headless one) gets the counts only; one that draws pixels
+// gets the still scenery merged into static batches (static_batches.h).
 
 #include <filesystem>
 #include <functional>
@@ -23,6 +24,7 @@
 
 #include "engine/render/gui_batch.h"
 #include "engine/render/render_backend.h"
+#include "engine/render/static_batches.h"
 #include "engine/scene/engine_system.h"
 
 namespace engine {
@@ -30,6 +32,7 @@ namespace engine {
 class Camera;
 class Renderer;
 struct Frustum;
+struct RenderTile;
 struct RenderView;
 
 class RenderSystem : public EngineSystem {
@@ -71,6 +74,7 @@ private:
         uint64_t indexVersion = 0, layerStamp = 0, materialStamp = 0;
         uint64_t usedInFrame = 0;
         std::vector<Renderer*> visible;
+        std::vector<RenderTile*> seenTiles;  // tiles with a visible member
         int draws = 0;
     };
     TileView& tileView(const Camera& camera, const Matrix4x4& viewProjection, const Frustum& frustum,
@@ -78,6 +82,7 @@ private:
 
     std::unique_ptr<RenderBackend> backend_;
     std::unordered_map<const Camera*, TileView> tileViews_;
+    StaticBatches batches_;
     GuiBatch overlay_;
     std::optional<std::filesystem::path> pendingScreenshot_;
     int appliedSwapInterval_ = -100;

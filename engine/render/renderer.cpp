@@ -80,12 +80,14 @@ void Renderer::setSharedMaterial(MaterialPtr material) {
         sharedMaterials_[0] = std::move(material);
     instanced_ = false;
     ++materialStamp_;
+    RenderIndex::contentChanged(this);
 }
 
 void Renderer::setSharedMaterials(std::vector<MaterialPtr> materials) {
     sharedMaterials_ = std::move(materials);
     instanced_ = false;
     ++materialStamp_;
+    RenderIndex::contentChanged(this);
 }
 
 const std::vector<MaterialPtr>& Renderer::materials() {
@@ -95,6 +97,7 @@ const std::vector<MaterialPtr>& Renderer::materials() {
         if (sharedMaterials_.empty()) sharedMaterials_.push_back(std::make_shared<Material>());
         instanced_ = true;
         ++materialStamp_;
+        RenderIndex::contentChanged(this);
     }
     return sharedMaterials_;
 }

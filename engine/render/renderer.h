@@ -57,6 +57,12 @@ public:
     // mesh changes (Mesh::staticEditStamp): the render index may then keep it
     // in place while it does not move.
     virtual bool canStayStatic() const { return false; }
+    // The mesh it draws, whole, with its transform and materials, when that
+    // mesh may be merged into a static batch of its tile; null otherwise.
+    virtual const Mesh* staticBatchMesh() const { return nullptr; }
+    // Changes whenever what it draws changes apart from its transform and
+    // materials (a different mesh, an edited one).
+    virtual uint64_t contentStamp() const { return 0; }
     // True when a camera drew it in the last frame.
     bool isVisible() const { return visibleFrame_ != 0 && visibleFrame_ == renderFrame(); }
 
@@ -94,6 +100,7 @@ private:
     friend struct RendererIndexFix;
     friend class RenderIndex;
     friend struct RenderTile;
+    friend class StaticBatches;
     void transformChanged(Transform& changed) override;
 
     std::vector<MaterialPtr> sharedMaterials_;
@@ -108,6 +115,8 @@ private:
     bool queuedMove_ = false;     // moved while in a tile; leaves it at the next update
     int quietFrames_ = 0;
     Bounds placedBounds_;         // the bounds it was placed or last checked with
+    uint64_t placedContent_ = 0;  // contentStamp() then
+    uint64_t batchedVersion_ = 0; // its tile's version when its draws went into the tile's batches
     Transform* listened_ = nullptr;
 
     static uint64_t renderFrame_;
