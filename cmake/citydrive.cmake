@@ -33,9 +33,46 @@ function(citydrive_library name)
   target_link_libraries(${name} PUBLIC ${A_DEPS} PRIVATE ${A_PRIVATE_DEPS})
 endfunction()
 
+# Engine modules from the bottom up: a module may stand only on modules before
+# it, so the layers never loop back (physics must not reach into render).
+set(CITYDRIVE_ENGINE_ORDER math core scene physics navigation platform render audio ui services)
+
+# A module names every engine module it includes. Headers are found through
+# the project root whatever a module links, so an include of an undeclared
+# module (an inline call, a header-only type) would otherwise build until
+# someone links that module alone.
+function(citydrive_check_engine_includes name dirs declared)
+  string(REGEX REPLACE "^engine_" "" self ${name})
+  list(FIND CITYDRIVE_ENGINE_ORDER ${self} self_level)
+  if(self_level LESS 0)
+    message(FATAL_ERROR "${name}: not in CITYDRIVE_ENGINE_ORDER (cmake/citydrive.cmake)")
+  endif()
+  foreach(dep ${declared})
+    if(dep MATCHES "^engine_(.*)$")
+      list(FIND CITYDRIVE_ENGINE_ORDER ${CMAKE_MATCH_1} dep_level)
+      if(NOT dep_level LESS self_level)
+        message(FATAL_ERROR "${name} depends on ${dep}, which sits at or above it in CITYDRIVE_ENGINE_ORDER")
+      endif()
+    endif()
+  endforeach()
+  citydrive_collect_sources(srcs ${dirs})
+  foreach(src ${srcs})
+    file(STRINGS ${src} lines REGEX "^#include \"engine/[a-z_]+/")
+    foreach(line ${lines})
+      string(REGEX REPLACE "^#include \"engine/([a-z_]+)/.*$" "\\1" used "${line}")
+      if(NOT used STREQUAL self AND NOT engine_${used} IN_LIST declared)
+        file(RELATIVE_PATH rel ${CMAKE_SOURCE_DIR} ${src})
+        message(FATAL_ERROR "${rel} includes engine/${used}/, which ${name} does not declare")
+      endif()
+    endforeach()
+  endforeach()
+endfunction()
+
 # citydrive_engine_module(name DIRS dir... DEPS ...): an engine library that the
 # umbrella target `engine` links.
 function(citydrive_engine_module name)
+  cmake_parse_arguments(A "" "" "DIRS;DEPS;PRIVATE_DEPS" ${ARGN})
+  citydrive_check_engine_includes(${name} "${A_DIRS}" "${A_DEPS};${A_PRIVATE_DEPS}")
   citydrive_library(${name} ${ARGN})
   set(CITYDRIVE_ENGINE_MODULES ${CITYDRIVE_ENGINE_MODULES} ${name} CACHE INTERNAL "engine libraries")
 endfunction()

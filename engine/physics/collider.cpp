@@ -184,6 +184,12 @@ void MeshCollider::setConvex(bool convex) {
     markShapeChanged();
 }
 
+void MeshCollider::setSharedMesh(MeshPtr mesh) {
+    if (mesh) setMesh(mesh->vertices(), mesh->triangles());
+    else setMesh({}, {});
+    mesh_ = std::move(mesh);
+}
+
 bool MeshCollider::setMesh(std::vector<Vector3> vertices, std::vector<int> triangles) {
     if (triangles.size() % 3 != 0) {
         Log::error("MeshCollider: the triangle list is not a multiple of three; mesh not set");

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/physics/collider.h"
-#include "engine/render/mesh.h"
+#include "engine/scene/mesh.h"
 
 namespace engine {
 
@@ -22,12 +22,7 @@ public:
     // The collider keeps its own copy of the triangles; editing the Mesh
     // afterwards changes nothing until it is set again.
     const MeshPtr& sharedMesh() const { return mesh_; }
-    // Inline so the physics library needs nothing of the renderer's.
-    void setSharedMesh(MeshPtr mesh) {
-        if (mesh) setMesh(mesh->vertices(), mesh->triangles());
-        else setMesh({}, {});
-        mesh_ = std::move(mesh);
-    }
+    void setSharedMesh(MeshPtr mesh);
     // Plain arrays: three indices per triangle. Out-of-range indices or a
     // count that is not a multiple of three are refused with a log line.
     bool setMesh(std::vector<Vector3> vertices, std::vector<int> triangles);

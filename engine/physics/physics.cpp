@@ -104,13 +104,19 @@ bool Physics::raycast(Vector3 origin, Vector3 direction, RaycastHit* hit, float 
 
 std::vector<RaycastHit> Physics::raycastAll(Vector3 origin, Vector3 direction, float maxDistance, uint32_t layerMask,
                                             QueryTriggerInteraction triggers) {
+    std::vector<RaycastHit> out;
+    raycastAll(origin, direction, out, maxDistance, layerMask, triggers);
+    return out;
+}
+
+int Physics::raycastAll(Vector3 origin, Vector3 direction, std::vector<RaycastHit>& out, float maxDistance,
+                        uint32_t layerMask, QueryTriggerInteraction triggers) {
     thread_local std::vector<physics_detail::QueryHit> hits;
     physics_detail::WorldImpl::instance().raycastAll(physics_detail::toBt(origin), physics_detail::toBt(direction),
                                                      maxDistance, makeFilter(layerMask, triggers), hits);
-    std::vector<RaycastHit> out;
-    out.reserve(hits.size());
+    out.clear();
     for (const auto& h : hits) out.push_back(toHit(h));
-    return out;
+    return static_cast<int>(out.size());
 }
 
 bool Physics::sphereCast(Vector3 origin, float radius, Vector3 direction, RaycastHit* hit, float maxDistance,
@@ -125,17 +131,24 @@ bool Physics::sphereCast(Vector3 origin, float radius, Vector3 direction, Raycas
 
 std::vector<Collider*> Physics::overlapSphere(Vector3 center, float radius, uint32_t layerMask,
                                               QueryTriggerInteraction triggers) {
-    thread_local std::vector<physics_detail::ColliderRec*> found;
-    physics_detail::WorldImpl::instance().overlapSphere(physics_detail::toBt(center), radius,
-                                                        makeFilter(layerMask, triggers), found);
     std::vector<Collider*> out;
-    out.reserve(found.size());
-    for (auto* c : found) out.push_back(c->owner);
+    overlapSphere(center, radius, out, layerMask, triggers);
     return out;
 }
 
+int Physics::overlapSphere(Vector3 center, float radius, std::vector<Collider*>& out, uint32_t layerMask,
+                           QueryTriggerInteraction triggers) {
+    thread_local std::vector<physics_detail::ColliderRec*> found;
+    physics_detail::WorldImpl::instance().overlapSphere(physics_detail::toBt(center), radius,
+                                                        makeFilter(layerMask, triggers), found);
+    out.clear();
+    for (auto* c : found) out.push_back(c->owner);
+    return static_cast<int>(out.size());
+}
+
 bool Physics::checkSphere(Vector3 center, float radius, uint32_t layerMask, QueryTriggerInteraction triggers) {
-    return !overlapSphere(center, radius, layerMask, triggers).empty();
+    thread_local std::vector<Collider*> found;
+    return overlapSphere(center, radius, found, layerMask, triggers) > 0;
 }
 
 void Physics::resetStatics() {

@@ -47,6 +47,11 @@ public:
     static std::vector<RaycastHit> raycastAll(Vector3 origin, Vector3 direction, float maxDistance = mathf::Infinity,
                                               uint32_t layerMask = kDefaultRaycastLayers,
                                               QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+    // The same into storage the caller owns, for callers that query every
+    // step: `hits` is cleared and refilled, its capacity kept. Returns the count.
+    static int raycastAll(Vector3 origin, Vector3 direction, std::vector<RaycastHit>& hits,
+                          float maxDistance = mathf::Infinity, uint32_t layerMask = kDefaultRaycastLayers,
+                          QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
     // Sweeps a sphere; colliders the sphere already overlaps at the origin are not reported.
     static bool sphereCast(Vector3 origin, float radius, Vector3 direction, RaycastHit* hit = nullptr,
                            float maxDistance = mathf::Infinity, uint32_t layerMask = kDefaultRaycastLayers,
@@ -54,6 +59,10 @@ public:
     // Colliders touching or inside the sphere, in no particular order.
     static std::vector<Collider*> overlapSphere(Vector3 center, float radius, uint32_t layerMask = kAllLayers,
                                                 QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
+    // The same into storage the caller owns (cleared and refilled); returns the count.
+    static int overlapSphere(Vector3 center, float radius, std::vector<Collider*>& results,
+                             uint32_t layerMask = kAllLayers,
+                             QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
     static bool checkSphere(Vector3 center, float radius, uint32_t layerMask = kAllLayers,
                             QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal);
 

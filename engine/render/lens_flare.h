@@ -3,7 +3,7 @@
 // object's position (no occlusion test).
 
 #include "engine/math/color.h"
-#include "engine/render/mesh.h"
+#include "engine/scene/mesh.h"
 #include "engine/render/renderer.h"
 #include "engine/render/texture.h"
 

@@ -6,7 +6,7 @@
 
 #include "engine/math/color.h"
 #include "engine/math/vector3.h"
-#include "engine/render/mesh.h"
+#include "engine/scene/mesh.h"
 #include "engine/render/renderer.h"
 
 namespace engine {

@@ -4,7 +4,7 @@
 #include <set>
 
 #include "engine/core/log.h"
-#include "engine/render/resource_id.h"
+#include "engine/scene/resource_id.h"
 #include "engine/render/shader.h"
 
 namespace engine {

@@ -2,7 +2,7 @@
 // Holds the mesh a MeshRenderer on the same object draws (and a MeshCollider
 // may use). `mesh()` gives this object its own copy on first use.
 
-#include "engine/render/mesh.h"
+#include "engine/scene/mesh.h"
 #include "engine/scene/component.h"
 
 namespace engine {

@@ -5,7 +5,7 @@
 // its mesh or that mesh's version changes, so a renderer that does not move
 // can stay in the render index's tiles (unless its mesh is marked dynamic).
 
-#include "engine/render/mesh.h"
+#include "engine/scene/mesh.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/handle.h"
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "engine/render/mesh.h"
+#include "engine/scene/mesh.h"
 
 namespace engine {
 

@@ -1,7 +1,7 @@
 #include "engine/render/render_backend.h"
 
 #include "engine/render/gui_batch.h"
-#include "engine/render/resource_id.h"
+#include "engine/scene/resource_id.h"
 
 namespace engine {
 

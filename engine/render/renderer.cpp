@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "engine/render/mesh.h"
 #include "engine/render/render_index.h"
+#include "engine/scene/mesh.h"
 
 namespace engine {
 namespace {

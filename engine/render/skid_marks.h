@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "engine/math/vector3.h"
-#include "engine/render/mesh.h"
+#include "engine/scene/mesh.h"
 #include "engine/render/renderer.h"
 
 namespace engine {

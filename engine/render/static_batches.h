@@ -23,7 +23,7 @@
 
 #include "engine/math/bounds.h"
 #include "engine/render/material.h"
-#include "engine/render/mesh.h"
+#include "engine/scene/mesh.h"
 
 namespace engine {
 

@@ -2,7 +2,7 @@
 // Procedural meshes for the car templates: a body of chassis and cabin, and a
 // wheel (a cylinder about the x axis, so it rolls about x like the real thing).
 
-#include "engine/render/mesh.h"
+#include "engine/scene/mesh.h"
 
 namespace car_meshes {
 

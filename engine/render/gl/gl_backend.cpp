@@ -10,8 +10,8 @@
 #include "engine/render/gl/gl_shader_source.h"
 #include "engine/render/gui_batch.h"
 #include "engine/render/material.h"
-#include "engine/render/mesh.h"
-#include "engine/render/resource_id.h"
+#include "engine/scene/mesh.h"
+#include "engine/scene/resource_id.h"
 #include "engine/render/shader.h"
 #include "engine/render/texture.h"
 

@@ -91,6 +91,39 @@ TEST_F(QueriesTest, SphereCastAndOverlapSphere) {
     EXPECT_FALSE(Physics::checkSphere({0, 0, 0}, 1.0f));
 }
 
+// Per-step callers keep one vector: each call replaces what it held (a stale
+// hit from the last step would read as a fresh one) and reuses its storage.
+TEST_F(QueriesTest, QueriesIntoCallerStorageMatchTheReturningFormsAndReuseTheVector) {
+    staticBox("A", {0, 0, 10}, {2, 2, 2});
+    staticBox("B", {0, 0, 20}, {2, 2, 2});
+    staticBox("Zone", {0, 0, 2}, {1, 1, 1}, true);
+
+    std::vector<RaycastHit> hits;
+    hits.reserve(8);
+    const RaycastHit* storage = hits.data();
+    ASSERT_EQ(Physics::raycastAll({0, 0, 0}, {0, 0, 1}, hits, 100.0f), 3);
+    auto returned = Physics::raycastAll({0, 0, 0}, {0, 0, 1}, 100.0f);
+    ASSERT_EQ(returned.size(), hits.size());
+    for (size_t i = 0; i < hits.size(); ++i) {
+        EXPECT_EQ(hits[i].collider, returned[i].collider);
+        EXPECT_FLOAT_EQ(hits[i].distance, returned[i].distance);
+    }
+    EXPECT_EQ(Physics::raycastAll({0, 0, 0}, {0, 0, 1}, hits, 100.0f, Physics::kDefaultRaycastLayers,
+                                  QueryTriggerInteraction::Ignore), 2);
+    EXPECT_EQ(hits[0].collider->name(), "A");
+    EXPECT_EQ(Physics::raycastAll({0, 0, 0}, {0, 0, -1}, hits, 100.0f), 0);
+    EXPECT_TRUE(hits.empty());
+    EXPECT_EQ(hits.data(), storage);
+
+    std::vector<Collider*> found{nullptr, nullptr, nullptr};
+    EXPECT_EQ(Physics::overlapSphere({0, 0, 10}, 1.5f, found), 1);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0]->name(), "A");
+    EXPECT_EQ(Physics::overlapSphere({0, 0, 2}, 0.2f, found, Physics::kAllLayers, QueryTriggerInteraction::Ignore), 0);
+    EXPECT_TRUE(found.empty());
+    EXPECT_TRUE(Physics::checkSphere({0, 0, 2}, 0.2f));
+}
+
 TEST_F(QueriesTest, MeshColliderIsOneSidedForRaysAndItsMeshCanBeReplaced) {
     MeshCollider* mc = floorMesh("Floor", 0.0f, 10.0f);
     RaycastHit hit;

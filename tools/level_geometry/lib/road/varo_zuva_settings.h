@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/math/vector3.h"
-#include "engine/render/mesh.h"
+#include "engine/scene/mesh.h"
 #include "engine/scene/component.h"
 #include "engine/scene/handle.h"
 

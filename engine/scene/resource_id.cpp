@@ -1,4 +1,4 @@
-#include "engine/render/resource_id.h"
+#include "engine/scene/resource_id.h"
 
 #include <atomic>
 #include <mutex>

@@ -1,4 +1,4 @@
-#include "engine/render/mesh.h"
+#include "engine/scene/mesh.h"
 
 #include <cmath>
 #include <map>
@@ -6,7 +6,7 @@
 
 #include "engine/core/log.h"
 #include "engine/math/mathf.h"
-#include "engine/render/resource_id.h"
+#include "engine/scene/resource_id.h"
 
 namespace engine {
 

@@ -1,7 +1,8 @@
 #pragma once
 // A triangle mesh as plain data: vertex streams, index lists (one per
 // submesh) and bounds. Physics builds mesh colliders from it and the level
-// geometry tools write it, so it carries no graphics-API state; the renderer
+// geometry tools write it, so it carries no graphics-API state and sits in
+// the scene module, below both physics and the renderer; the renderer
 // notices edits through `version()` and uploads again.
 //
 // Triangles are wound clockwise when seen from the front, in the left-handed

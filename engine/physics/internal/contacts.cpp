@@ -1,0 +1,278 @@
+// Contacts: material mixing as Bullet makes contact points, then the
+// enter, stay and exit reports gathered after each step and delivered in
+// phase 3c.
+
+#include "engine/physics/internal/world_internal.h"
+
+#include <BulletCollision/CollisionDispatch/btInternalEdgeUtility.h>
+
+#include <algorithm>
+#include <deque>
+
+#include "engine/physics/collider.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/scene/detail/scene_registry.h"
+#include "engine/scene/game_object.h"
+
+namespace engine::physics_detail {
+
+namespace {
+
+uint64_t pairKey(uint32_t a, uint32_t b) { return (static_cast<uint64_t>(a) << 32) | b; }
+
+const PhysicMaterial& materialOf(const ColliderRec* c) {
+    static const PhysicMaterial kDefault;
+    return c && c->material ? *c->material : kDefault;
+}
+
+// Calls fn on each component of the object while `stillValid()` holds. A
+// callback may destroy anything at once (the object itself, a component after
+// it, the other collider), so the components are held by handle and the
+// report's subjects are checked before every call.
+template <class F, class V>
+void deliver(GameObject* go, const char* callback, F&& fn, V&& stillValid) {
+    if (!go || !go->activeInHierarchy()) return;
+    // A deque: growing it for a nested delivery leaves this level's list in place.
+    thread_local std::deque<std::vector<Handle<Component>>> pool;
+    thread_local size_t depth = 0;
+    if (pool.size() <= depth) pool.resize(depth + 1);
+    std::vector<Handle<Component>>& targets = pool[depth];
+    targets.clear();
+    go->forEachComponent([&](Component& c) { targets.emplace_back(&c); });
+    ++depth;  // a callback may step the world and deliver again
+    for (const Handle<Component>& h : targets) {
+        Component* c = h.get();
+        // A callback may also deactivate the object: the rest hear nothing.
+        if (!c || !c->gameObject()->activeInHierarchy() || !stillValid()) continue;
+        // One that throws is logged; the others still hear, and the pair
+        // bookkeeping is not left half done.
+        detail::guardedCallback(c, callback, [&] { fn(*c); });
+    }
+    --depth;
+    pool[depth].clear();
+}
+
+}  // namespace
+
+ColliderRec* resolveWrapper(const btCollisionObjectWrapper* w) {
+    const btCollisionObjectWrapper* top = w;
+    for (const btCollisionObjectWrapper* p = w; p; p = p->m_parent) {
+        if (void* u = p->getCollisionShape()->getUserPointer()) return static_cast<ColliderRec*>(u);
+        top = p;
+    }
+    ObjectTag* t = tagOf(top->getCollisionObject());
+    if (!t) return nullptr;
+    if (t->kind == ObjectTag::Standalone) return t->collider;
+    return childCollider(t->body, -1);
+}
+
+bool onContactAdded(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int part0, int index0,
+                    const btCollisionObjectWrapper* w1, int part1, int index1) {
+    const PhysicMaterial& m0 = materialOf(resolveWrapper(w0));
+    const PhysicMaterial& m1 = materialOf(resolveWrapper(w1));
+    cp.m_combinedFriction =
+        PhysicMaterial::combine(m0.dynamicFriction, m0.frictionCombine, m1.dynamicFriction, m1.frictionCombine);
+    cp.m_combinedRestitution =
+        PhysicMaterial::combine(m0.bounciness, m0.bounceCombine, m1.bounciness, m1.bounceCombine);
+    // Smooths bumps at the inner edges of static triangle meshes.
+    if (w1->getCollisionShape()->getShapeType() == TRIANGLE_SHAPE_PROXYTYPE &&
+        w1->getCollisionObject()->getCollisionShape()->getShapeType() == TRIANGLE_MESH_SHAPE_PROXYTYPE) {
+        btAdjustInternalEdgeContacts(cp, w1, w0, part1, index1);
+    } else if (w0->getCollisionShape()->getShapeType() == TRIANGLE_SHAPE_PROXYTYPE &&
+               w0->getCollisionObject()->getCollisionShape()->getShapeType() == TRIANGLE_MESH_SHAPE_PROXYTYPE) {
+        btAdjustInternalEdgeContacts(cp, w0, w1, part0, index0);
+    }
+    return true;
+}
+
+// --- contacts ---------------------------------------------------------------------
+
+void WorldImpl::gatherContacts() {
+    points_.clear();
+    int n = dispatcher_->getNumManifolds();
+    for (int i = 0; i < n; ++i) {
+        btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
+        int count = m->getNumContacts();
+        if (count == 0) continue;
+        ObjectTag* t0 = tagOf(m->getBody0());
+        ObjectTag* t1 = tagOf(m->getBody1());
+        if (!t0 || !t1) continue;
+        for (int j = 0; j < count; ++j) {
+            const btManifoldPoint& pt = m->getContactPoint(j);
+            ColliderRec* c0 = t0->kind == ObjectTag::Standalone ? t0->collider : childCollider(t0->body, pt.m_index0);
+            ColliderRec* c1 = t1->kind == ObjectTag::Standalone ? t1->collider : childCollider(t1->body, pt.m_index1);
+            if (!c0 || !c1 || c0 == c1) continue;
+            bool trigger = c0->trigger || c1->trigger;
+            if (pt.getDistance() > (trigger ? 0.0f : kContactOffset)) continue;
+            PointEntry e;
+            if (c0->id < c1->id) {
+                e = {pairKey(c0->id, c1->id), trigger, pt.m_positionWorldOnA, pt.m_positionWorldOnB,
+                     pt.m_normalWorldOnB, pt.getDistance(), pt.getAppliedImpulse()};
+            } else {
+                e = {pairKey(c1->id, c0->id), trigger, pt.m_positionWorldOnB, pt.m_positionWorldOnA,
+                     -pt.m_normalWorldOnB, pt.getDistance(), pt.getAppliedImpulse()};
+            }
+            points_.push_back(e);
+        }
+    }
+    std::stable_sort(points_.begin(), points_.end(),
+                     [](const PointEntry& a, const PointEntry& b) { return a.key < b.key; });
+    contactsPending_ = true;
+}
+
+namespace {
+
+enum class Phase { Enter, Stay, Exit };
+
+bool alive(const ColliderRec* c, uint32_t id) {
+    return c && c->world && c->id == id && c->owner && c->owner->gameObject() && !c->owner->isMarkedForDestroy();
+}
+
+// Both colliders of a report, held so that every delivery can check they
+// are still there (and still in the world) before naming them.
+struct ReportSubjects {
+    Handle<Collider> self, other;
+    GameObject* go = nullptr;
+    Handle<GameObject> bodyGo;
+    ReportSubjects(ColliderRec* s, ColliderRec* o)
+        : self(s->owner), other(o->owner), go(s->owner->gameObject()),
+          bodyGo(s->body && s->body->owner->gameObject() != go ? s->body->owner->gameObject() : nullptr) {}
+    bool valid() const {
+        const Collider* s = self.get();
+        const Collider* o = other.get();
+        // Destroyed, on its way out, or out of the world (disabled, deactivated).
+        return s && o && !s->isMarkedForDestroy() && !o->isMarkedForDestroy() && s->record()->world &&
+               o->record()->world;
+    }
+    template <class F>
+    void send(const char* callback, F&& call) const {
+        auto check = [this] { return valid(); };
+        deliver(go, callback, call, check);
+        // The object may be gone now; its body's object is reached by handle.
+        if (GameObject* b = bodyGo.get(); b && valid()) deliver(b, callback, call, check);
+    }
+};
+
+void sendTrigger(Phase phase, ColliderRec* self, ColliderRec* other) {
+    Collider* otherCollider = other->owner;
+    auto call = [&](Component& comp) {
+        switch (phase) {
+            case Phase::Enter: comp.onTriggerEnter(otherCollider); break;
+            case Phase::Stay: comp.onTriggerStay(otherCollider); break;
+            case Phase::Exit: comp.onTriggerExit(otherCollider); break;
+        }
+    };
+    static const char* const kNames[] = {"onTriggerEnter", "onTriggerStay", "onTriggerExit"};
+    ReportSubjects(self, other).send(kNames[static_cast<int>(phase)], call);
+}
+
+void sendCollision(Phase phase, ColliderRec* self, ColliderRec* other, const Collision& collision) {
+    auto call = [&](Component& comp) {
+        switch (phase) {
+            case Phase::Enter: comp.onCollisionEnter(collision); break;
+            case Phase::Stay: comp.onCollisionStay(collision); break;
+            case Phase::Exit: comp.onCollisionExit(collision); break;
+        }
+    };
+    static const char* const kNames[] = {"onCollisionEnter", "onCollisionStay", "onCollisionExit"};
+    ReportSubjects(self, other).send(kNames[static_cast<int>(phase)], call);
+}
+
+Vector3 velocityOf(const ColliderRec* c) {
+    return c->body && c->body->inWorld ? c->body->preStepVelocity : Vector3();
+}
+
+}  // namespace
+
+void WorldImpl::contactCallbacks() {
+    if (!contactsPending_) return;
+    contactsPending_ = false;
+    pairs_.clear();
+    thread_local std::vector<size_t> groupStart;
+    groupStart.clear();
+    for (size_t i = 0; i < points_.size(); ++i) {
+        if (i == 0 || points_[i].key != points_[i - 1].key) {
+            const PointEntry& e = points_[i];
+            pairs_.push_back({e.key, static_cast<uint32_t>(e.key >> 32), static_cast<uint32_t>(e.key), e.trigger});
+            groupStart.push_back(i);
+        }
+    }
+    groupStart.push_back(points_.size());
+
+    thread_local Collision scratch;
+    auto sendPair = [&](Phase phase, const PairState& p, size_t group) {
+        // Looked up afresh before each side: a callback may have removed
+        // either collider, and its record with it.
+        ColliderRec* a = nullptr;
+        ColliderRec* b = nullptr;
+        auto resolve = [&] {
+            a = colliderById(p.a);
+            b = colliderById(p.b);
+            return alive(a, p.a) && alive(b, p.b);
+        };
+        if (!resolve()) return;
+        if (p.trigger) {
+            sendTrigger(phase, a, b);
+            if (resolve()) sendTrigger(phase, b, a);
+            return;
+        }
+        // Collision reports need a moving body on one side.
+        bool dynA = a->body && !a->body->owner->isKinematic();
+        bool dynB = b->body && !b->body->owner->isKinematic();
+        if (!dynA && !dynB) return;
+        for (int side = 0; side < 2; ++side) {
+            if (!resolve()) return;
+            ColliderRec* self = side == 0 ? a : b;
+            ColliderRec* other = side == 0 ? b : a;
+            Collision& c = scratch;
+            c.collider = other->owner;
+            c.rigidbody = other->body ? other->body->owner : nullptr;
+            c.relativeVelocity = velocityOf(other) - velocityOf(self);
+            c.impulse = Vector3();
+            c.contacts.clear();
+            if (phase != Phase::Exit) {
+                for (size_t i = groupStart[group]; i < groupStart[group + 1]; ++i) {
+                    const PointEntry& e = points_[i];
+                    // e.normalOnB points from b towards a.
+                    btVector3 normal = side == 0 ? e.normalOnB : -e.normalOnB;
+                    ContactPoint cp;
+                    cp.point = fromBt((e.onA + e.onB) * 0.5f);
+                    cp.normal = fromBt(normal);
+                    cp.separation = e.distance;
+                    cp.thisCollider = self->owner;
+                    cp.otherCollider = other->owner;
+                    c.contacts.push_back(cp);
+                    c.impulse += cp.normal * e.impulse;
+                }
+            }
+            sendCollision(phase, self, other, c);
+        }
+    };
+
+    // Both lists are sorted by key: walk them together.
+    exits_.clear();
+    size_t i = 0, j = 0;
+    while (i < pairs_.size() || j < previousPairs_.size()) {
+        if (j >= previousPairs_.size() || (i < pairs_.size() && pairs_[i].key < previousPairs_[j].key)) {
+            sendPair(Phase::Enter, pairs_[i], i);
+            ++i;
+        } else if (i >= pairs_.size() || previousPairs_[j].key < pairs_[i].key) {
+            exits_.push_back(previousPairs_[j]);
+            ++j;
+        } else {
+            // A pair that turned from trigger to solid (or back) leaves and comes in again.
+            if (pairs_[i].trigger != previousPairs_[j].trigger) {
+                exits_.push_back(previousPairs_[j]);
+                sendPair(Phase::Enter, pairs_[i], i);
+            } else {
+                sendPair(Phase::Stay, pairs_[i], i);
+            }
+            ++i;
+            ++j;
+        }
+    }
+    for (const PairState& p : exits_) sendPair(Phase::Exit, p, 0);
+    std::swap(previousPairs_, pairs_);
+}
+
+}  // namespace engine::physics_detail

@@ -1,0 +1,264 @@
+// The fixed step: transforms in, the wheel pass, one library step,
+// transforms out; and the saved states the benchmarks restore.
+
+#include "engine/physics/internal/world_internal.h"
+
+#include <cmath>
+
+#include "engine/core/log.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/physics.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/scene/game_object.h"
+#include "engine/scene/transform.h"
+
+namespace engine::physics_detail {
+
+using ChainLink = ColliderRec::ChainLink;
+
+namespace {
+
+inline bool sameLink(const ChainLink& l, const Transform* t, Vector3 p, Quaternion q, Vector3 s) {
+    return l.transform == t && samePose(l.position, p) && samePose(l.rotation, q) && samePose(l.scale, s);
+}
+
+// True while no transform from the collider's object up to the root has
+// moved, turned, rescaled or changed parent since recordChain.
+inline bool chainUnchanged(const ColliderRec& c) {
+    if (c.chainLength <= 0) return false;
+    // The first link is the owner's own transform, which never changes.
+    const Transform* t = c.chain[0].transform;
+    for (int i = 0; i < c.chainLength; ++i, t = t->parent()) {
+        if (!t || !sameLink(c.chain[i], t, t->localPosition(), t->localRotation(), t->localScale())) return false;
+    }
+    if (!t) return c.deepAncestor.transform == nullptr;
+    return sameLink(c.deepAncestor, t, t->position(), t->rotation(), t->lossyScale());
+}
+
+bool bodyChainUnchanged(const ColliderRec& c, const Transform* bodyT) {
+    if (c.chainLength < 0) return false;
+    const Transform* t = c.owner->transform();
+    for (int i = 0; i < c.chainLength; ++i, t = t->parent()) {
+        if (!t || !sameLink(c.chain[i], t, t->localPosition(), t->localRotation(), t->localScale())) return false;
+    }
+    if (!c.deepAncestor.transform) return true;
+    return t == bodyT && samePose(c.deepAncestor.scale, bodyT->lossyScale());
+}
+
+}  // namespace
+
+void recordChain(ColliderRec& c) {
+    const Transform* t = c.owner->transform();
+    int n = 0;
+    for (; t && n < ColliderRec::kChainLinks; t = t->parent(), ++n)
+        c.chain[n] = {t, t->localPosition(), t->localRotation(), t->localScale()};
+    c.chainLength = n;
+    if (t) c.deepAncestor = {t, t->position(), t->rotation(), t->lossyScale()};
+    else c.deepAncestor = ChainLink();
+}
+
+// The same for a collider on a body: the local poses from the collider's
+// object up to the body's, and the body's scale. The body's own pose is the
+// body's business.
+void recordBodyChain(ColliderRec& c, const Transform* bodyT) {
+    const Transform* t = c.owner->transform();
+    int n = 0;
+    for (; t && t != bodyT && n < ColliderRec::kChainLinks; t = t->parent(), ++n)
+        c.chain[n] = {t, t->localPosition(), t->localRotation(), t->localScale()};
+    c.chainLength = n;
+    // Deeper than the links below the body: the rest is not followed.
+    if (t == bodyT) c.deepAncestor = {bodyT, Vector3(), Quaternion(), bodyT->lossyScale()};
+    else c.deepAncestor = ChainLink();
+}
+
+// --- the fixed step ---------------------------------------------------------------
+
+void WorldImpl::syncIn() {
+    for (BodyRec* b : bodies_) {
+        if (!b->inWorld) continue;
+        Transform* t = b->owner->transform();
+        // A part moved, turned, rescaled or put on another layer, or the body
+        // rescaled: the body is rebuilt around its parts' new frames.
+        for (ColliderRec* c : b->colliders) {
+            if (bodyChainUnchanged(*c, t) && c->ownerObject->layer() == c->layer) continue;
+            c->needsAttach = true;  // it may have been moved to another body, or off this one
+            colliderChanged(c);
+        }
+        int layer = b->owner->gameObject()->layer();
+        if (layer != b->tag.layer) {
+            b->tag.layer = layer;
+            world_->removeRigidBody(b->body.get());
+            world_->addRigidBody(b->body.get());
+            if (!b->owner->useGravity()) b->body->setGravity(btVector3(0, 0, 0));
+        }
+        if (b->hasKinematicTarget && b->owner->isKinematic()) {
+            // Bullet derives the kinematic velocity from the previous pose.
+            b->body->setWorldTransform(bodyFrame(*b, b->kinematicPosition, b->kinematicRotation));
+            continue;
+        }
+        Vector3 p = t->position();
+        Quaternion q = t->rotation();
+        if (samePose(p, b->lastPosition) && samePose(q, b->lastRotation)) continue;
+        if (!finite(p) || !finite(q)) {
+            Log::error("Rigidbody: the object's position or rotation is not finite; the body stays where it was");
+            t->setPositionAndRotation(b->lastPosition, b->lastRotation);
+            continue;
+        }
+        teleportBody(*b);
+    }
+    for (ColliderRec* c : colliders_) {
+        if (c->body || !c->inWorld) continue;
+        int layer = c->ownerObject->layer();
+        if (layer != c->layer) {
+            c->layer = layer;
+            c->tag.layer = layer;
+            world_->removeCollisionObject(c->object.get());
+            world_->addCollisionObject(c->object.get());
+        }
+        if (chainUnchanged(*c)) continue;
+        // Put under a body (a parcel strapped to a car, say): it joins it at
+        // the flush that follows.
+        c->needsAttach = true;
+        queue(c);
+        // Recorded first: a pose that stays non-finite is reported once.
+        recordChain(*c);
+        Transform* t = c->owner->transform();
+        Vector3 p = t->position();
+        Quaternion q = t->rotation();
+        Vector3 s = t->lossyScale();
+        if (!finite(p) || !finite(q) || !finite(s)) {
+            Log::error("Collider: its object's pose is not finite; the collider stays where it was");
+            continue;
+        }
+        if (!samePose(s, c->lastScale)) {
+            colliderChanged(c);
+            continue;
+        }
+        wakeAround(*c->object);  // what rested on it where it was
+        c->object->setWorldTransform(colliderWorldFrame(*c));
+        world_->updateSingleAabb(c->object.get());
+        wakeAround(*c->object);  // what it now touches
+        ++c->version;
+    }
+}
+
+void WorldImpl::syncOut() {
+    for (BodyRec* b : bodies_) {
+        if (!b->inWorld) continue;
+        Rigidbody& r = *b->owner;
+        btRigidBody& rb = *b->body;
+        Transform* t = r.transform();
+        if (r.isKinematic()) {
+            if (b->hasKinematicTarget) {
+                b->hasKinematicTarget = false;
+                t->setPositionAndRotation(b->kinematicPosition, b->kinematicRotation);
+                b->lastPosition = t->position();
+                b->lastRotation = t->rotation();
+                placeBodyTriggers(*b);
+            }
+            continue;
+        }
+        if (!rb.isActive()) continue;
+        btTransform tr = rb.getWorldTransform();
+        if (!finite(tr) || !finite(rb.getLinearVelocity()) || !finite(rb.getAngularVelocity())) {
+            Log::error("Rigidbody: the body's motion became non-finite; it is put back at rest");
+            btTransform f = bodyFrame(*b, b->lastPosition, b->lastRotation);
+            rb.setWorldTransform(f);
+            rb.setInterpolationWorldTransform(f);
+            rb.setLinearVelocity(btVector3(0, 0, 0));
+            rb.setAngularVelocity(btVector3(0, 0, 0));
+            rb.clearForces();
+            continue;
+        }
+        btVector3 w = rb.getAngularVelocity();
+        float maxW = r.maxAngularVelocity();
+        if (w.length2() > maxW * maxW) rb.setAngularVelocity(w * (maxW / w.length()));
+        Quaternion q = fromBt(tr.getRotation());
+        Vector3 p = fromBt(tr.getOrigin()) - q * r.centerOfMass();
+        t->setPositionAndRotation(p, q);
+        b->lastPosition = t->position();
+        b->lastRotation = t->rotation();
+        placeBodyTriggers(*b);
+    }
+}
+
+void WorldImpl::physicsStep(float dt) {
+    if (!(dt > 0.0f) || !std::isfinite(dt)) return;
+    Vector3 g = Physics::gravity();
+    if (!samePose(g, gravity_)) {
+        gravity_ = g;
+        world_->setGravity(toBt(g));
+        for (BodyRec* b : bodies_)
+            if (b->inWorld && !b->owner->useGravity()) b->body->setGravity(btVector3(0, 0, 0));
+    }
+    if (layerMatrixVersion() != matrixVersion_) {
+        matrixVersion_ = layerMatrixVersion();
+        flush();
+        refilterAll();
+    }
+    flush();
+    syncIn();
+    flush();
+    stepWheels(dt);
+    for (BodyRec* b : bodies_) {
+        if (!b->inWorld) continue;
+        Rigidbody& r = *b->owner;
+        if (!r.isKinematic() && (r.drag() > 0.0f || r.angularDrag() > 0.0f) && b->body->isActive()) {
+            btRigidBody& rb = *b->body;
+            rb.setLinearVelocity(rb.getLinearVelocity() / (1.0f + r.drag() * dt));
+            rb.setAngularVelocity(rb.getAngularVelocity() / (1.0f + r.angularDrag() * dt));
+        }
+        if (b->owner->constraints() != RigidbodyConstraintsNone) {
+            // Frozen axes hold still even against velocity the body already had.
+            btRigidBody& rb = *b->body;
+            rb.setLinearVelocity(rb.getLinearVelocity() * rb.getLinearFactor());
+            rb.setAngularVelocity(rb.getAngularVelocity() * rb.getAngularFactor());
+        }
+        b->preStepVelocity = fromBt(b->body->getLinearVelocity());
+        b->preStepAngularVelocity = fromBt(b->body->getAngularVelocity());
+    }
+    world_->stepSimulation(dt, 0, dt);
+    ++steps_;
+    syncOut();
+    gatherContacts();
+}
+
+std::vector<float> WorldImpl::captureBodies() const {
+    std::vector<float> out;
+    for (const BodyRec* b : bodies_) {
+        if (!b->inWorld) continue;
+        const btTransform& t = b->body->getWorldTransform();
+        btQuaternion q = t.getRotation();
+        btVector3 v = b->body->getLinearVelocity(), w = b->body->getAngularVelocity();
+        const float vals[] = {t.getOrigin().x(), t.getOrigin().y(), t.getOrigin().z(), q.x(), q.y(), q.z(), q.w(),
+                              v.x(), v.y(), v.z(), w.x(), w.y(), w.z()};
+        out.insert(out.end(), std::begin(vals), std::end(vals));
+        for (const WheelRec* wr : b->wheels) out.push_back(wr->angularVelocity);
+    }
+    return out;
+}
+
+void WorldImpl::restoreBodies(const std::vector<float>& s) {
+    size_t i = 0;
+    for (BodyRec* b : bodies_) {
+        if (!b->inWorld) continue;
+        if (i + 13 + b->wheels.size() > s.size()) return;
+        btTransform t(btQuaternion(s[i + 3], s[i + 4], s[i + 5], s[i + 6]), btVector3(s[i], s[i + 1], s[i + 2]));
+        btRigidBody& rb = *b->body;
+        rb.setWorldTransform(t);
+        rb.setInterpolationWorldTransform(t);
+        rb.setLinearVelocity(btVector3(s[i + 7], s[i + 8], s[i + 9]));
+        rb.setAngularVelocity(btVector3(s[i + 10], s[i + 11], s[i + 12]));
+        i += 13;
+        for (WheelRec* wr : b->wheels) wr->angularVelocity = s[i++];
+        Quaternion q = fromBt(t.getRotation());
+        Transform* tr = b->owner->transform();
+        tr->setPositionAndRotation(fromBt(t.getOrigin()) - q * b->owner->centerOfMass(), q);
+        b->lastPosition = tr->position();
+        b->lastRotation = tr->rotation();
+        world_->updateSingleAabb(&rb);
+        placeBodyTriggers(*b);
+    }
+}
+
+}  // namespace engine::physics_detail
