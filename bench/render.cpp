@@ -1,6 +1,5 @@
 // Offscreen frames per second of a city-sized scene (2,000 meshes) at
-// 1280x720 on the software rasteriser, with and without fog; and frames of
-// the game's own generated city seen from a street corner and from above.
+// 1280x720 on the software rasteriser, with and without fog.
 
 #include <benchmark/benchmark.h>
 
@@ -8,7 +7,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "content/src/city/city.h"
 #include "engine/core/log.h"
 #include "engine/math/random.h"
 #include "engine/platform/screen.h"
@@ -119,62 +117,8 @@ void BM_OffscreenCity2000MeshesFog(benchmark::State& state) { renderCity(state, 
 // frame loop cost on their own, without any drawing.
 void BM_HeadlessCity2000Meshes(benchmark::State& state) { renderCity(state, true, true); }
 
-// The generated city (roads, buildings, street lights) from a street corner
-// and from above its south-west edge, looking across it.
-void renderGeneratedCity(benchmark::State& state, Vector3 eye, Vector3 target) {
-    Log::setConsoleOutput(false);
-    Engine::resetForTests();
-    Camera::resetStatics();
-    Light::resetStatics();
-    RenderSettings::resetStatics();
-    Screen::setSize(kWidth, kHeight);
-    std::string error;
-    auto backend = createOffscreenGlBackend(kWidth, kHeight, error);
-    if (!backend) {
-        state.SkipWithError(("offscreen rendering unavailable: " + error).c_str());
-        return;
-    }
-    auto* system = static_cast<RenderSystem*>(Engine::addSystem(std::make_unique<RenderSystem>(std::move(backend))));
-    CityOptions options;
-    options.bakeNavigation = false;
-    buildCity(options);
-    GameObject* eyeObject = GameObject::create("Main Camera");
-    eyeObject->setTag("MainCamera");
-    eyeObject->transform()->setPosition(eye);
-    eyeObject->transform()->lookAt(target);
-    auto* cam = eyeObject->addComponent<Camera>();
-    cam->farClipPlane = 1500.0f;
-    cam->clearFlags = CameraClearFlags::SolidColor;
-    cam->backgroundColor = Color(0.55f, 0.7f, 0.9f, 1.0f);
-    GameObject* sun = GameObject::create("sun");
-    sun->transform()->setEulerAngles({50.0f, -30.0f, 0.0f});
-    sun->addComponent<Light>();
-    // The first frames upload the meshes and settle what stays put.
-    for (int i = 0; i < 40; ++i) Engine::runFrame(1.0f / 60.0f);
-    system->backend().finish();
-    for (auto _ : state) {
-        Engine::runFrame(1.0f / 60.0f);
-        system->backend().finish();
-    }
-    if (const char* shot = std::getenv("CITYDRIVE_BENCH_SHOT"))
-        system->saveScreenshot(std::string(shot) + "." + std::to_string(static_cast<int>(eye.y)) + ".png");
-    state.counters["draws"] = system->backend().stats().drawCalls;
-    state.counters["triangles"] = system->backend().stats().triangles;
-    Engine::resetForTests();
-    Log::setConsoleOutput(true);
-}
-
-void BM_OffscreenGeneratedCityCorner(benchmark::State& state) {
-    renderGeneratedCity(state, {491.25f, 1.7f, 491.25f}, {560.0f, 4.0f, 525.0f});
-}
-void BM_OffscreenGeneratedCityAbove(benchmark::State& state) {
-    renderGeneratedCity(state, {150.0f, 150.0f, 150.0f}, {600.0f, 0.0f, 600.0f});
-}
-
 }  // namespace
 
-BENCHMARK(BM_OffscreenGeneratedCityCorner)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
-BENCHMARK(BM_OffscreenGeneratedCityAbove)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 BENCHMARK(BM_OffscreenCity2000Meshes)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 BENCHMARK(BM_OffscreenCity2000MeshesFog)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 BENCHMARK(BM_HeadlessCity2000Meshes)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
