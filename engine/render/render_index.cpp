@@ -107,7 +107,9 @@ void RenderIndex::moved(Renderer* r) {
 }
 
 void RenderIndex::contentChanged(Renderer* r) {
-    if (r->tile_) ++r->tile_->version;
+    if (!r->tile_) return;
+    ++r->tile_->version;
+    ++state().version;
 }
 
 void RenderIndex::place(Renderer* r) {
@@ -198,6 +200,7 @@ void RenderIndex::refresh() {
                 if (content != r->placedContent_) {
                     r->placedContent_ = content;
                     ++r->tile_->version;
+                    ++s.version;  // what it draws (its draw count) may differ
                 }
                 continue;
             }

@@ -43,6 +43,8 @@ std::vector<Overlay>& overlays() {
 }
 int nextOverlayId = 1;
 
+bool inCullingMask(uint32_t mask, int layer) { return layer >= 0 && layer <= 31 && ((mask >> layer) & 1u); }
+
 void callOnObject(Camera& camera, bool pre) {
     GameObject* go = camera.gameObject();
     if (!go) return;
@@ -121,10 +123,6 @@ CameraPass RenderSystem::buildPass(Camera& camera) {
     Frustum frustum(viewProjection);
     const bool lists = backend_->wantsDrawLists();
     const uint32_t mask = static_cast<uint32_t>(camera.cullingMask);
-    auto inMask = [mask](const GameObject* go) {
-        int layer = go->layer();
-        return layer >= 0 && layer <= 31 && ((mask >> layer) & 1u);
-    };
 
     RenderIndex::refresh();
     TileView& tiles = tileView(camera, viewProjection, frustum, view);
@@ -134,7 +132,7 @@ CameraPass RenderSystem::buildPass(Camera& camera) {
             const std::vector<StaticBatches::Batch>* batches = batches_.forTile(tile);
             if (!batches) continue;
             for (const StaticBatches::Batch& b : *batches) {
-                if (b.layer < 0 || b.layer > 31 || !((mask >> b.layer) & 1u) || !frustum.intersects(b.bounds)) continue;
+                if (!inCullingMask(mask, b.layer) || !frustum.intersects(b.bounds)) continue;
                 DrawItem item;
                 item.mesh = b.mesh.get();
                 item.material = b.material.get();
@@ -151,7 +149,7 @@ CameraPass RenderSystem::buildPass(Camera& camera) {
     int draws = tiles.draws;
     for (Renderer* renderer : RenderIndex::moving()) {
         GameObject* go = renderer->gameObject();
-        if (!go || !go->activeInHierarchy() || !renderer->enabled() || !inMask(go)) continue;
+        if (!go || !go->activeInHierarchy() || !renderer->enabled() || !inCullingMask(mask, go->layer())) continue;
         if (!frustum.intersects(renderer->bounds())) continue;
         renderer->setVisible(true);
         if (lists)
@@ -197,8 +195,7 @@ RenderSystem::TileView& RenderSystem::tileView(const Camera& camera, const Matri
         if (overlap == Frustum::Overlap::Outside) continue;
         const size_t before = tv.visible.size();
         for (Renderer* renderer : tile->members) {
-            int layer = renderer->gameObject()->layer();
-            if (layer < 0 || layer > 31 || !((mask >> layer) & 1u)) continue;
+            if (!inCullingMask(mask, renderer->gameObject()->layer())) continue;
             if (overlap == Frustum::Overlap::Partly && !frustum.intersects(renderer->indexedBounds())) continue;
             tv.visible.push_back(renderer);
             tv.draws += renderer->drawCount(view);
