@@ -1,6 +1,7 @@
 #pragma once
 // The component on every drivable vehicle, car or bike, player's or computer-driven.
 
+#include "engine/physics/rigidbody.h"
 #include "engine/scene/component.h"
 #include "engine/scene/handle.h"
 
@@ -9,6 +10,9 @@ public:
     // The player's vehicle, none while the player has none.
     static engine::Handle<Motorcycle_Controller> _playerCar;
     static Motorcycle_Controller* playerCar() { return _playerCar.get(); }
+
+    // The vehicle's rigid body; the billboards measure the player's distance from its object.
+    engine::Handle<engine::Rigidbody> body;
 
     int carId = 0;
     bool isAI = false;

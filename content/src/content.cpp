@@ -1,11 +1,13 @@
 #include "content/src/content.h"
 
+#include "content/src/menus/settings_layouts.h"
 #include "content/src/pools.h"
 #include "content/src/scene_main.h"
 #include "content/src/scene_the_crazy.h"
 #include "content/src/vehicles/car_template.h"
 
 void registerContent() {
+    registerQualityLevels();
     registerSceneMain();
     registerSceneTheCrazy();
     registerPools();

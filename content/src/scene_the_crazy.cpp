@@ -1,6 +1,7 @@
 #include "content/src/scene_the_crazy.h"
 
 #include "content/src/city/city.h"
+#include "content/src/city/city_dressing.h"
 
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include "engine/scene/game_object.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/scene/transform.h"
+#include "services/ias_handler.h"
 #include "vehicles/cam_effects.h"
 #include "vehicles/garage_camera.h"
 
@@ -39,6 +41,10 @@ void buildGround() {
     light->type = engine::LightType::Directional;
     light->intensity = 1.1f;
     sun->transform()->setLocalEulerAngles({50.0f, -30.0f, 0.0f});
+
+    // The city's advert board: it shows no advert, it only raises its flag
+    // once its update time has passed.
+    GameObject::create("ias_billboard")->addComponent<IAS_Billboard>();
 }
 
 void buildGarage() {
@@ -112,5 +118,5 @@ void registerSceneTheCrazy() {
     engine::SceneManager::registerScene("scene_TheCrazy", 1,
                                         std::vector<engine::SceneManager::BuildStep>{
                                             buildGround, buildGarage, buildCamera, buildCityGeometry,
-                                            addFallbackRestorePoints});
+                                            addFallbackRestorePoints, buildCityDressing});
 }

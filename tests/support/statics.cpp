@@ -25,7 +25,14 @@
 #include "engine/ui/ui_system.h"
 #include "hud/minimap_manager.h"
 #include "hud/mobile_hud_handler.h"
+#include "core/debug_logger.h"
+#include "core/debug_tools.h"
+#include "core/gameplay_settings.h"
+#include "hud/instructor.h"
+#include "hud/minimap_camera.h"
 #include "menus/quib_detect.h"
+#include "menus/quib_settings.h"
+#include "races/race_selector_manager.h"
 #include "menus/quib_eval.h"
 #include "menus/quib_loading.h"
 #include "menus/quib_manager.h"
@@ -35,8 +42,11 @@
 #include "races/race_manager.h"
 #include "services/admob_manager.h"
 #include "services/click_lock_manager.h"
+#include "services/cross_platform_manager.h"
 #include "services/firebase_analytics_manager.h"
+#include "services/firebase_manager.h"
 #include "services/ias_manager.h"
+#include "services/jar_loader.h"
 #include "services/personalisation_manager.h"
 #include "services/rating_popup_manager.h"
 #include "tools/level_geometry/runtime/billboarder.h"
@@ -104,6 +114,9 @@ void resetAllStatics() {
     MissionManager::resetStatics();
     CObjectManager::resetStatics();
     FirebaseAnalyticsManager::resetStatics();
+    FirebaseManager::resetStatics();
+    CrossPlatformManager::resetStatics();
+    JarLoader::resetStatics();
     IAS_Manager::resetStatics();
     AdMob_Manager::resetStatics();
     PersonalisationManager::resetStatics();
@@ -112,6 +125,15 @@ void resetAllStatics() {
     RealSky::resetStatics();
     MaterialSwitcher::resetStatics();
     Billboarder::resetStatics();
+    BillboardManager::resetStatics();
+    KSwitch::resetStatics();
+    Quib_Settings::resetStatics();
+    SetSensitivity::resetStatics();
+    DebugLogger::resetStatics();
+    ClearSettings::resetStatics();
+    Instructor::resetStatics();
+    MinimapCamera::resetStatics();
+    RaceSelectorManager::resetStatics();
 }
 
 }  // namespace citydrive_test
