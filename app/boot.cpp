@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "content/src/content.h"
+#include "content/src/service_settings.h"
 #include "engine/audio/audio_system.h"
 #include "engine/core/log.h"
 #include "engine/core/paths.h"
@@ -64,6 +65,8 @@ Session start(const Options& o) {
     if (o.hasSeed) engine::Random::initState(o.seed);
 
     selectBackends(o, s);
+    // Before the first scene: its service managers read these as they are made.
+    applyServiceSettings(makeServiceSettings({o.promoServer, o.store}), s.mode == DisplayMode::Windowed);
     registerContent();
     if (engine::SceneManager::sceneCountInBuildSettings() == 0) {
         s.error = "no scenes registered";

@@ -15,6 +15,7 @@
 #include "engine/scene/game_object.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/scene/transform.h"
+#include "services/ias_handler.h"
 #include "vehicles/cam_effects.h"
 #include "vehicles/cam_smooth_follow.h"
 #include "vehicles/garage_camera.h"
@@ -42,6 +43,10 @@ void buildGround() {
     light->type = engine::LightType::Directional;
     light->intensity = 1.1f;
     sun->transform()->setLocalEulerAngles({50.0f, -30.0f, 0.0f});
+
+    // The city's advert board: it shows no advert, it only raises its flag
+    // once its update time has passed.
+    GameObject::create("ias_billboard")->addComponent<IAS_Billboard>();
 }
 
 void buildGarage() {

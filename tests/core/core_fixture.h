@@ -26,6 +26,8 @@
 #include "engine/scene/frame_loop.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/time.h"
+#include "engine/services/platform_services.h"
+#include "engine/services/toasts.h"
 #include "engine/ui/ui_system.h"
 #include "hud/minimap_manager.h"
 #include "hud/mobile_hud_handler.h"
@@ -45,8 +47,11 @@
 #include "races/race_manager.h"
 #include "services/admob_manager.h"
 #include "services/click_lock_manager.h"
+#include "services/cross_platform_manager.h"
 #include "services/firebase_analytics_manager.h"
+#include "services/firebase_manager.h"
 #include "services/ias_manager.h"
+#include "services/jar_loader.h"
 #include "services/personalisation_manager.h"
 #include "services/rating_popup_manager.h"
 #include "tools/level_geometry/runtime/billboarder.h"
@@ -80,6 +85,8 @@ inline void resetCoreStatics() {
     engine::PlayerPrefs::open(testPrefsPath());
     engine::PlayerPrefs::deleteAll();
     engine::Input::resetStatics();
+    engine::PlatformServices::resetStatics();
+    engine::Toasts::resetStatics();
     engine::resetAudioStatics();
     engine::UISystem::resetStatics();
     StateManager::resetStatics();
@@ -113,6 +120,9 @@ inline void resetCoreStatics() {
     MissionManager::resetStatics();
     CObjectManager::resetStatics();
     FirebaseAnalyticsManager::resetStatics();
+    FirebaseManager::resetStatics();
+    CrossPlatformManager::resetStatics();
+    JarLoader::resetStatics();
     IAS_Manager::resetStatics();
     AdMob_Manager::resetStatics();
     PersonalisationManager::resetStatics();

@@ -8,7 +8,9 @@
 #include "engine/scene/scene_manager.h"
 #include "races/competitor.h"
 #include "races/race_handler.h"
+#include "services/firebase_manager.h"
 #include "tests/core/core_fixture.h"
+#include "tests/support/service_doubles.h"
 #include "world/c_object.h"
 
 namespace {
@@ -89,6 +91,14 @@ protected:
 };
 
 TEST_F(ScreenManagerTest, GarageOpens) {
+    // Analytics ready, so the garage's screen view goes straight to the SDK.
+    citydrive_test::AnalyticsRecorder analytics;
+    managers->addComponent<FirebaseManager>();
+    frame();
+    analytics.finishDependencyCheck();
+    frames(2);
+    ASSERT_TRUE(FirebaseManager::IsInitialised());
+
     gm->displayPrefab(hud);
     GameManager::setPlayerInGame(true);
     engine::Handle<GameObject> car(playerCar());
@@ -106,7 +116,8 @@ TEST_F(ScreenManagerTest, GarageOpens) {
     EXPECT_FALSE(track->triggersOn());
     EXPECT_FALSE(track->sceneryOn());
     EXPECT_EQ(worldObject->restores, 1);
-    EXPECT_EQ(FirebaseAnalyticsManager::loggedScreens(), std::vector<std::string>{"Garage"});
+    EXPECT_EQ(analytics.countEvents("screen_view"), 1u);
+    EXPECT_TRUE(analytics.hasEvent("screen_view", "screen_name", "garage"));
 }
 
 TEST_F(ScreenManagerTest, GarageNotAvailableOnlyResetsTheCamera) {

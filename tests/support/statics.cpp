@@ -43,8 +43,11 @@
 #include "races/race_manager.h"
 #include "services/admob_manager.h"
 #include "services/click_lock_manager.h"
+#include "services/cross_platform_manager.h"
 #include "services/firebase_analytics_manager.h"
+#include "services/firebase_manager.h"
 #include "services/ias_manager.h"
+#include "services/jar_loader.h"
 #include "services/personalisation_manager.h"
 #include "services/rating_popup_manager.h"
 #include "tools/level_geometry/runtime/billboarder.h"
@@ -120,6 +123,9 @@ void resetAllStatics() {
     MissionManager::resetStatics();
     CObjectManager::resetStatics();
     FirebaseAnalyticsManager::resetStatics();
+    FirebaseManager::resetStatics();
+    CrossPlatformManager::resetStatics();
+    JarLoader::resetStatics();
     IAS_Manager::resetStatics();
     AdMob_Manager::resetStatics();
     PersonalisationManager::resetStatics();
