@@ -3,6 +3,7 @@
 #include "content/src/city/city.h"
 #include "content/src/hud/hud_city.h"
 #include "content/src/vehicles/vehicle_props.h"
+#include "content/src/city/city_dressing.h"
 
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "engine/scene/game_object.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/scene/transform.h"
+#include "services/ias_handler.h"
 #include "vehicles/cam_effects.h"
 #include "vehicles/cam_smooth_follow.h"
 #include "vehicles/garage_camera.h"
@@ -42,6 +44,10 @@ void buildGround() {
     light->type = engine::LightType::Directional;
     light->intensity = 1.1f;
     sun->transform()->setLocalEulerAngles({50.0f, -30.0f, 0.0f});
+
+    // The city's advert board: it shows no advert, it only raises its flag
+    // once its update time has passed.
+    GameObject::create("ias_billboard")->addComponent<IAS_Billboard>();
 }
 
 void buildGarage() {
@@ -116,6 +122,6 @@ void registerSceneTheCrazy() {
     engine::SceneManager::registerScene("scene_TheCrazy", 1,
                                         std::vector<engine::SceneManager::BuildStep>{
                                             buildGround, buildGarage, buildCamera, buildCityGeometry,
-                                            addFallbackRestorePoints, vehicle_props::placeVehicleProps,
+                                            addFallbackRestorePoints, buildCityDressing, vehicle_props::placeVehicleProps,
                                             hud_city::placeHudCityParts});
 }

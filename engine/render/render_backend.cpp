@@ -20,8 +20,8 @@ void HeadlessRenderBackend::beginFrame() {
 
 void HeadlessRenderBackend::drawCamera(const CameraPass& pass) {
     ++stats_.cameras;
-    stats_.drawCalls += static_cast<int>(pass.items.size());
-    passes_.push_back(pass);
+    stats_.drawCalls += pass.drawCount;
+    if (recordPasses_) passes_.push_back(pass);
 }
 
 void HeadlessRenderBackend::drawOverlay(const GuiBatch& batch) {

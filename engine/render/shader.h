@@ -7,6 +7,8 @@
 //   "Unlit/Texture"         _MainTex x _Color, fog
 //   "Transparent"           lit, alpha-blended, no depth writes, fog
 //   "Additive"              one + one blending (flares, glows), no fog
+//   "Unlit/Sky"             "_Texture01" x _Color, no lighting, no fog, both
+//                           faces, no depth writes, drawn first (a dome seen from inside)
 //   "UI"                    texture x vertex colour, alpha-blended, no depth
 // "Transparent/Diffuse", "Unlit/Transparent", "Particles/Additive" and
 // "Particles/Alpha Blended" are accepted as the obvious aliases.
@@ -32,6 +34,8 @@ public:
     bool zTest = true;
     CullMode cull = CullMode::Back;
     int renderQueue = 2000;  // 2000 opaque geometry, 3000 transparent
+    // The material's texture property the shader samples.
+    std::string mainTextureProperty = "_MainTex";
 
     // Null for an unknown name.
     static const Shader* find(std::string_view name);
@@ -45,6 +49,7 @@ private:
     friend struct ShaderRegistry;
 };
 
+inline constexpr int kRenderQueueBackground = 1000;
 inline constexpr int kRenderQueueGeometry = 2000;
 inline constexpr int kRenderQueueAlphaTest = 2450;
 inline constexpr int kRenderQueueTransparent = 3000;

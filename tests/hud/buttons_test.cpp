@@ -10,7 +10,6 @@
 #include "engine/ui/ui_label.h"
 #include "engine/ui/ui_sprite.h"
 #include "hud/mobile_hud_handler.h"
-#include "services/ias_manager.h"
 #include "tests/hud/hud_fixture.h"
 #include "world/mission_handler.h"
 #include "world/mission_manager.h"
@@ -108,27 +107,23 @@ TEST_F(ButtonsTest, TheSchemeDecidesWhatShowsAtTheNextRefresh) {
     EXPECT_EQ(mobileHUD_handler::currentList.size(), buttons.size() - 1);
 }
 
-TEST_F(ButtonsTest, ThePauseButtonPausesAndResumesWithTheAdvertSlotsTurned) {
+TEST_F(ButtonsTest, ThePauseButtonPausesAndResumes) {
     mobileHUD_handler* pause = button(Kind::changecontrols);
     pause->OnPress(true);
     EXPECT_TRUE(FrameTicker::doingPause);
-    EXPECT_TRUE(IAS_Manager::refreshes().empty());
     pause->OnPress(false);
     EXPECT_TRUE(FrameTicker::doingPause);  // the release does nothing
     pause->OnPress(true);
     EXPECT_FALSE(FrameTicker::doingPause);
-    ASSERT_EQ(IAS_Manager::refreshes().size(), 3u);
-    const int slots[] = {1, 2, 0};
-    for (size_t i = 0; i < 3; ++i) {
-        EXPECT_EQ(IAS_Manager::refreshes()[i].jsonFileId, 0);
-        EXPECT_EQ(IAS_Manager::refreshes()[i].wantedSlotInt, slots[i]);
-        EXPECT_TRUE(IAS_Manager::refreshes()[i].forceChangeActive);
-    }
-    // Under the quit dialog with the game not paused it does nothing.
+    // Under the quit dialog with the game not paused it does nothing, and in
+    // slow motion without a pause neither.
     FrameTicker::doingBackScreen = true;
     pause->OnPress(true);
     EXPECT_FALSE(FrameTicker::doingPause);
-    EXPECT_EQ(IAS_Manager::refreshes().size(), 3u);
+    FrameTicker::doingBackScreen = false;
+    FrameTicker::tutorialTarg = 0.2f;
+    pause->OnPress(true);
+    EXPECT_FALSE(FrameTicker::doingPause);
 }
 
 TEST_F(ButtonsTest, ActionButtons) {

@@ -22,7 +22,6 @@
 #include "hud/tilt_quat.h"
 #include "menus/quib_purchase.h"
 #include "menus/quib_select.h"
-#include "services/ias_manager.h"
 #include "tests/support/auto_driver.h"
 #include "tests/support/game_harness.h"
 #include "vehicles/car_main.h"
@@ -96,7 +95,7 @@ TEST(HudInPlay, TheHudDrivesTheCarAndItsPanelsAndMapAnswerThePlayer) {
     EXPECT_FLOAT_EQ(MinimapCamera::Instance->SelfCamera->orthographicSize, 98.8f);
     EXPECT_TRUE(game.click("btn_zoom_in"));
     // The tap area draws nothing; a tap there lands on it, above the map's pictures.
-    engine::GameObject* hit = GameHarness::find("minimap_hit");
+    engine::GameObject* hit = GameHarness::find("btn_minimap");
     ASSERT_NE(hit, nullptr);
     EXPECT_EQ(engine::UIEventSystem::raycast(GameHarness::screenPoint(hit)), hit);
     game.clickAt(GameHarness::screenPoint(hit));
@@ -121,7 +120,7 @@ TEST(HudInPlay, TheHudDrivesTheCarAndItsPanelsAndMapAnswerThePlayer) {
     EXPECT_FALSE(GameHarness::pressable(left));  // the shade holds the driving buttons
     EXPECT_TRUE(game.click("btn_resume"));
     EXPECT_FALSE(FrameTicker::doingPause);
-    EXPECT_EQ(IAS_Manager::refreshes().size(), 3u);
+
     game.frames(2);
     EXPECT_FALSE(GameHarness::find("pause_panel"));
 
@@ -136,7 +135,7 @@ TEST(HudInPlay, TheHudDrivesTheCarAndItsPanelsAndMapAnswerThePlayer) {
     // Back in play, the pause panel's race-select button leaves play for the race select.
     game.frames(30);
     ASSERT_TRUE(game.startFreePlay());
-    game.frames(5);
+    game.frames(60);
     EXPECT_TRUE(GameHarness::pressable(GameHarness::find("btn_left")));
     EXPECT_TRUE(game.click("btn_pause"));
     game.frames(5);

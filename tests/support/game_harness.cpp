@@ -73,6 +73,7 @@ GameHarness::~GameHarness() {
     options.dataDir = dataDir_;
     options.hasSeed = true;
     options.seed = settings_.seed;
+    options.promoServer = settings_.promoServer;
     session_ = citydrive_app::start(options);
     if (!session_.ok()) return ::testing::AssertionFailure() << "start-up failed: " << session_.error;
     const bool up = runUntil(

@@ -40,6 +40,8 @@ public:
         // Keep the data folder of an earlier harness (a second start of the
         // same player); empty makes a fresh one.
         std::filesystem::path dataDir;
+        // --promo-server: where cross-promotion feeds and images come from.
+        std::string promoServer;
     };
 
     GameHarness();

@@ -2,10 +2,8 @@
 
 #include "content/src/city/city_layout.h"
 #include "content/src/vehicles/vehicle_props.h"
-#include "content/src/widget_builders.h"
 #include "engine/math/quaternion.h"
 #include "engine/navigation/nav_mesh_agent.h"
-#include "engine/render/camera.h"
 #include "engine/render/line_renderer.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh_filter.h"
@@ -13,7 +11,6 @@
 #include "engine/scene/game_object.h"
 #include "engine/scene/mesh.h"
 #include "engine/scene/transform.h"
-#include "hud/minimap_camera.h"
 #include "hud/minimap_icons.h"
 #include "hud/player_gps_handler.h"
 
@@ -24,25 +21,6 @@ namespace {
 using engine::Color;
 using engine::GameObject;
 using engine::Vector3;
-
-void minimapCamera() {
-    GameObject* o = GameObject::create("MinimapCamera");
-    o->transform()->setPositionAndRotation({0, MinimapCamera::kHeight, 0}, engine::Quaternion::euler(90, 0, 0));
-    auto* camera = o->addComponent<engine::Camera>();
-    camera->orthographic = true;
-    camera->orthographicSize = 0.488f * MinimapCamera::kSizePerZoom;
-    camera->nearClipPlane = 1.0f;
-    camera->farClipPlane = MinimapCamera::kHeight + 60.0f;
-    camera->depth = -10.0f;
-    // The widgets are not part of the map.
-    camera->cullingMask = ~(1 << widgets::kUiLayer);
-    camera->clearFlags = engine::CameraClearFlags::SolidColor;
-    camera->backgroundColor = Color(0.22f, 0.3f, 0.2f, 1.0f);
-    auto* map = o->addComponent<MinimapCamera>();
-    map->SelfCamera = camera;
-    // Every other frame: the map changes slowly and costs a second city pass.
-    map->doSwitch = true;
-}
 
 engine::MeshPtr chevronMesh() {
     // A flat arrow pointing along +z, lying on the road.
@@ -96,7 +74,7 @@ void landmarks() {
 }  // namespace
 
 void placeHudCityParts() {
-    minimapCamera();
+    // The minimap's camera comes with the city's dressing (its flat buildings).
     routeGuidance();
     landmarks();
 }

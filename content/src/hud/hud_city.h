@@ -1,6 +1,7 @@
 #pragma once
-// The HUD's parts in the city scene: the minimap's camera, the player's route
-// guidance with its line and markers, and the landmarks the map shows.
+// The HUD's parts in the city scene: the player's route guidance with its
+// line and markers, and the landmarks the map shows. (The minimap's camera
+// is part of the city's dressing.)
 
 namespace hud_city {
 

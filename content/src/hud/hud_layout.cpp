@@ -258,7 +258,7 @@ void buildMinimap(GameObject* hud, GameObject* root) {
     arrow->gameObject()->addComponent<PlayerMinimapIcon>();
 
     // A tap on the map switches its look; the prop is only the place to tap.
-    GameObject* hit = widgets::node("minimap_hit", map);
+    GameObject* hit = widgets::node("btn_minimap", map);
     hit->addComponent<engine::UIWidget>()->setDimensions(200, 200);
     hit->addComponent<engine::UIBoxCollider>();
     hit->addComponent<UIProp>();
