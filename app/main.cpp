@@ -48,14 +48,10 @@ int main(int argc, char** argv) {
     engine::Log::log("Ran " + std::to_string(frames) + " frames");
 
     int exitCode = 0;
-    if (!opt.screenshot.empty()) {
-        if (session.writeScreenshot && session.writeScreenshot(opt.screenshot)) {
-            engine::Log::log("Screenshot written to " + opt.screenshot);
-        } else {
-            // A missing picture must not pass for a written one.
-            std::fprintf(stderr, "citydrive: screenshot not written: no frame was drawn\n");
-            exitCode = 1;
-        }
+    // The renderer reports the written file itself; a missing picture must not pass for a written one.
+    if (!opt.screenshot.empty() && !(session.writeScreenshot && session.writeScreenshot(opt.screenshot))) {
+        std::fprintf(stderr, "citydrive: screenshot not written: no frame was drawn\n");
+        exitCode = 1;
     }
 
     citydrive_app::stop(session);

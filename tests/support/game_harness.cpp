@@ -8,6 +8,7 @@
 #include "core/state_manager.h"
 #include "engine/platform/input.h"
 #include "engine/platform/screen.h"
+#include "engine/scene/application.h"
 #include "engine/scene/transform.h"
 #include "engine/ui/ui_event_system.h"
 #include "engine/ui/ui_root.h"
@@ -144,14 +145,17 @@ engine::Vector2 GameHarness::screenPoint(engine::GameObject* widget) {
 ::testing::AssertionResult GameHarness::click(engine::GameObject* widget) {
     ::testing::AssertionResult ok = pressable(widget);
     if (!ok) return ok;
-    const engine::Vector2 at = screenPoint(widget);
-    engine::Input::injectMousePosition(at);
+    clickAt(screenPoint(widget));
+    return ::testing::AssertionSuccess();
+}
+
+void GameHarness::clickAt(engine::Vector2 screenPixels) {
+    engine::Input::injectMousePosition(screenPixels);
     frame();
     engine::Input::injectMouseButton(0, true);
     frame();
     engine::Input::injectMouseButton(0, false);
     frame();
-    return ::testing::AssertionSuccess();
 }
 
 ::testing::AssertionResult GameHarness::click(const std::string& name) {
@@ -172,6 +176,11 @@ void GameHarness::holdKey(engine::KeyCode key, bool down) {
         engine::Input::injectKeyDown(key);
     else
         engine::Input::injectKeyUp(key);
+}
+
+void GameHarness::setFocus(bool hasFocus) {
+    if (!hasFocus) engine::Input::releaseAll();
+    engine::Application::setFocus(hasFocus);
 }
 
 bool GameHarness::screenshot(const std::string& file) {

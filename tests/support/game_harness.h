@@ -78,11 +78,19 @@ public:
     static ::testing::AssertionResult pressable(engine::GameObject* widget);
     // The widget's centre in screen pixels (y up from the bottom).
     static engine::Vector2 screenPoint(engine::GameObject* widget);
+    // A press and release at a screen point with no checks at all, for
+    // presses that must land on nothing (on a modal panel's shade).
+    void clickAt(engine::Vector2 screenPixels);
 
     // --- keys --------------------------------------------------------------------
     // Down for one frame, then up for one.
     void pressKey(engine::KeyCode key);
     void holdKey(engine::KeyCode key, bool down);
+
+    // --- the window ----------------------------------------------------------------
+    // The window losing or getting back focus, reported as the platform does
+    // (keys held while focus goes are let go). No frame runs.
+    void setFocus(bool hasFocus);
 
     // --- the run -------------------------------------------------------------------
     citydrive_app::Session& session() { return session_; }
