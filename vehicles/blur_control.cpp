@@ -15,6 +15,7 @@ using engine::KeyCode;
 
 namespace {
 constexpr float kMaxBlur = 20.0f;
+constexpr int kHelpFontSize = 10;
 }  // namespace
 
 void BlurControl::apply() {
@@ -40,7 +41,13 @@ void BlurControl::update() {
 }
 
 void BlurControl::onGui() {
+    // Three lines in a 200 x 50 box: at the skin's own size the first wraps
+    // and the value falls out of the bottom, so this box uses a smaller one.
+    engine::GuiStyle& style = engine::Gui::skin().textArea;
+    const int size = style.fontSize;
+    style.fontSize = kHelpFontSize;
     engine::Gui::textArea(engine::Rect(10, 10, 200, 50),
                           "Press the 'Up' and 'Down' arrows \nto interact with the blur plane\nCurrent value: " +
                               engine::toString(value));
+    style.fontSize = size;
 }
