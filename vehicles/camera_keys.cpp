@@ -29,6 +29,8 @@ namespace {
 // The drone hangs this far behind the car as well as above it, so it looks
 // down at the car at a slant and its look direction never runs parallel to up.
 constexpr float kDroneBehind = 4.0f;
+// Degrees: the orbit starts at least this far above the car's level.
+constexpr float kOrbitLowest = 12.0f;
 
 bool readsMovementKeys(CameraKeys::View v) { return v == CameraKeys::View::Drone || v == CameraKeys::View::Free; }
 
@@ -122,12 +124,18 @@ bool CameraKeys::show(View v) {
             auto* orbit = go->getComponent<CamMouseOrbit>();
             if (!orbit) return false;
             orbit->target = carT;
-            const Vector3 e = game->eulerAngles();
-            orbit->x = e.y;
-            orbit->y = camera_math::wrap180(e.x);
-            orbit->distance = engine::mathf::clamp((game->position() - carT->position()).magnitude(),
-                                                   orbit->distMinLimit, orbit->distMaxLimit);
+            // From where the game camera sees the car, raised to look down on
+            // it a little: the orbit centre is the car's root, on the road.
+            const Vector3 look = carT->position() - game->position();
+            const float flat = Vector3(look.x, 0.0f, look.z).magnitude();
+            orbit->x = std::atan2(look.x, look.z) * engine::mathf::Rad2Deg;
+            orbit->y = engine::mathf::clamp(std::atan2(-look.y, flat) * engine::mathf::Rad2Deg, kOrbitLowest,
+                                            orbit->yMaxLimit);
+            orbit->distance = engine::mathf::clamp(look.magnitude(), orbit->distMinLimit, orbit->distMaxLimit);
             orbit->dist = orbit->distance;
+            t->setPositionAndRotation(carT->position() + Quaternion::euler(orbit->y, orbit->x, 0.0f) *
+                                                             Vector3(0.0f, 0.0f, -orbit->dist),
+                                      Quaternion::euler(orbit->y, orbit->x, 0.0f));
             break;
         }
         case View::Follow: {

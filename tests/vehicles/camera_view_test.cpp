@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -27,12 +28,14 @@
 #include "tests/support/auto_driver.h"
 #include "tests/support/game_harness.h"
 #include "vehicles/cam_effects.h"
+#include "vehicles/copy_to_screen_rt.h"
 #include "vehicles/motorcycle_controller.h"
 
 namespace {
 
 using citydrive_test::AutoDriver;
 using citydrive_test::GameHarness;
+using engine::GameObject;
 using engine::Vector3;
 
 constexpr int kWidth = 640, kHeight = 360;
@@ -50,6 +53,25 @@ std::ostream& operator<<(std::ostream& out, const CarInView& v) {
                << v.minY << ".." << v.maxY;
 }
 
+// The steepest step between neighbouring pixels along a row (row 0 at the
+// bottom), in summed channel values: a sharp edge gives a big one, a blurred edge small ones.
+int steepestStep(const std::vector<engine::Color32>& pixels, int row, int fromX, int toX) {
+    int steepest = 0;
+    for (int x = fromX; x < toX; ++x) {
+        const engine::Color32 p = pixels[static_cast<size_t>(row) * kWidth + x];
+        const engine::Color32 q = pixels[static_cast<size_t>(row) * kWidth + x + 1];
+        steepest = std::max(steepest, std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b));
+    }
+    return steepest;
+}
+
+void saveShot(GameHarness& game, const std::string& shot) {
+    if (const char* folder = std::getenv("CITYDRIVE_TEST_SHOTS")) {
+        std::filesystem::create_directories(folder);
+        game.screenshot((std::filesystem::path(folder) / shot).string());
+    }
+}
+
 // Frame A as the frame drew it, frame B redrawn without the car.
 CarInView carInView(GameHarness& game, Motorcycle_Controller* car, const std::string& shot) {
     CarInView view;
@@ -59,10 +81,7 @@ CarInView carInView(GameHarness& game, Motorcycle_Controller* car, const std::st
         ADD_FAILURE() << "no frame of " << kWidth << " x " << kHeight << " to read (got " << w << " x " << h << ")";
         return view;
     }
-    if (const char* folder = std::getenv("CITYDRIVE_TEST_SHOTS")) {
-        std::filesystem::create_directories(folder);
-        game.screenshot((std::filesystem::path(folder) / shot).string());
-    }
+    saveShot(game, shot);
     std::vector<engine::Renderer*> parts = car->gameObject()->getComponentsInChildren<engine::Renderer>();
     for (engine::Renderer* r : parts) r->setEnabled(false);
     game.redraw();
@@ -111,6 +130,23 @@ TEST(ChaseCameraView, ThePlayersCarIsInTheMiddleOfThePictureDrivingForwardsAndRe
     GameHarness game(settings);
     ASSERT_TRUE(game.bootToGarage());
     if (game.session().mode != citydrive_app::DisplayMode::Offscreen) GTEST_SKIP() << "no offscreen renderer here";
+
+    // The garage's skyline behind its blur backdrop: the up arrow blurs it.
+    std::vector<engine::Color32> pixels;
+    int w = 0, h = 0;
+    const int skylineRow = kHeight * 3 / 4, towersFrom = kWidth / 5, towersTo = kWidth * 7 / 10;
+    ASSERT_TRUE(game.readScreen(pixels, w, h));
+    const int sharp = steepestStep(pixels, skylineRow, towersFrom, towersTo);
+    game.holdKey(engine::KeyCode::UpArrow, true);
+    game.frames(180);  // 3 px of blur
+    game.holdKey(engine::KeyCode::UpArrow, false);
+    game.frame();
+    saveShot(game, "garage_blur.png");
+    ASSERT_TRUE(game.readScreen(pixels, w, h));
+    const int soft = steepestStep(pixels, skylineRow, towersFrom, towersTo);
+    EXPECT_GT(sharp, 150);
+    EXPECT_LT(soft, sharp / 2) << "sharp " << sharp;
+
     ASSERT_TRUE(game.startFreePlay());
     Motorcycle_Controller* car = Motorcycle_Controller::playerCar();
     ASSERT_NE(car, nullptr);
@@ -140,6 +176,29 @@ TEST(ChaseCameraView, ThePlayersCarIsInTheMiddleOfThePictureDrivingForwardsAndRe
     std::printf("car in view reversing: %s; camera %.1f m ahead, speed %.1f m/s\n",
                 ::testing::PrintToString(reversing).c_str(), cameraAhead(car), car->speedPercentClamped() * 100);
     game.holdKey(engine::KeyCode::S, false);
+
+    // The orbit spectator view (V) round the car, then B lays the negative over it.
+    game.frames(60);
+    game.pressKey(engine::KeyCode::V);
+    game.frames(60);
+    const CarInView orbit = carInView(game, car, "spectator_orbit.png");
+    expectCarWellInView(orbit, "orbit spectator");
+    game.pressKey(engine::KeyCode::B);
+    std::vector<engine::Color32> negative, plain;
+    ASSERT_TRUE(game.readScreen(negative, w, h));
+    saveShot(game, "spectator_negative.png");
+    GameObject* view = GameHarness::find("spectator_orbit");
+    ASSERT_NE(view, nullptr);
+    view->getComponent<CopyToScreenRT>()->setEnabled(false);
+    game.redraw();
+    ASSERT_TRUE(game.readScreen(plain, w, h));
+    // Every pixel but the HUD's (drawn after the cameras) is one minus the plain picture.
+    int inverted = 0;
+    for (size_t i = 0; i < plain.size(); ++i) {
+        const engine::Color32 n = negative[i], p = plain[i];
+        if (std::abs(n.r + p.r - 255) <= 2 && std::abs(n.g + p.g - 255) <= 2 && std::abs(n.b + p.b - 255) <= 2) ++inverted;
+    }
+    EXPECT_GT(inverted, static_cast<int>(plain.size() * 9 / 10));
 }
 
 }  // namespace

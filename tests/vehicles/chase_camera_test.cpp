@@ -338,7 +338,7 @@ TEST_F(ChaseCameraTest, ADestroyedOverrideFallsBackToThePlayersCarAndADestroyedC
     other->transform()->setPosition({200, 0, -400});
     CamSmoothFollow::rigidBodyOverride = other->addComponent<Rigidbody>();
     other->getComponent<Rigidbody>()->setIsKinematic(true);
-    steps(300);
+    steps(600);  // 200 m at a gain of 1 (a fiftieth a step)
     EXPECT_LT((camera->position() - Vector3(200, 1.4444f, -410)).magnitude(), 1.0f);
 
     Object::destroyImmediate(other);

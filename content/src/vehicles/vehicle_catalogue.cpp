@@ -344,7 +344,10 @@ GameObject* buildCar(const CarRow& row, const std::string& name, Color paint, bo
         // The rear spectator view: over the boot, looking back, away from the dash point.
         GameObject* rear = GameObject::create("rear_mount", car->transform());
         rear->transform()->setLocalPosition({0, row.roof + 0.35f, -row.length * 0.5f + 0.3f});
-        rear->addComponent<RearLookAt>()->target = dash->transform();
+        auto* rearView = rear->addComponent<RearLookAt>();
+        rearView->target = dash->transform();
+        // The mount sits 0.6 m above the dash point: without this the view would look up at the sky.
+        rearView->position = {0.0f, -0.75f, 0.0f};
     }
     if (row.body == Body::Rally) {
         auto* nitro = car->addComponent<VehicleNitro>();
