@@ -1,25 +1,27 @@
-// BM_FortyCarsFixedStep: one fixed step of 40 basic cars driving circles on the flat test ground:
+// One fixed step of 40 basic cars driving circles on the flat test ground:
 // the cars' wheel-physics controllers, then the physics step (wheel rays,
 // suspension, one library step, contact reports). Every iteration starts from
 // the same saved state, so each times the same work. The counters give the
 // controllers' and the physics' parts of the step and the controllers' share.
+//
+// The second benchmark gives every car the game's vehicle component (39
+// computer-driven, one the player's with the player car layer) and adds
+// their work: the vehicle components' physics step before the controllers,
+// and one frame of the vehicle components and the car layer. `added_share`
+// is that work against the plain step measured in the same iterations.
 
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <chrono>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "content/src/vehicles/car_template.h"
-#include "content/src/vehicles/vehicle_catalogue.h"
 #include "core/game_manager.h"
 #include "engine/core/preferences.h"
-#include "engine/physics/rigidbody.h"
-#include "engine/render/camera.h"
-#include "vehicles/cam_effects.h"
-#include "vehicles/cam_smooth_follow.h"
-#include "vehicles/camera_switch.h"
-#include "vehicles/motorcycle_controller.h"
 #include "engine/math/random.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/physics_world.h"
@@ -27,6 +29,8 @@
 #include "engine/scene/game_object.h"
 #include "engine/scene/resources.h"
 #include "engine/scene/transform.h"
+#include "vehicles/car_main.h"
+#include "vehicles/motorcycle_controller.h"
 #include "vehicles/vehicle_controller.h"
 
 namespace {
@@ -38,8 +42,10 @@ constexpr int kCars = 40;
 
 struct World {
     std::vector<VehicleController*> cars;
+    std::vector<Motorcycle_Controller*> vehicles;
+    CarMain* player = nullptr;
     std::vector<float> state;
-    World() {
+    explicit World(bool gameLayer = false) {
         Engine::resetForTests();
         Physics::resetStatics();
         Random::resetStatics();
@@ -54,6 +60,21 @@ struct World {
             vc->throttleInput = 0.5f;
             vc->steerInput = 0.4f + 0.1f * static_cast<float>(i % 5);
             cars.push_back(vc);
+            if (gameLayer) {
+                auto* mc = car->addComponent<Motorcycle_Controller>();
+                mc->isAI = i != 0;
+                if (i == 0) player = car->addComponent<CarMain>();
+                vehicles.push_back(mc);
+            }
+        }
+        if (gameLayer) {
+            // The game manager counts plays in the store: a store of the
+            // bench's own, never the player's.
+            const auto dir = std::filesystem::temp_directory_path() / ("citydrive_bench_vehicles_" + std::to_string(::getpid()));
+            std::filesystem::create_directories(dir);
+            PlayerPrefs::open(dir / "prefs.sqlite");
+            GameObject::create("game")->addComponent<GameManager>();
+            GameManager::setPlayerInGame(true);
         }
         // Settle on the suspension and get going.
         for (int i = 0; i < 150; ++i) Engine::runFrame(0.02f);
@@ -63,6 +84,11 @@ struct World {
 
 World& world() {
     static World w;
+    return w;
+}
+
+World& gameWorld() {
+    static World w(true);
     return w;
 }
 
@@ -91,53 +117,35 @@ void BM_FortyCarsFixedStep(benchmark::State& s) {
 }
 BENCHMARK(BM_FortyCarsFixedStep)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
-// The game camera's own work for one frame with one physics step, chasing the
-// player's catalogue car at speed: the chase and tracking of the step, the
-// interior/exterior switch and the boost widening of the frame, and the chase
-// camera's field of view after all other frame work.
-struct ChaseRig {
-    CamSmoothFollow* follow = nullptr;
-    CameraSwitch* swap = nullptr;
-    CamEffects* effects = nullptr;
-    ChaseRig() {
-        Engine::resetForTests();
-        Physics::resetStatics();
-        Random::resetStatics();
-        const auto prefs = std::filesystem::temp_directory_path() / "citydrive_bench_chase_prefs.sqlite";
-        PlayerPrefs::open(prefs);
-        PhysicsWorld::install();
-        vehicle_catalogue::registerVehicleTemplates();
-        car_template::buildFlatTestGround(2000.0f);
-        GameObject::create("managers")->addComponent<GameManager>();
-        GameManager::setPlayerInGame(true);
-        GameObject* camera = GameObject::create("Main Camera");
-        camera->addComponent<Camera>()->fieldOfView = 54.4f;
-        auto* body = camera->addComponent<Rigidbody>();
-        body->setIsKinematic(true);
-        body->setUseGravity(false);
-        effects = camera->addComponent<CamEffects>();
-        follow = camera->addComponent<CamSmoothFollow>();
-        swap = camera->addComponent<CameraSwitch>();
-        swap->startCamera = 1;
-        GameObject* car = Object::instantiate(Resources::load("car_1"), {0, 0, -800}, Quaternion::identity());
-        car->setActive(true);
-        // Up to speed on a gentle curve, so every part of the chase has work to do.
-        for (int i = 0; i < 300; ++i) {
-            if (Motorcycle_Controller* mc = Motorcycle_Controller::playerCar()) mc->setValues(0.6f, 0.2f, 0, 0);
-            Engine::runFrame(0.02f);
-        }
-    }
-};
-
-void BM_ChaseCameraFrame(benchmark::State& s) {
-    static ChaseRig rig;
+void BM_FortyVehiclesWithTheGameLayer(benchmark::State& s) {
+    World& w = gameWorld();
+    PhysicsWorld* physics = PhysicsWorld::install();
+    double plain = 0.0, layer = 0.0;
     for (auto _ : s) {
-        rig.follow->fixedUpdate();
-        rig.swap->update();
-        rig.effects->update();
-        rig.follow->lateUpdate();
+        PhysicsWorld::restoreBodies(w.state);
+        auto t0 = Clock::now();
+        for (Motorcycle_Controller* mc : w.vehicles) mc->fixedUpdate();
+        auto t1 = Clock::now();
+        for (VehicleController* vc : w.cars) vc->fixedUpdate();
+        physics->physicsStep(0.02f);
+        physics->contactCallbacks();
+        auto t2 = Clock::now();
+        for (Motorcycle_Controller* mc : w.vehicles) mc->update();
+        w.player->update();
+        auto t3 = Clock::now();
+        double added = std::chrono::duration<double>(t1 - t0).count() + std::chrono::duration<double>(t3 - t2).count();
+        double step = std::chrono::duration<double>(t2 - t1).count();
+        layer += added;
+        plain += step;
+        s.SetIterationTime(added + step);
     }
+    double n = static_cast<double>(s.iterations());
+    s.counters["plain_step_us"] = plain / n * 1e6;
+    s.counters["game_layer_us"] = layer / n * 1e6;
+    s.counters["added_share"] = layer / plain;
+    std::error_code ec;
+    std::filesystem::remove_all(std::filesystem::temp_directory_path() / ("citydrive_bench_vehicles_" + std::to_string(::getpid())), ec);
 }
-BENCHMARK(BM_ChaseCameraFrame)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+BENCHMARK(BM_FortyVehiclesWithTheGameLayer)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
 }  // namespace

@@ -234,6 +234,11 @@ MudDamage::MudDamage() {
 
 void MudDamage::start() {
     lateStart(false);
+    // Mud reacts to the wheels rolling on it, which the physics reports only
+    // to ground that asks for it.
+    for (engine::Collider* c : gameObject()->getComponentsInChildren<engine::Collider>(true)) c->setReportsWheelContacts(true);
+    for (const auto& c : DeformColliders)
+        if (c) c->setReportsWheelContacts(true);
     setInitialTensor = true;
 }
 

@@ -334,7 +334,11 @@ void Motorcycle_Controller::start() {
             source->setLoop(false);
             source->setPlayOnAwake(false);
             SoundHandler::Clips clips = SoundHandler::getClip(s.clip);
-            if (!clips.empty()) source->setClip(clips.front());
+            if (!clips.empty() && clips.front())
+                source->setClip(clips.front());
+            else
+                engine::Log::warning("Motorcycle_Controller: no boost clip (category " +
+                                     std::to_string(static_cast<int>(s.clip)) + "); that boost sound stays silent");
             *s.source = source;
         }
         if (!RaceManager::currentRace && Quib_Purchase::hasOpenedOnce) {
@@ -548,7 +552,10 @@ void Motorcycle_Controller::sendToCamera(bool instant) {
 
 void Motorcycle_Controller::addMarker(bool isFriendly) {
     MinimapManager* map = MinimapManager::self.get();
-    if (!map) return;
+    if (!map) {
+        engine::Log::warning("Motorcycle_Controller: no minimap; " + gameObject()->name() + " gets no marker");
+        return;
+    }
     MissionHandler* mission = MissionManager::currentMission.get();
     if (mission && mission->chaseMode) isFriendly = mission->getFirstAICar() == this;
     const auto type = MinimapManager::MarkerType::ng_tex_4star_fourstar;

@@ -191,5 +191,41 @@ TEST_F(DeformTest, LastingMudContactDentsEveryOtherReport) {
     EXPECT_EQ(third, second);
 }
 
+TEST_F(DeformTest, ACarRollingOverMudLeavesRuts) {
+    car_template::buildFlatTestGround(200.0f)->transform()->setPosition({0, -0.52f, 0});
+    // One 6 m tile of 0.25 m cells on a kinematic body, the car driving onto it.
+    GameObject* patch = GameObject::create("mud");
+    patch->addComponent<Rigidbody>()->setIsKinematic(true);
+    auto* mud = patch->addComponent<MudDamage>();
+    GameObject* tile = GameObject::create("tile", patch->transform());
+    auto grid = std::make_shared<Mesh>("grid");
+    std::vector<Vector3> v;
+    std::vector<int> t;
+    const int n = 24;
+    for (int z = 0; z <= n; ++z)
+        for (int x = 0; x <= n; ++x) v.push_back({-3.0f + 6.0f * x / n, 0, -3.0f + 6.0f * z / n});
+    for (int z = 0; z < n; ++z)
+        for (int x = 0; x < n; ++x) {
+            const int a = z * (n + 1) + x;
+            t.insert(t.end(), {a, a + n + 1, a + n + 2, a, a + n + 2, a + 1});
+        }
+    grid->setVertices(v);
+    grid->setTriangles(t);
+    tile->addComponent<MeshFilter>()->setSharedMesh(grid);
+    auto* collider = tile->addComponent<MeshCollider>();
+    collider->setSharedMesh(grid);
+    mud->DeformMeshes.emplace_back(tile->getComponent<MeshFilter>());
+    mud->DeformColliders.emplace_back(collider);
+
+    Motorcycle_Controller* car = spawn("car_1", {0, 0, -14});
+    ASSERT_NE(car, nullptr);
+    steps(150);
+    ASSERT_GT(car->transform()->position().z, 4.0f);
+    float deepest = 0.0f;
+    for (const Vector3& p : verts(mud)) deepest = std::min(deepest, p.y);
+    EXPECT_LT(deepest, -0.05f);
+    EXPECT_GE(deepest, -0.4f - 1e-4f);
+}
+
 }  // namespace
 }  // namespace vehicle_test
