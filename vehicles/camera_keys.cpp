@@ -171,9 +171,18 @@ bool CameraKeys::show(View v) {
         case View::Game:
             return false;
     }
+    // The view draws as the game camera does (over the sky camera, the sky
+    // layer left to it, the same lens), so only the point of view changes.
     auto* own = go->getComponent<engine::Camera>();
-    if (const auto* gameCamera = getComponent<engine::Camera>(); own && gameCamera)
+    if (const auto* gameCamera = getComponent<engine::Camera>(); own && gameCamera) {
         own->fieldOfView = gameCamera->fieldOfView;
+        own->nearClipPlane = gameCamera->nearClipPlane;
+        own->farClipPlane = gameCamera->farClipPlane;
+        own->clearFlags = gameCamera->clearFlags;
+        own->backgroundColor = gameCamera->backgroundColor;
+        own->cullingMask = gameCamera->cullingMask;
+        own->depth = gameCamera->depth;
+    }
     go->setActive(true);
     if (auto* overlay = go->getComponent<CopyToScreenRT>()) overlay->setEnabled(negative_);
     spectated_ = car->gameObject();

@@ -4,6 +4,7 @@
 
 #include "content/src/menus/menus.h"
 #include "content/src/vehicles/vehicle_hud.h"
+#include "content/src/menus/settings_layouts.h"
 #include "content/src/widget_builders.h"
 #include "core/backscreen.h"
 #include "core/frame_ticker.h"
@@ -194,6 +195,8 @@ GameObject* buildHud(GameObject* root) {
         root, {.left = {1, -240}, .bottom = {1, -84}, .right = {1, -20}, .top = {1, -20}});
     // The touch HUD wires its own buttons; this one asks for the return dialog.
     engine::UIEventListener::get(levelEnd)->onClick = [](GameObject*) { Screen_Manager::ProcessClick("btn_levelend"); };
+    addOptionsToggle(p, root);
+    addMinimapToggle(p, root);
     return p;
 }
 
@@ -227,7 +230,6 @@ void buildScreens(GameObject* root) {
         {"quib_select", "[FFFFFF]Choose a race[-]", addScreen<Quib_Select>},
         {"quib_missionstart", "[FFFFFF]Get ready[-]", addScreen<Quib_MissionStart>},
         {"quib_eval", "[FFFFFF]Results[-]", addScreen<Quib_Eval>},
-        {"quib_detect", "[FFFFFF]Device test[-]", addScreen<Quib_Detect>},
     };
     for (const auto& s : screens) {
         GameObject* menu = GameObject::create(s.name, menus->transform());
@@ -239,6 +241,10 @@ void buildScreens(GameObject* root) {
         menu->setActive(false);
     }
     vehicle_hud::buildGarageDrive(root, menus->transform()->find("quib_purchase")->gameObject());
+    buildDetectMenu(menus, root);
+    buildSettingsMenu(menus, root);
+    dressGarageScreen(menus->transform()->find("quib_purchase")->gameObject(), root);
+    addSettingsButton(menus->transform()->find("quib_select")->gameObject(), root);
     menus->getComponent<QuibManager>()->collectChildMenus();
 }
 
@@ -265,6 +271,8 @@ void buildUi() {
     for (const auto& row : panels) rooter->*row.slot = row.build(root);
     vehicle_hud::buildHudParts(root, rooter->MobileHUD_Prefab.get(), *rooter);
     for (const auto& row : panels) (rooter->*row.slot)->setActive(false);
+    buildOptionsPanel(root);
+    buildDebugTools(root);
     buildScreens(root);
 }
 

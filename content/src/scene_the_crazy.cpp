@@ -1,6 +1,7 @@
 #include "content/src/scene_the_crazy.h"
 
 #include "content/src/city/city.h"
+#include "content/src/city/city_dressing.h"
 #include "content/src/vehicles/vehicle_props.h"
 
 #include <vector>
@@ -18,6 +19,7 @@
 #include "engine/scene/game_object.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/scene/transform.h"
+#include "tools/level_geometry/runtime/material_switcher.h"
 #include "vehicles/blur_control.h"
 #include "vehicles/cam_effects.h"
 #include "vehicles/cam_fix_to.h"
@@ -174,6 +176,8 @@ void buildCamera() {
         lens->farClipPlane = kFarClip;
         lens->fieldOfView = kGameFieldOfView;
         kSpectators[i].addMover(spectator);
+        // The haze the game camera draws the city in.
+        spectator->addComponent<Foggy>();
         auto* negative = spectator->addComponent<CopyToScreenRT>();
         negative->sourceTexture = white;
         negative->setEnabled(false);
@@ -206,5 +210,6 @@ void registerSceneTheCrazy() {
     engine::SceneManager::registerScene("scene_TheCrazy", 1,
                                         std::vector<engine::SceneManager::BuildStep>{
                                             buildGround, buildGarage, buildCamera, buildCityGeometry,
-                                            addFallbackRestorePoints, vehicle_props::placeVehicleProps});
+                                            addFallbackRestorePoints, vehicle_props::placeVehicleProps,
+                                            buildCityDressing});
 }

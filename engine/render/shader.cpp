@@ -53,6 +53,12 @@ struct ShaderRegistry {
         cutout.lit = cutout.fog = cutout.textured = cutout.alphaTest = true;
         cutout.renderQueue = kRenderQueueAlphaTest;
 
+        Shader& sky = add("Unlit/Sky");
+        sky.textured = true;
+        sky.mainTextureProperty = "_Texture01";
+        sky.zWrite = false;
+        sky.cull = CullMode::Off;
+        sky.renderQueue = kRenderQueueBackground;
         Shader& ui = add("UI");
         ui.textured = true;
         ui.blend = BlendMode::AlphaBlend;

@@ -22,13 +22,21 @@
 #include "engine/core/paths.h"
 #include "engine/core/preferences.h"
 #include "engine/platform/input.h"
+#include "engine/render/render_settings.h"
 #include "engine/scene/frame_loop.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/time.h"
 #include "engine/ui/ui_system.h"
 #include "hud/minimap_manager.h"
 #include "hud/mobile_hud_handler.h"
+#include "core/debug_logger.h"
+#include "core/debug_tools.h"
+#include "core/gameplay_settings.h"
+#include "hud/instructor.h"
+#include "hud/minimap_camera.h"
 #include "menus/quib_detect.h"
+#include "menus/quib_settings.h"
+#include "races/race_selector_manager.h"
 #include "menus/quib_eval.h"
 #include "menus/quib_loading.h"
 #include "menus/quib_manager.h"
@@ -64,6 +72,8 @@ inline std::filesystem::path testPrefsPath() {
 
 inline void resetCoreStatics() {
     engine::Engine::resetForTests();
+    engine::RenderSettings::resetStatics();
+    engine::QualitySettings::resetStatics();
     engine::PlayerPrefs::resetForTests();
     std::filesystem::create_directories(testPrefsPath().parent_path());
     engine::Paths::setDataDir(testPrefsPath().parent_path());
@@ -111,6 +121,15 @@ inline void resetCoreStatics() {
     RealSky::resetStatics();
     MaterialSwitcher::resetStatics();
     Billboarder::resetStatics();
+    BillboardManager::resetStatics();
+    KSwitch::resetStatics();
+    Quib_Settings::resetStatics();
+    SetSensitivity::resetStatics();
+    DebugLogger::resetStatics();
+    ClearSettings::resetStatics();
+    Instructor::resetStatics();
+    MinimapCamera::resetStatics();
+    RaceSelectorManager::resetStatics();
 }
 
 class CoreTest : public ::testing::Test {

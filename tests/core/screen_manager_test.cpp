@@ -159,6 +159,7 @@ TEST_F(ScreenManagerTest, LevelSelectDuringARaceOrMissionOnlyEndsIt) {
 TEST_F(ScreenManagerTest, FirstPlayBuildsTheHud) {
     GameObject* sky = GameObject::create("sky");
     sky->addComponent<RealSky>();
+    frame();  // the sky names itself when it starts
     GameObject* stale = panel("stale");
     gm->displayPrefab(stale);
     gm->stuntsEnabled = true;
@@ -298,13 +299,14 @@ TEST_F(ScreenManagerTest, MinimapActionTogglesSwitcherAndComputerDriving) {
     auto* racer = car->addComponent<Competitor>();
     auto* input = car->addComponent<CarMain>();
     engine::LogCapture log;
+    frame();  // the switcher names itself when it starts, switched off
     screens->buttonPressed("global_minimap");
     EXPECT_TRUE(log.contains("g_mini"));
-    EXPECT_FALSE(switcher->switcherEnabled);
+    EXPECT_TRUE(switcher->switcherEnabled);
     EXPECT_TRUE(racer->m_AIEnabled);
     EXPECT_FALSE(input->enabled());
     screens->buttonPressed("global_minimap");
-    EXPECT_TRUE(switcher->switcherEnabled);
+    EXPECT_FALSE(switcher->switcherEnabled);
     EXPECT_FALSE(racer->m_AIEnabled);
     EXPECT_TRUE(input->enabled());
 }

@@ -27,7 +27,13 @@
 #include "hud/minimap_manager.h"
 #include "hud/mobile_hud_handler.h"
 #include "hud/tilt_quat.h"
+#include "core/debug_logger.h"
+#include "core/debug_tools.h"
+#include "core/gameplay_settings.h"
+#include "hud/minimap_camera.h"
 #include "menus/quib_detect.h"
+#include "menus/quib_settings.h"
+#include "races/race_selector_manager.h"
 #include "menus/quib_eval.h"
 #include "menus/quib_loading.h"
 #include "menus/quib_manager.h"
@@ -132,6 +138,14 @@ void resetAllStatics() {
     SimpleBonusHandler::resetStatics();
     CollectyCoin::resetStatics();
     FenceCollider::resetStatics();
+    BillboardManager::resetStatics();
+    KSwitch::resetStatics();
+    Quib_Settings::resetStatics();
+    SetSensitivity::resetStatics();
+    DebugLogger::resetStatics();
+    ClearSettings::resetStatics();
+    MinimapCamera::resetStatics();
+    RaceSelectorManager::resetStatics();
 }
 
 }  // namespace citydrive_test

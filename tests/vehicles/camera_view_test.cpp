@@ -27,6 +27,7 @@
 #include "engine/scene/transform.h"
 #include "tests/support/auto_driver.h"
 #include "tests/support/game_harness.h"
+#include "hud/minimap_camera.h"
 #include "vehicles/cam_effects.h"
 #include "vehicles/copy_to_screen_rt.h"
 #include "vehicles/motorcycle_controller.h"
@@ -72,20 +73,28 @@ void saveShot(GameHarness& game, const std::string& shot) {
     }
 }
 
-// Frame A as the frame drew it, frame B redrawn without the car.
+// Frame A as the game drew it is what a person gets to see; the check
+// redraws it, unstepped, without the minimap (its top-down camera draws the
+// car too, in its corner), then again without the car (B).
 CarInView carInView(GameHarness& game, Motorcycle_Controller* car, const std::string& shot) {
     CarInView view;
+    saveShot(game, shot);
+    engine::Camera* map = MinimapCamera::Instance ? MinimapCamera::Instance->SelfCamera.get() : nullptr;
+    const bool mapOn = map && map->enabled();
+    if (mapOn) map->setEnabled(false);
     std::vector<engine::Color32> a, b;
     int w = 0, h = 0;
+    game.redraw();
     if (!game.readScreen(a, w, h) || w != kWidth || h != kHeight) {
         ADD_FAILURE() << "no frame of " << kWidth << " x " << kHeight << " to read (got " << w << " x " << h << ")";
+        if (mapOn) map->setEnabled(true);
         return view;
     }
-    saveShot(game, shot);
     std::vector<engine::Renderer*> parts = car->gameObject()->getComponentsInChildren<engine::Renderer>();
     for (engine::Renderer* r : parts) r->setEnabled(false);
     game.redraw();
     for (engine::Renderer* r : parts) r->setEnabled(true);
+    if (mapOn) map->setEnabled(true);
     EXPECT_TRUE(game.readScreen(b, w, h));
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
@@ -138,7 +147,7 @@ TEST(ChaseCameraView, ThePlayersCarIsInTheMiddleOfThePictureDrivingForwardsAndRe
     ASSERT_TRUE(game.readScreen(pixels, w, h));
     const int sharp = steepestStep(pixels, skylineRow, towersFrom, towersTo);
     game.holdKey(engine::KeyCode::UpArrow, true);
-    game.frames(180);  // 3 px of blur
+    game.frames(120);  // 2 px of blur
     game.holdKey(engine::KeyCode::UpArrow, false);
     game.frame();
     saveShot(game, "garage_blur.png");
@@ -178,9 +187,9 @@ TEST(ChaseCameraView, ThePlayersCarIsInTheMiddleOfThePictureDrivingForwardsAndRe
     game.holdKey(engine::KeyCode::S, false);
 
     // The orbit spectator view (V) round the car, then B lays the negative over it.
-    game.frames(60);
+    game.frames(20);
     game.pressKey(engine::KeyCode::V);
-    game.frames(60);
+    game.frames(30);
     const CarInView orbit = carInView(game, car, "spectator_orbit.png");
     expectCarWellInView(orbit, "orbit spectator");
     game.pressKey(engine::KeyCode::B);

@@ -11,6 +11,7 @@
 #include "engine/render/gui_batch.h"
 #include "engine/render/material.h"
 #include "engine/render/material_render_state.h"
+#include "engine/render/render_settings.h"
 #include "engine/scene/mesh.h"
 #include "engine/scene/resource_id.h"
 #include "engine/render/shader.h"
@@ -31,6 +32,9 @@ struct TextureGpu {
     uint64_t version = 0;
     TextureWrapMode wrap = TextureWrapMode::Repeat;
     FilterMode filter = FilterMode::Bilinear;
+    // Mip chain built, and the level sampling starts at (the texture limit).
+    bool mipmapped = false;
+    int baseLevel = 0;
     // Render targets only.
     GLuint fbo = 0, depth = 0;
     int width = 0, height = 0;
@@ -380,7 +384,17 @@ struct GlRenderBackend::Impl {
         return g;
     }
 
-    GLuint texture(const Texture* t) {
+    // The highest mip level a texture of this size has.
+    static int topMipLevel(int width, int height) {
+        int level = 0;
+        for (int size = std::max(width, height); size > 1; size >>= 1) ++level;
+        return level;
+    }
+
+    // `limit` drops that many mip levels (the master texture limit of the
+    // cameras' draws; widgets pass 0): sampling starts at that level, so a
+    // limit of 1 draws every scene texture from its half-size copy.
+    GLuint texture(const Texture* t, int limit = 0) {
         if (!t) return whiteTexture;
         if (t->isRenderTexture()) {
             auto it = textures.find(t->id());
@@ -390,7 +404,9 @@ struct GlRenderBackend::Impl {
         }
         const auto& t2 = static_cast<const Texture2D&>(*t);
         TextureGpu& g = textures[t->id()];
-        if (g.texture && g.version == t->version() && g.wrap == t->wrapMode && g.filter == t->filterMode)
+        const int baseLevel = std::min(limit, topMipLevel(t2.width(), t2.height()));
+        if (g.texture && g.version == t->version() && g.wrap == t->wrapMode && g.filter == t->filterMode &&
+            g.baseLevel == baseLevel)
             return g.texture;
         if (!g.texture) glGenTextures(1, &g.texture);
         glBindTexture(GL_TEXTURE_2D, g.texture);
@@ -398,8 +414,14 @@ struct GlRenderBackend::Impl {
             glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
             glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t2.width(), t2.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
                          t2.pixels().data());
-            if (t->filterMode == FilterMode::Trilinear) glGenerateMipmap(GL_TEXTURE_2D);
+            g.mipmapped = false;
         }
+        if (!g.mipmapped && (t->filterMode == FilterMode::Trilinear || baseLevel > 0)) {
+            glGenerateMipmap(GL_TEXTURE_2D);
+            g.mipmapped = true;
+        }
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, baseLevel);
+        g.baseLevel = baseLevel;
         applySampler(*t);
         g.version = t->version();
         g.wrap = t->wrapMode;
@@ -564,6 +586,7 @@ void GlRenderBackend::beginFrame() {
 void GlRenderBackend::drawCamera(const CameraPass& pass) {
     Impl& im = *impl_;
     ++stats_.cameras;
+    const int textureLimit = QualitySettings::masterTextureLimit();
     int targetWidth = im.width, targetHeight = im.height;
     if (pass.target) {
         TextureGpu& rt = im.renderTarget(*pass.target);
@@ -659,8 +682,8 @@ void GlRenderBackend::drawCamera(const CameraPass& pass) {
         }
         if (p->alphaCutoff >= 0) glUniform1f(p->alphaCutoff, item.material->getFloat("_Cutoff"));
         if (shader.textured) {
-            TexturePtr tex = item.material->mainTexture();
-            GLuint t = im.texture(tex.get());
+            TexturePtr tex = item.material->getTexture(shader.mainTextureProperty);
+            GLuint t = im.texture(tex.get(), textureLimit);
             if (t != boundTexture) {
                 glBindTexture(GL_TEXTURE_2D, t);
                 boundTexture = t;
@@ -741,7 +764,7 @@ void GlRenderBackend::drawScreenQuad(const ScreenQuadDraw& quad) {
     if (p->alphaCutoff >= 0) glUniform1f(p->alphaCutoff, material.getFloat("_Cutoff"));
     glActiveTexture(GL_TEXTURE0);
     if (p->mainTex >= 0) glUniform1i(p->mainTex, 0);
-    glBindTexture(GL_TEXTURE_2D, im.texture(shader.textured ? material.mainTexture().get() : nullptr));
+    glBindTexture(GL_TEXTURE_2D, im.texture(shader.textured ? material.getTexture(shader.mainTextureProperty).get() : nullptr));
     DrawState state = drawState(shader, material);
     applyAll(state);
     if (shader.blursBackground) {
