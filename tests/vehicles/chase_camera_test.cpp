@@ -309,6 +309,39 @@ TEST_F(ChaseCameraTest, EasingFactorsAreHeldToOneSoHugeTuningLandsOnTheTargetIns
     EXPECT_LE(lens->fieldOfView, 144.0f);
 }
 
+TEST_F(ChaseCameraTest, BrokenTuningLeavesThePoseAndTheViewAtTheirLastFiniteValuesWithOneLogLine) {
+    Motorcycle_Controller* car = playerCar();
+    ASSERT_NE(car, nullptr);
+    drive(car, 10.0f, 100);
+    LogCapture log;
+    const Vector3 at = camera->position();
+    const float view = lens->fieldOfView;
+    follow->m_camChaseHeight = INFINITY;
+    follow->m_camLookheight = NAN;
+    follow->m_defaultFOV = NAN;
+    drive(car, 10.0f, 50);
+    EXPECT_EQ(camera->position(), at);
+    EXPECT_FLOAT_EQ(lens->fieldOfView, view);
+    EXPECT_TRUE(std::isfinite(camera->rotation().w));
+    EXPECT_EQ(log.count("CamSmoothFollow: the "), 1u);
+    EXPECT_FALSE(log.contains("Rigidbody:"));
+}
+
+TEST_F(ChaseCameraTest, APlacementOntoTheTargetItselfKeepsTheCamerasTurn) {
+    Motorcycle_Controller* car = playerCar();
+    ASSERT_NE(car, nullptr);
+    steps(60);
+    follow->distance = 0.0f;
+    follow->m_camChaseHeight = 0.0f;
+    // Turned across the car (the identity would face along it).
+    camera->setRotation(Quaternion::euler(0, 90, 0));
+    CamSmoothFollow::setNewTargetFlag();
+    steps(1);
+    // Straight on the car with nowhere to look: the turn it had stays.
+    EXPECT_LT((camera->position() - car->transform()->position()).magnitude(), 0.1f);
+    EXPECT_GT(Vector3::dot(camera->forward(), Vector3::right), 0.999f);
+}
+
 TEST_F(ChaseCameraTest, VehicleOverridesSetTheDistancesAndTheAdditionalHeightIsAddedOnceNotPerReset) {
     follow->m_camAdditionalHeight = 0.5f;
     Motorcycle_Controller* car = playerCar();
