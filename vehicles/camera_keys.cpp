@@ -38,8 +38,10 @@ bool readsMovementKeys(CameraKeys::View v) { return v == CameraKeys::View::Drone
 
 void CameraKeys::update() {
     const bool playing = GameManager::playerInGame();
-    // Leaving play ends the view; the screens decide about the game camera.
-    if (view_ != View::Game && !playing) {
+    // Leaving play (the garage, the level select) ends the view; the screens
+    // decide about the game camera. The level select leaves the player in the
+    // game, so its own flag counts too.
+    if (view_ != View::Game && (!playing || StateManager::_carSelectOpen || StateManager::_controlSelectOpen)) {
         hide();
         view_ = View::Game;
     }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/game_manager.h"
+#include "core/screen_manager.h"
 #include "engine/platform/input.h"
 #include "engine/render/camera.h"
 #include "engine/render/render_backend.h"
@@ -148,6 +149,12 @@ TEST(CameraKeys, CSwitchesTheViewVStepsThroughTheSpectatorsBNegatesAndLeavingPla
     EXPECT_EQ(drawing(), std::vector<std::string>{"Main Camera"});
     game.pressKey(KeyCode::V);
     EXPECT_EQ(drawing(), std::vector<std::string>{"spectator_orbit"});
+
+    // The level select (as the end-of-lives screen's exit opens it) ends the view too.
+    Screen_Manager::Instance->GotoLevelSelect(false);
+    game.frames(5);
+    EXPECT_TRUE(drawing().empty());
+    EXPECT_EQ(camera->getComponent<CameraKeys>()->view(), CameraKeys::View::Game);
 }
 
 }  // namespace
