@@ -3,6 +3,9 @@
 #include "engine/core/log.h"
 #include "engine/core/preferences.h"
 
+bool CollectyCoin::cacheDirty = false;
+std::array<int, CollectyCoin::kGroups> CollectyCoin::collectedCounts{};
+
 std::string CollectyCoin::nosCacheKey(int inGroup) {
     switch (inGroup) {
         case 1: case 2: case 3: case 4: case 6: return "highest_nos_cache" + std::to_string(inGroup);

@@ -15,6 +15,7 @@
 #include "engine/physics/physic_material.h"
 #include "engine/physics/physics_types.h"
 #include "engine/physics/wheel_friction_curve.h"
+#include "engine/scene/handle.h"
 
 class btTriangleInfoMap;
 
@@ -114,6 +115,8 @@ struct WheelRec {
     float hitForce = 0.0f, forwardSlip = 0.0f, sidewaysSlip = 0.0f, hitDistance = 0.0f;
     // By id: the ground may be destroyed before the hit is read again.
     uint32_t hitColliderId = 0;
+    // The contact point's velocity over the ground, for wheel-contact reports.
+    Vector3 hitVelocity;
     float compression = 0.0f;
 };
 
@@ -271,6 +274,8 @@ private:
     void castWheelRays(BodyRec& b, std::vector<WheelRay>& rays);
     BodyRec::GroundCache& groundCache(BodyRec& b, ColliderRec* mesh, const btVector3& mn, const btVector3& mx);
     void gatherContacts();
+    // After the pair reports: wheels on ground that listens (contacts.cpp).
+    void wheelContactCallbacks();
     void refilterAll();
 
     std::unique_ptr<btDefaultCollisionConfiguration> config_;
@@ -296,6 +301,16 @@ private:
     std::vector<PairState> pairs_, previousPairs_;
     std::vector<PairState> exits_;
     bool contactsPending_ = false;
+    // Wheel on listening ground: key = the wheel's instance id, then the
+    // collider's id. Sorted by key, this step's and the last.
+    struct WheelContact {
+        uint64_t key;
+        uint32_t colliderId;
+        Handle<WheelCollider> wheel;
+        Handle<Rigidbody> body;
+        Vector3 point, normal, velocity;
+    };
+    std::vector<WheelContact> wheelContacts_, previousWheelContacts_;
 };
 
 }  // namespace engine::physics_detail
