@@ -15,6 +15,7 @@ void RenderBackend::setActive(RenderBackend* backend) { activeBackend = backend;
 void HeadlessRenderBackend::beginFrame() {
     stats_ = {};
     passes_.clear();
+    screenQuads_.clear();
     takeReleasedResourceIds();
 }
 
@@ -22,6 +23,11 @@ void HeadlessRenderBackend::drawCamera(const CameraPass& pass) {
     ++stats_.cameras;
     stats_.drawCalls += pass.drawCount;
     if (recordPasses_) passes_.push_back(pass);
+}
+
+void HeadlessRenderBackend::drawScreenQuad(const ScreenQuadDraw& quad) {
+    ++stats_.drawCalls;
+    screenQuads_.push_back(quad);
 }
 
 void HeadlessRenderBackend::drawOverlay(const GuiBatch& batch) {

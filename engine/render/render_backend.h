@@ -58,6 +58,14 @@ struct CameraPass {
     int drawCount = 0;
 };
 
+// A full-screen quad drawn over a camera's viewport after the camera has drawn
+// (ScreenQuad::draw, from a post-render hook).
+struct ScreenQuadDraw {
+    std::shared_ptr<const Material> material;
+    PixelViewport viewport;
+    RenderTexture* target = nullptr;  // null: the screen
+};
+
 struct RenderStats {
     int cameras = 0;
     int drawCalls = 0;
@@ -85,6 +93,8 @@ public:
     virtual void beginFrame() = 0;
     virtual void drawCamera(const CameraPass& pass) = 0;
     virtual void drawOverlay(const GuiBatch& batch) = 0;
+    // Drawn at once, over what the target holds now.
+    virtual void drawScreenQuad(const ScreenQuadDraw& quad) { (void)quad; }
     virtual void endFrame() = 0;
     // Waits until every command issued so far has executed (timing, read-back).
     virtual void finish() {}
@@ -125,17 +135,21 @@ public:
     void beginFrame() override;
     void drawCamera(const CameraPass& pass) override;
     void drawOverlay(const GuiBatch& batch) override;
+    void drawScreenQuad(const ScreenQuadDraw& quad) override;
     void endFrame() override {}
     bool readScreen(std::vector<Color32>&, int& w, int& h) override { w = h = 0; return false; }
     bool readRenderTexture(const RenderTexture&, std::vector<Color32>&) override { return false; }
 
     // The passes of the last frame, as drawn (empty unless recording).
     const std::vector<CameraPass>& lastPasses() const { return passes_; }
+    // The full-screen quads of the last frame, in the order they were drawn.
+    const std::vector<ScreenQuadDraw>& lastScreenQuads() const { return screenQuads_; }
 
 private:
     int width_, height_;
     bool recordPasses_;
     std::vector<CameraPass> passes_;
+    std::vector<ScreenQuadDraw> screenQuads_;
 };
 
 class Window;

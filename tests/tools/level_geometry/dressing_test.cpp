@@ -71,7 +71,8 @@ protected:
         auto* vehicle = car->addComponent<Motorcycle_Controller>();
         vehicle->body = car->addComponent<Rigidbody>();
         Motorcycle_Controller::_playerCar = vehicle;
-        // The car layer names itself when it starts; the game is in play now.
+        // In play the world ticks only with a player car layer; it takes the
+        // role when it starts, which is a frame away yet.
         CarMain::Instance = layer;
         return vehicle;
     }
