@@ -17,11 +17,14 @@
 #include "engine/scene/game_object.h"
 #include "engine/ui/ui_widget.h"
 #include "hud/instructor.h"
+#include "tests/support/auto_driver.h"
 #include "tests/support/game_harness.h"
 #include "vehicles/car_main.h"
+#include "vehicles/motorcycle_controller.h"
 
 namespace {
 
+using citydrive_test::AutoDriver;
 using citydrive_test::GameHarness;
 using engine::Color32;
 using engine::Vector2;
@@ -93,7 +96,11 @@ TEST(HudScreen, FlashMinimapAndDrivingButtonsInTheCity) {
         GTEST_SKIP() << "no offscreen renderer here (surfaceless EGL missing); the HUD was not drawn";
     ASSERT_TRUE(game.startFreePlay());
     setScheme(game, false);
-    game.frames(60);
+    // Down the start road for three seconds, as a player would (the chase camera settles).
+    Motorcycle_Controller* car = Motorcycle_Controller::playerCar();
+    AutoDriver driver(game);
+    driver.aimAt(car->transform()->position() + car->transform()->forward() * 400.0f);
+    driver.drive(180);
 
     // A message on line 1, gone 3.2 s later.
     Instructor::flash(TT::red("HUD CHECK"), false);
@@ -123,11 +130,12 @@ TEST(HudScreen, FlashMinimapAndDrivingButtonsInTheCity) {
     EXPECT_GT(ringShare(flashed, left, white), 0.9f);
     EXPECT_GT(ringShare(flashed, right, white), 0.9f);
 
-    game.frames(192);
+    driver.drive(192);
     const Picture later = Picture::take(game, "hud_screen_touch.png");
     EXPECT_LT(redTextPixels(later, line1), 10);
 
     // Tilt: the city shows where the steering buttons were, and the tilt handbrake appears.
+    driver.release();
     setScheme(game, true);
     const Area handbrake = areaOf("btn_handbrake_tilt");
     const Picture tilt = Picture::take(game, "hud_screen_tilt.png");

@@ -66,6 +66,23 @@ TEST_F(InstructorTest, WithoutADirectorAFlashOnlyClearsTheFinishedFlag) {
     EXPECT_FALSE(Instructor::lastWasFinishedMessage);
 }
 
+TEST_F(InstructorTest, ADirectorWithoutItsWidgetsSaysWhatIsMissingOnceAndStillRuns) {
+    Motorcycle_Controller* player = playerVehicle();
+    Competitor* racer = raceWith(player);
+    racer->cachedVehicleDistances[1] = 100.0f;
+    racer->cachedVehicleAngles[1] = 0.4f;
+    engine::LogCapture log;
+    auto* bare = GameObject::create("hud")->addComponent<Instructor>();
+    bare->markerSprites.resize(2);  // short lists
+    frames(30);
+    Instructor::flash("still works", false);
+    Instructor::forceCheck();
+    frames(30);
+    EXPECT_EQ(bare->string1, "still works");
+    EXPECT_EQ(log.count("the HUD lacks"), 1u);
+    EXPECT_TRUE(log.contains("six opponent marker entries"));
+}
+
 TEST_F(InstructorTest, LapAndPositionLabels) {
     const struct {
         const char* name;
