@@ -4,7 +4,7 @@
 
 #include "engine/core/format.h"
 #include "engine/core/log.h"
-#include "engine/core/preferences.h"
+#include "core/gameplay_settings.h"
 #include "engine/math/mathf.h"
 #include "engine/math/quaternion.h"
 #include "engine/platform/input.h"
@@ -31,10 +31,7 @@ float TiltQuat::forwardReading(Vector3 a, float calibrationDegrees) {
     return mathf::sin(elevation + calibrationDegrees * mathf::Deg2Rad);
 }
 
-int TiltQuat::sensitivity() {
-    // The gameplay settings keep this under "SteerSensitivity" (default medium).
-    return engine::PlayerPrefs::getInt("SteerSensitivity", 1);
-}
+int TiltQuat::sensitivity() { return SetSensitivity::sensitivity(); }
 
 float TiltQuat::weightedXPos() const {
     float x = engine::Input::acceleration().x;

@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "core/frame_ticker.h"
+#include "core/gameplay_settings.h"
 #include "core/game_manager.h"
 #include "core/rooter.h"
 #include "core/state_manager.h"
@@ -65,7 +66,7 @@ TEST(HudInPlay, TheHudDrivesTheCarAndItsPanelsAndMapAnswerThePlayer) {
     // Tilt (the default scheme) with the keyboard: Q rolls the emulated phone
     // left, and the lowest sensitivity still reaches full steering.
     ASSERT_TRUE(CarMain::accelerometerControls);
-    engine::PlayerPrefs::setInt("SteerSensitivity", 0);
+    SetSensitivity::setSensitivity(0);
     game.holdKey(engine::KeyCode::Q, true);
     game.frames(60);
     ASSERT_TRUE(TiltQuat::self);
@@ -75,10 +76,20 @@ TEST(HudInPlay, TheHudDrivesTheCarAndItsPanelsAndMapAnswerThePlayer) {
     game.holdKey(engine::KeyCode::Q, false);
     game.frames(60);
 
-    // Switched to touch in play: the steering buttons come straight back and steer.
-    CarMain::accelerometerControls = false;
-    Rooter::Instance->UpdateInGameControl();
-    game.frame();
+    // Switched to touch in play, from the pause panel's options: the steering
+    // buttons come straight back and steer.
+    EXPECT_TRUE(game.click("btn_pause"));
+    game.frames(5);
+    EXPECT_TRUE(game.click("btn_options"));
+    game.frames(5);
+    engine::GameObject* options = GameHarness::find("OptionsGameplay_Panel");
+    ASSERT_NE(options, nullptr);
+    EXPECT_TRUE(game.click(options->transform()->find("box")->find("touch")->gameObject()));
+    EXPECT_FALSE(CarMain::accelerometerControls);
+    EXPECT_TRUE(game.click("btn_options"));
+    EXPECT_FALSE(GameHarness::find("OptionsGameplay_Panel"));
+    EXPECT_TRUE(game.click("btn_resume"));
+    game.frames(2);
     engine::GameObject* left = GameHarness::find("btn_left");
     ASSERT_TRUE(GameHarness::pressable(left));
     EXPECT_FALSE(GameHarness::find("btn_handbrake_tilt"));

@@ -5,7 +5,7 @@
 
 #include "core/frame_ticker.h"
 #include "engine/core/log.h"
-#include "engine/core/preferences.h"
+#include "core/gameplay_settings.h"
 #include "engine/math/quaternion.h"
 #include "engine/platform/input.h"
 #include "hud/tilt_quat.h"
@@ -65,7 +65,7 @@ TEST_F(TiltTest, TheSteeringValueTakesTheRawReadingThroughTheSensitivitysCurve) 
         {0, -1.0f, -0.5f},
     };
     for (const auto& c : cases) {
-        engine::PlayerPrefs::setInt("SteerSensitivity", c.sensitivity);
+        SetSensitivity::setSensitivity(c.sensitivity);
         reading({c.x, -0.643f, -0.766f});
         EXPECT_NEAR(t->weightedXPos(), c.expected, 1e-4f) << "sensitivity " << c.sensitivity << ", x " << c.x;
     }

@@ -303,16 +303,17 @@ GameObject* buildPausePanel(GameObject* hud, GameObject* root) {
         {"btn_resume", "Resume", Kind::changecontrols, 90},
         {"btn_retry", "Retry", Kind::retry, 0},
         {"btn_exit", "Race select", Kind::exit, -90},
-        {"btn_options", "Options", Kind::options, -180},
     };
     for (const auto& b : buttons)
         textButton(b.name, column, b.text, {.x = -170, .y = b.y, .w = 300, .h = 74, .depth = 43})
             ->addComponent<mobileHUD_handler>()
             ->curButton = b.kind;
+    // Below the rest, clear of the options panel it opens, so the same button closes it.
+    GameObject* options = textButton("btn_options", column, "Options", {.y = -285, .w = 300, .h = 74, .depth = 43});
+    options->addComponent<mobileHUD_handler>()->curButton = Kind::options;
     // The root's own button target shows and hides the gameplay options panel.
     if (Rooter* rooter = root->getComponent<Rooter>())
-        column->transform()->find("btn_options")->gameObject()->getComponent<engine::UIButton>()->onClick.emplace_back(
-            rooter, "OpenCloseOptions");
+        options->getComponent<engine::UIButton>()->onClick.emplace_back(rooter, "OpenCloseOptions");
 
     // To the garage, on a carousel of the catalogue's vehicles.
     GameObject* garage = textButton("btn_garage", column, "", {.x = 170, .y = 0, .w = 300, .h = 254, .depth = 43});
