@@ -244,9 +244,9 @@ void BM_CityHeadlessFrame(benchmark::State& s) {
 BENCHMARK(BM_CityHeadlessFrame)->ArgName("fences")->Arg(0)->Arg(2000)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 
 // One fixed step of the standing city through our layer, against the bare
-// library's own step of the same world.
+// library's own step of the same world; bare, and with the hidden fences.
 void BM_CityLayerStep(benchmark::State& s) {
-    buildCityWorld(0);
+    buildCityWorld(static_cast<int>(s.range(0)));
     PhysicsWorld* system = PhysicsWorld::install();
     for (auto _ : s) {
         system->physicsStep(0.02f);
@@ -255,14 +255,14 @@ void BM_CityLayerStep(benchmark::State& s) {
     Engine::resetForTests();
     Log::setConsoleOutput(true);
 }
-BENCHMARK(BM_CityLayerStep)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+BENCHMARK(BM_CityLayerStep)->ArgName("fences")->Arg(0)->Arg(2000)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 
 void BM_CityLibraryStep(benchmark::State& s) {
-    buildCityWorld(0);
+    buildCityWorld(static_cast<int>(s.range(0)));
     for (auto _ : s) PhysicsWorld::libraryStepOnly(0.02f);
     Engine::resetForTests();
     Log::setConsoleOutput(true);
 }
-BENCHMARK(BM_CityLibraryStep)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+BENCHMARK(BM_CityLibraryStep)->ArgName("fences")->Arg(0)->Arg(2000)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 
 }  // namespace
