@@ -108,7 +108,10 @@ void WheelCollider::setSidewaysFriction(const WheelFrictionCurve& curve) {
 }
 
 void WheelCollider::setMotorTorque(float torque) {
-    if (checked(torque, "motorTorque")) motorTorque_ = torque;
+    if (!checked(torque, "motorTorque")) return;
+    motorTorque_ = torque;
+    // A parked car comes back to life when a wheel is driven again.
+    if (torque != 0.0f && rec_->world && rec_->body && rec_->body->resting) rec_->world->wakeBody(*rec_->body);
 }
 
 void WheelCollider::setBrakeTorque(float torque) {
@@ -137,7 +140,9 @@ bool WheelCollider::getGroundHit(WheelHit& hit) const {
     hit.forwardSlip = rec_->forwardSlip;
     hit.sidewaysSlip = rec_->sidewaysSlip;
     const physics_detail::ColliderRec* ground = rec_->world->colliderById(rec_->hitColliderId);
-    hit.collider = ground ? ground->owner : nullptr;
+    Collider* owner = ground ? ground->owner : nullptr;
+    // Re-pointed only on a change: most steps find the same ground.
+    if (hit.collider.get() != owner) hit.collider = owner;
     return true;
 }
 

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <iterator>
 
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
@@ -89,6 +90,8 @@ bool onContactAdded(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int
 
 void WorldImpl::gatherContacts() {
     points_.clear();
+    thread_local std::vector<BodyRec*> woken;
+    woken.clear();
     int n = dispatcher_->getNumManifolds();
     for (int i = 0; i < n; ++i) {
         btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
@@ -97,6 +100,14 @@ void WorldImpl::gatherContacts() {
         ObjectTag* t0 = tagOf(m->getBody0());
         ObjectTag* t1 = tagOf(m->getBody1());
         if (!t0 || !t1) continue;
+        const bool active0 = m->getBody0()->isActive(), active1 = m->getBody1()->isActive();
+        // The step woke a body at rest through this contact (its island met
+        // something awake): it goes back on the per-step lists.
+        if (t0->kind == ObjectTag::Body && t0->resting && active0) woken.push_back(t0->body);
+        if (t1->kind == ObjectTag::Body && t1->resting && active1) woken.push_back(t1->body);
+        // Two sides asleep report nothing: the pair is held as it was (see
+        // contactCallbacks) until one of them moves.
+        if (!active0 && !active1) continue;
         for (int j = 0; j < count; ++j) {
             const btManifoldPoint& pt = m->getContactPoint(j);
             ColliderRec* c0 = t0->kind == ObjectTag::Standalone ? t0->collider : childCollider(t0->body, pt.m_index0);
@@ -118,6 +129,7 @@ void WorldImpl::gatherContacts() {
     std::stable_sort(points_.begin(), points_.end(),
                      [](const PointEntry& a, const PointEntry& b) { return a.key < b.key; });
     contactsPending_ = true;
+    for (BodyRec* b : woken) wakeBody(*b);
 }
 
 namespace {
@@ -181,6 +193,9 @@ void sendCollision(Phase phase, ColliderRec* self, ColliderRec* other, const Col
 Vector3 velocityOf(const ColliderRec* c) {
     return c->body && c->body->inWorld ? c->body->preStepVelocity : Vector3();
 }
+
+// Scenery, or on a body at rest: nothing about it changes until it moves.
+bool still(const ColliderRec* c) { return !c->body || c->body->resting; }
 
 }  // namespace
 
@@ -251,13 +266,21 @@ void WorldImpl::contactCallbacks() {
 
     // Both lists are sorted by key: walk them together.
     exits_.clear();
+    held_.clear();
     size_t i = 0, j = 0;
     while (i < pairs_.size() || j < previousPairs_.size()) {
         if (j >= previousPairs_.size() || (i < pairs_.size() && pairs_[i].key < previousPairs_[j].key)) {
             sendPair(Phase::Enter, pairs_[i], i);
             ++i;
         } else if (i >= pairs_.size() || previousPairs_[j].key < pairs_[i].key) {
-            exits_.push_back(previousPairs_[j]);
+            // Gone only because neither side is awake (one went to rest):
+            // still touching as far as anyone knows. Held without reports;
+            // it stays, or exits, once a side moves again.
+            const PairState& p = previousPairs_[j];
+            ColliderRec* a = colliderById(p.a);
+            ColliderRec* b = colliderById(p.b);
+            if (alive(a, p.a) && alive(b, p.b) && still(a) && still(b)) held_.push_back(p);
+            else exits_.push_back(p);
             ++j;
         } else {
             // A pair that turned from trigger to solid (or back) leaves and comes in again.
@@ -272,7 +295,13 @@ void WorldImpl::contactCallbacks() {
         }
     }
     for (const PairState& p : exits_) sendPair(Phase::Exit, p, 0);
-    std::swap(previousPairs_, pairs_);
+    if (held_.empty()) {
+        std::swap(previousPairs_, pairs_);
+        return;
+    }
+    previousPairs_.clear();
+    std::merge(pairs_.begin(), pairs_.end(), held_.begin(), held_.end(), std::back_inserter(previousPairs_),
+               [](const PairState& a, const PairState& b) { return a.key < b.key; });
 }
 
 }  // namespace engine::physics_detail

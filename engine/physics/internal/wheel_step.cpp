@@ -219,7 +219,9 @@ void WorldImpl::stepWheels(float dt) {
     thread_local std::vector<Quaternion> wheelRotations;
     thread_local std::vector<WheelRay> rays;
     thread_local std::vector<char> active;
-    for (BodyRec* b : bodies_) {
+    // Bodies at rest are skipped: a parked car keeps its last contacts.
+    for (size_t bi = 0; bi < awake_.size(); ++bi) {
+        BodyRec* b = awake_[bi];
         if (!b->inWorld || b->wheels.empty() || b->owner->isKinematic()) continue;
         Rigidbody& r = *b->owner;
         btRigidBody& rb = *b->body;
@@ -305,6 +307,8 @@ void WorldImpl::stepWheels(float dt) {
                 float rate = -vRel.dot(up);
                 suspension = wheel_model::suspensionForce(w->sprungMass, g, wc.suspensionSpring(), travel,
                                                           compression, rate);
+                suspension += wheel_model::bumpStopForce(w->sprungMass, g, radius - hit.distance, rate, suspension,
+                                                         dt);
                 btVector3 nrm = hit.normal;
                 float steer = wc.steerAngle() * mathf::Deg2Rad;
                 Vector3 steered = steer == 0.0f ? Vector3::forward : Vector3(std::sin(steer), 0.0f, std::cos(steer));
@@ -340,12 +344,16 @@ void WorldImpl::stepWheels(float dt) {
                 rb.applyForce(force, appPoint - com);
                 if (ground && !ground->isStaticOrKinematicObject()) {
                     ground->applyForce(-force, appPoint - ground->getWorldTransform().getOrigin());
-                    ground->activate();
+                    wakeBody(*hit.collider->body);
                 }
                 w->hitPoint = fromBt(hit.point);
                 w->hitNormal = fromBt(hit.normal);
                 w->forwardDir = fromBt(fwd);
                 w->sidewaysDir = fromBt(side);
+                // Kept in the body's frame: read after the step, the contact
+                // is where the wheel now stands, not where it stood before.
+                w->localPoint = tr.invXform(hit.point);
+                w->localForward = tr.getBasis().transpose() * fwd;
                 w->hitDistance = hit.distance;
                 w->hitColliderId = hit.collider->id;
             } else {
@@ -361,6 +369,41 @@ void WorldImpl::stepWheels(float dt) {
             const float turn = 2.0f * mathf::PI;
             if (angle >= turn || angle < 0.0f) angle -= turn * std::floor(angle / turn);
             wc.spinAngle_ = angle;
+        }
+
+        // A motor torque of exactly zero on every wheel that stands on the
+        // ground lets the body fall asleep when the library finds it still;
+        // anything else (a driven wheel, one in the air) keeps it awake.
+        bool mayRest = true;
+        for (size_t i = 0; i < n && mayRest; ++i) {
+            if (!active[i]) continue;
+            mayRest = b->wheels[i]->grounded && b->wheels[i]->owner->motorTorque() == 0.0f;
+        }
+        int state = rb.getActivationState();
+        if (mayRest && state == DISABLE_DEACTIVATION) {
+            rb.forceActivationState(ACTIVE_TAG);
+            rb.setDeactivationTime(0);
+        } else if (!mayRest && state != DISABLE_DEACTIVATION) {
+            rb.forceActivationState(DISABLE_DEACTIVATION);
+        }
+    }
+}
+
+void WorldImpl::carryWheelHits() {
+    for (BodyRec* b : awake_) {
+        if (!b->inWorld || b->wheels.empty() || b->owner->isKinematic()) continue;
+        const btTransform& tr = b->body->getWorldTransform();
+        for (WheelRec* w : b->wheels) {
+            if (!w->grounded) continue;
+            w->hitPoint = fromBt(tr * w->localPoint);
+            // The wheel's heading turned with the body, laid back on the ground.
+            btVector3 n = toBt(w->hitNormal);
+            btVector3 f = tr.getBasis() * w->localForward;
+            f -= n * f.dot(n);
+            if (f.length2() < 1e-10f) continue;
+            f.normalize();
+            w->forwardDir = fromBt(f);
+            w->sidewaysDir = fromBt(n.cross(f));
         }
     }
 }

@@ -40,6 +40,9 @@ struct ObjectTag {
     int layer = 0;
     bool trigger = false;
     bool dynamic = false;  // a non-kinematic body, or a trigger following one
+    // A body asleep (a kinematic one not moved), or a trigger riding one: it
+    // keeps no pairs with static scenery, since neither side can move the other.
+    bool resting = false;
 };
 
 enum class ShapeKind { Box, Sphere, Capsule, ConvexMesh, TriangleMesh };
@@ -109,9 +112,12 @@ struct WheelRec {
     float angularVelocity = 0.0f;
     float sprungMass = 0.0f;
     bool grounded = false;
-    // Last ground hit.
+    // Last ground hit, where the tyre touches after the step that followed
+    // the ray: the point and the wheel's directions ride with the body.
     Vector3 hitPoint, hitNormal, forwardDir, sidewaysDir;
     float hitForce = 0.0f, forwardSlip = 0.0f, sidewaysSlip = 0.0f, hitDistance = 0.0f;
+    // The same point and directions in the body frame (centre of mass) of the ray.
+    btVector3 localPoint{0, 0, 0}, localForward{0, 0, 1};
     // By id: the ground may be destroyed before the hit is read again.
     uint32_t hitColliderId = 0;
     float compression = 0.0f;
@@ -126,6 +132,13 @@ struct BodyRec {
     bool inWorld = false;
     bool needsShape = true;
     bool nonFiniteLogged = false;
+    // At rest: out of the per-step lists, no pairs with static scenery. Set
+    // when the library puts the body to sleep (or it is told to sleep), and
+    // for a kinematic body that has not been moved; cleared by any move,
+    // force, input or contact.
+    bool resting = false;
+    bool sleepRequested = false;  // asked to sleep before it joined the world
+    size_t awakeSlot = SIZE_MAX;  // index in the world's list of awake bodies
 
     std::vector<ColliderRec*> colliders;  // every attached collider
     std::vector<ColliderRec*> solids;     // compound children, by child index
@@ -226,6 +239,12 @@ public:
     btTransform bodyFrame(const BodyRec& b, Vector3 pos, Quaternion rot) const;
     // Teleports a body to its object's current pose.
     void teleportBody(BodyRec& b);
+    // Every way a body wakes (a force, a velocity, a move, a wheel's motor,
+    // a contact) comes through here: it rejoins the per-step lists and its
+    // pairs with the scenery around it. An awake body is left as it is.
+    void wakeBody(BodyRec& b);
+    // Puts a body to rest at once (Rigidbody::sleep).
+    void sleepBody(BodyRec& b);
     void applyBodySettings(BodyRec& b);
     uint64_t stepCount() const { return steps_; }
     std::vector<float> captureBodies() const;
@@ -261,6 +280,14 @@ private:
     void syncOut();
     void placeBodyTriggers(BodyRec& b);
     void stepWheels(float dt);
+    // After the library step: each wheel's contact moved on with its body.
+    void carryWheelHits();
+    void setResting(BodyRec& b, bool resting);
+    // Adds or drops the pairs between an object and the static scenery its
+    // bounds overlap, for a change of rest without rebuilding its proxy.
+    void pairWithScenery(btCollisionObject& o, bool add);
+    void markAwake(BodyRec& b);
+    void markResting(BodyRec& b);
     void updateSprungMasses(BodyRec& b, const std::vector<Vector3>& localCentres);
     struct WheelRay {
         btVector3 from, to;
@@ -283,6 +310,7 @@ private:
 
     std::vector<ColliderRec*> colliders_;
     std::vector<BodyRec*> bodies_;
+    std::vector<BodyRec*> awake_;  // bodies in the world not at rest: the per-step work
     std::vector<WheelRec*> wheels_;
     std::unordered_map<uint32_t, ColliderRec*> byId_;
     std::vector<ColliderRec*> pending_;  // records whose attachment or shape is out of date
@@ -295,6 +323,7 @@ private:
     std::vector<PointEntry> points_;
     std::vector<PairState> pairs_, previousPairs_;
     std::vector<PairState> exits_;
+    std::vector<PairState> held_;  // pairs whose reports wait while a side is at rest
     bool contactsPending_ = false;
 };
 

@@ -18,13 +18,17 @@ namespace {
 
 // Decides which pairs the broadphase keeps: never two parts of one body, only
 // layers the matrix lets meet, and only pairs where something can react (a
-// moving body, or a trigger with a body on either side).
+// moving body, or a trigger with a body on either side). Nothing at rest
+// pairs with static scenery: neither side can move the other, and a city's
+// verges of hidden fences would otherwise keep thousands of pairs in every
+// step. Waking gives such an object its pairs back (pairWithScenery).
 struct PairFilter : btOverlapFilterCallback {
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
         ObjectTag* a = tagOf(static_cast<btCollisionObject*>(p0->m_clientObject));
         ObjectTag* b = tagOf(static_cast<btCollisionObject*>(p1->m_clientObject));
         if (!a || !b) return true;
         if (a->body && a->body == b->body) return false;
+        if ((a->resting && isScenery(*b)) || (b->resting && isScenery(*a))) return false;
         if (a->kind == ObjectTag::Body && a->body->solids.empty()) return false;
         if (b->kind == ObjectTag::Body && b->body->solids.empty()) return false;
         if (!((layerCollisionBits(a->layer) >> b->layer) & 1u)) return false;
@@ -119,12 +123,16 @@ void WorldImpl::removeBody(BodyRec* b, bool quiet) {
     if (b->world != this) return;
     if (b->inWorld) world_->removeRigidBody(b->body.get());
     b->inWorld = false;
+    markResting(*b);
+    b->resting = false;
+    b->tag.resting = false;
     for (ColliderRec* c : b->colliders) {
         c->body = nullptr;
         // A trigger riding the body stays in the world until the next flush
         // rebuilds it; its tag must not lead to a record about to be freed.
         c->tag.body = nullptr;
         c->tag.dynamic = false;
+        c->tag.resting = false;
         c->childIndex = -1;
         c->needsAttach = true;
         c->needsShape = true;

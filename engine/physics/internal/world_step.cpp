@@ -92,6 +92,7 @@ void WorldImpl::syncIn() {
             if (!b->owner->useGravity()) b->body->setGravity(btVector3(0, 0, 0));
         }
         if (b->hasKinematicTarget && b->owner->isKinematic()) {
+            wakeBody(*b);
             // Bullet derives the kinematic velocity from the previous pose.
             b->body->setWorldTransform(bodyFrame(*b, b->kinematicPosition, b->kinematicRotation));
             continue;
@@ -143,7 +144,9 @@ void WorldImpl::syncIn() {
 }
 
 void WorldImpl::syncOut() {
-    for (BodyRec* b : bodies_) {
+    thread_local std::vector<BodyRec*> fellAsleep;
+    fellAsleep.clear();
+    for (BodyRec* b : awake_) {
         if (!b->inWorld) continue;
         Rigidbody& r = *b->owner;
         btRigidBody& rb = *b->body;
@@ -155,10 +158,15 @@ void WorldImpl::syncOut() {
                 b->lastPosition = t->position();
                 b->lastRotation = t->rotation();
                 placeBodyTriggers(*b);
+            } else if (rb.getActivationState() == ISLAND_SLEEPING) {
+                fellAsleep.push_back(b);
             }
             continue;
         }
-        if (!rb.isActive()) continue;
+        if (!rb.isActive()) {
+            fellAsleep.push_back(b);
+            continue;
+        }
         btTransform tr = rb.getWorldTransform();
         if (!finite(tr) || !finite(rb.getLinearVelocity()) || !finite(rb.getAngularVelocity())) {
             Log::error("Rigidbody: the body's motion became non-finite; it is put back at rest");
@@ -180,6 +188,8 @@ void WorldImpl::syncOut() {
         b->lastRotation = t->rotation();
         placeBodyTriggers(*b);
     }
+    // Out of the list after the walk: resting takes a body out of it.
+    for (BodyRec* b : fellAsleep) setResting(*b, true);
 }
 
 void WorldImpl::physicsStep(float dt) {
@@ -200,7 +210,7 @@ void WorldImpl::physicsStep(float dt) {
     syncIn();
     flush();
     stepWheels(dt);
-    for (BodyRec* b : bodies_) {
+    for (BodyRec* b : awake_) {
         if (!b->inWorld) continue;
         Rigidbody& r = *b->owner;
         if (!r.isKinematic() && (r.drag() > 0.0f || r.angularDrag() > 0.0f) && b->body->isActive()) {
@@ -219,8 +229,10 @@ void WorldImpl::physicsStep(float dt) {
     }
     world_->stepSimulation(dt, 0, dt);
     ++steps_;
-    syncOut();
+    // Contacts first: a body the step woke by touching it must be written back too.
     gatherContacts();
+    carryWheelHits();
+    syncOut();
 }
 
 std::vector<float> WorldImpl::captureBodies() const {
@@ -257,6 +269,7 @@ void WorldImpl::restoreBodies(const std::vector<float>& s) {
         b->lastPosition = tr->position();
         b->lastRotation = tr->rotation();
         world_->updateSingleAabb(&rb);
+        wakeBody(*b);
         placeBodyTriggers(*b);
     }
 }
