@@ -203,6 +203,8 @@ private:
     engine::PhysicMaterialPtr m_lastImpactedMaterial;
     GroundMaterialPtr m_impactedGroundMaterial;
 
+    bool m_nonFiniteInputLogged = false;
+    float m_parkedInputs[4] = {};  // the last step's inputs, to wake a parked car on a change
     bool steeringStep_ = false;
     // The pose of the wheel being stepped, read once per wheel and step.
     struct WheelPose {
