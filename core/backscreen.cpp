@@ -25,12 +25,12 @@ void Backscreen_Manager::awake() {
 void Backscreen_Manager::update() {
     // Only the first manager answers the key: another one would open the dialog
     // with a window state that the dialog's own buttons never clear.
-    if (Instance.get() != this) return;
-    // The gate is closed while the dialog is open, so in practice the key only opens it.
-    if (!engine::Input::getKeyDown(engine::Input::backKey) || !StateManager::backscreenAvailable()) return;
+    if (Instance.get() != this || !engine::Input::getKeyDown(engine::Input::backKey)) return;
+    // Back on an open dialog means "back to the game", as its "no" button does.
+    // The opening gate is shut while the dialog is open, so it only guards opening.
     if (windowState_) {
         closeWindow();
-    } else {
+    } else if (StateManager::backscreenAvailable()) {
         openWindow();
     }
 }
@@ -43,13 +43,17 @@ void Backscreen_Manager::openWindow() {
         return;
     }
     GameManager::Instance->displayPrefab(dialogPanel());
+    GameManager::Instance->holdOnTop(dialogPanel());
     windowState_ = true;
     FrameTicker::doingBackScreen = true;
     StateManager::backScreenOpened();
 }
 
 void Backscreen_Manager::closeWindow() {
-    if (GameManager::Instance) GameManager::Instance->hidePrefab(dialogPanel());
+    if (GameManager::Instance) {
+        GameManager::Instance->releaseHold(dialogPanel());
+        GameManager::Instance->hidePrefab(dialogPanel());
+    }
     windowState_ = false;
     FrameTicker::doingBackScreen = false;
     StateManager::backScreenClosed();

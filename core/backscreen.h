@@ -1,7 +1,8 @@
 #pragma once
-// The quit dialog: the back key opens it over whatever is on screen; while it
-// is open the world is frozen and every tick gate is closed. Its buttons
-// return to the game, quit, or open the store's rating page.
+// The quit dialog: the back key opens it over whatever is on screen and
+// closes it again; while it is open the world is frozen, every tick gate is
+// closed and the dialog is held on top of the panel list. Its buttons return
+// to the game, quit, or open the store's rating page.
 
 #include "engine/scene/component.h"
 #include "engine/scene/handle.h"

@@ -8,24 +8,34 @@ float FrameTicker::tutorialTarg = 1.0f;
 bool FrameTicker::doingPause = false;
 bool FrameTicker::doingBackScreen = false;
 bool FrameTicker::endLivesScreen = false;
+bool FrameTicker::focusPause = false;
+
+void FrameTicker::applyAudioPause() {
+    engine::AudioListener::setPause(audioHeld());
+}
 
 void FrameTicker::doPause(bool pause) {
     doingPause = pause;
-    engine::AudioListener::setPause(pause);
+    applyAudioPause();
 }
 
 void FrameTicker::doEndLive(bool show) {
     endLivesScreen = show;
-    engine::AudioListener::setPause(show);
+    applyAudioPause();
+}
+
+void FrameTicker::doFocusPause(bool lost) {
+    focusPause = lost;
+    applyAudioPause();
 }
 
 bool FrameTicker::noEffects() {
-    if (doingPause || doingBackScreen) return false;
+    if (doingPause || doingBackScreen || focusPause) return false;
     return !doingTutorial();
 }
 
 float FrameTicker::wantedScale() {
-    if (doingPause || doingBackScreen || endLivesScreen) return frozenScale;
+    if (frozen()) return frozenScale;
     if (doingTutorial()) return tutorialTarg;
     return 1.0f;
 }
@@ -41,5 +51,5 @@ void FrameTicker::fixedUpdate() {
 void FrameTicker::resetStatics() {
     defaultScale = 1.0f;
     tutorialTarg = 1.0f;
-    doingPause = doingBackScreen = endLivesScreen = false;
+    doingPause = doingBackScreen = endLivesScreen = focusPause = false;
 }

@@ -73,9 +73,35 @@ void GameManager::displayPrefab(engine::GameObject* panel) {
         panel->transform()->setLocalScale({1, 1, 1});
     }
     activeUIPrefabs.emplace_back(panel);
+    keepHeldOnTop();
+}
+
+bool GameManager::isHeld(const engine::GameObject* panel) const {
+    return panel &&
+           std::any_of(heldPrefabs_.begin(), heldPrefabs_.end(), [&](const auto& h) { return h.get() == panel; });
+}
+
+void GameManager::holdOnTop(engine::GameObject* panel) {
+    if (!panel || isHeld(panel)) return;
+    heldPrefabs_.emplace_back(panel);
+    keepHeldOnTop();
+}
+
+void GameManager::releaseHold(engine::GameObject* panel) {
+    std::erase_if(heldPrefabs_, [&](const auto& h) { return !h || h.get() == panel; });
+}
+
+void GameManager::keepHeldOnTop() {
+    std::erase_if(heldPrefabs_, [](const auto& h) { return !h; });
+    for (auto& held : heldPrefabs_) {
+        auto it = findPanel(activeUIPrefabs, held.get());
+        if (it == activeUIPrefabs.end()) continue;
+        std::rotate(it, it + 1, activeUIPrefabs.end());
+    }
 }
 
 void GameManager::hidePrefab(engine::GameObject* panel) {
+    if (isHeld(panel)) return;
     auto it = findPanel(activeUIPrefabs, panel);
     if (it == activeUIPrefabs.end()) return;
     if (*it) (*it)->setActive(false);
@@ -83,18 +109,21 @@ void GameManager::hidePrefab(engine::GameObject* panel) {
 }
 
 void GameManager::hideLastPrefab() {
-    if (activeUIPrefabs.empty()) {
+    // The last panel under the held ones: a held panel is on top, not the one to take away.
+    auto last = std::find_if(activeUIPrefabs.rbegin(), activeUIPrefabs.rend(),
+                             [&](const auto& h) { return !isHeld(h.get()); });
+    if (last == activeUIPrefabs.rend()) {
         engine::Log::log("Attempted to remove last prefab from empty scene!");
         return;
     }
-    if (activeUIPrefabs.back()) activeUIPrefabs.back()->setActive(false);
-    activeUIPrefabs.pop_back();
+    if (*last) (*last)->setActive(false);
+    activeUIPrefabs.erase(std::next(last).base());
 }
 
 void GameManager::hideAllPrefabs() {
     hiddenPrefabs.clear();
     for (auto& panel : activeUIPrefabs) {
-        if (!panel || !panel->activeSelf()) continue;
+        if (!panel || !panel->activeSelf() || isHeld(panel.get())) continue;
         hiddenPrefabs.push_back(panel);
         panel->setActive(false);
     }
@@ -108,9 +137,16 @@ void GameManager::unHideAllPrefabs() {
 
 void GameManager::removeAllPrefabs() {
     hiddenPrefabs.clear();
-    for (auto& panel : activeUIPrefabs)
-        if (panel) panel->setActive(false);
-    activeUIPrefabs.clear();
+    PanelList kept;
+    for (auto& panel : activeUIPrefabs) {
+        if (!panel) continue;
+        if (isHeld(panel.get())) {
+            kept.push_back(panel);
+        } else {
+            panel->setActive(false);
+        }
+    }
+    activeUIPrefabs = std::move(kept);
 }
 
 void GameManager::loadScene(const std::string& levelName) {

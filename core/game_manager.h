@@ -40,6 +40,15 @@ public:
     void removeAllPrefabs();
     bool isListed(const engine::GameObject* panel) const;
 
+    // A held panel stays listed, on and last through every other panel change
+    // (hideAllPrefabs, removeAllPrefabs, hideLastPrefab, hidePrefab, another
+    // displayPrefab) until it is released. The quit dialog is held while it is
+    // open: a screen change under it (the race intro entering play) must not
+    // switch it off and leave the world frozen with nothing to close it.
+    void holdOnTop(engine::GameObject* panel);
+    void releaseHold(engine::GameObject* panel);
+    bool isHeld(const engine::GameObject* panel) const;
+
     void loadScene(const std::string& levelName);
 
     void awake() override;
@@ -48,6 +57,11 @@ public:
     static void resetStatics();
 
 private:
+    // Moves the held panels back to the end of the list, in the order held.
+    void keepHeldOnTop();
+
+    std::vector<engine::Handle<engine::GameObject>> heldPrefabs_;
+
     engine::Routine loadRoutine(std::string levelName);
     engine::Routine loadCompleted(std::string levelName);
 

@@ -40,17 +40,16 @@ void Rooter::OpenCloseOptions() {
 }
 
 void Rooter::onApplicationFocus(bool hasFocus) {
-    if (healthScreen && healthScreen->activeSelf()) {
-        if (hasFocus) FrameTicker::doPause(false);
-        return;
-    }
+    // The focus pause is a flag of its own, so a round trip puts back exactly
+    // what was there: a pause the player chose, the end-of-lives screen's
+    // freeze and its held audio all stay; a running game runs again.
     if (Settings_Prefab && Settings_Prefab->activeSelf() && Settings_Prefab->activeInHierarchy()) isSettingsWasOpen = true;
     if (hasFocus && isSettingsWasOpen) {
-        // The settings menu resumes the game itself when it closes.
+        // The settings menu keeps the game paused until its own back button resumes it.
         isSettingsWasOpen = false;
-        return;
+        FrameTicker::doPause(true);
     }
-    FrameTicker::doPause(!hasFocus);
+    FrameTicker::doFocusPause(!hasFocus);
 }
 
 Click_Handler::Click_Handler() { onMessage("onClick", &Click_Handler::OnClick); }

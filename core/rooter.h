@@ -1,7 +1,7 @@
 #pragma once
 // The root of the widget tree: holds the UI panels and control objects,
-// applies the stored control scheme, pauses the game when the application
-// loses focus and refreshes the money labels.
+// applies the stored control scheme, freezes the game while the application
+// has lost focus and refreshes the money labels.
 
 #include <vector>
 

@@ -1,5 +1,6 @@
 #include "core/screen_manager.h"
 
+#include "core/frame_ticker.h"
 #include "core/game_manager.h"
 #include "menus/quib_manager.h"
 #include "core/rooter.h"
@@ -192,6 +193,9 @@ void Screen_Manager::CloseLevelEnd() {
 void Screen_Manager::update() {
     // The countdown is class-wide: a second manager counting it too would halve the hand-off.
     if (Instance.get() != this || debugTimer <= 0.0f) return;
+    // Held while the world is frozen (pause, quit dialog, end-of-lives): play
+    // must not start behind a screen that froze the world before it.
+    if (FrameTicker::frozen()) return;
     // The physics step, not the frame time: the hand-off takes the same number
     // of frames at any frame rate.
     debugTimer -= engine::Time::fixedDeltaTime();

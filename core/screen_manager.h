@@ -13,7 +13,8 @@ public:
     static engine::Handle<Screen_Manager> Instance;
     // The city was loaded as the stunt city (the only way it is loaded).
     static bool currentlyStunt;
-    // Seconds of the intro hand-off; counted down by the physics step per frame.
+    // Seconds of the intro hand-off; counted down by the physics step per
+    // frame while the world is not frozen.
     static float debugTimer;
 
     bool firstTime = true;

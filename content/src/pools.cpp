@@ -23,23 +23,35 @@ struct Look {
 
 // Packages: one colour per group (0 plain, 1 blue, 2 red, 3 green, 4 black
 // stars); a collected package is a flat ring-like marker of the same colour.
+const Color kPackageGroups[] = {Color(0.85f, 0.65f, 0.35f, 1), Color(0.2f, 0.4f, 1, 1), Color(1, 0.2f, 0.2f, 1),
+                                Color(0.2f, 0.9f, 0.3f, 1), Color(0.08f, 0.08f, 0.08f, 1)};
+
+const struct {
+    const char* name;
+    Look look;
+} kLooks[] = {
+    {"puff_source", {PrimitiveType::Sphere, Color(0.75f, 0.75f, 0.75f, 1), {1.2f, 1.2f, 1.2f}}},
+    {"puff_source_red", {PrimitiveType::Sphere, Color(0.9f, 0.3f, 0.2f, 1), {1.2f, 1.2f, 1.2f}}},
+    {"cone_source", {PrimitiveType::Cube, Color(1, 0.5f, 0.05f, 1), {0.4f, 0.7f, 0.4f}}},
+    {"mine_source", {PrimitiveType::Sphere, Color(0.25f, 0.25f, 0.2f, 1), {0.6f, 0.3f, 0.6f}}},
+    {"weapon_missile", {PrimitiveType::Cube, Color(0.8f, 0.8f, 0.85f, 1), {0.25f, 0.25f, 1.2f}}},
+    {"weapon_cannon", {PrimitiveType::Sphere, Color(0.2f, 0.2f, 0.2f, 1), {0.5f, 0.5f, 0.5f}}},
+    {"weapon_stopsign", {PrimitiveType::Cube, Color(0.9f, 0.1f, 0.1f, 1), {0.9f, 0.9f, 0.08f}}},
+};
+
+// Any other pool is the oil slick.
+const Look kOilSlick{PrimitiveType::Sphere, Color(0.1f, 0.08f, 0.05f, 1), {1.6f, 0.05f, 1.6f}};
+
 Look lookFor(const std::string& name) {
-    const Color groups[] = {Color(0.85f, 0.65f, 0.35f, 1), Color(0.2f, 0.4f, 1, 1), Color(1, 0.2f, 0.2f, 1),
-                            Color(0.2f, 0.9f, 0.3f, 1), Color(0.08f, 0.08f, 0.08f, 1)};
     if (name.rfind("package_", 0) == 0) {
         const int group = name[8] - '0';
-        const Color c = groups[group >= 0 && group < 5 ? group : 0];
+        const Color c = kPackageGroups[group >= 0 && group < 5 ? group : 0];
         if (name.find("_collected") != std::string::npos) return {PrimitiveType::Cube, c, {0.8f, 0.1f, 0.8f}};
         return {PrimitiveType::Cube, c, {0.8f, 0.8f, 0.8f}};
     }
-    if (name == "puff_source") return {PrimitiveType::Sphere, Color(0.75f, 0.75f, 0.75f, 1), {1.2f, 1.2f, 1.2f}};
-    if (name == "puff_source_red") return {PrimitiveType::Sphere, Color(0.9f, 0.3f, 0.2f, 1), {1.2f, 1.2f, 1.2f}};
-    if (name == "cone_source") return {PrimitiveType::Cube, Color(1, 0.5f, 0.05f, 1), {0.4f, 0.7f, 0.4f}};
-    if (name == "mine_source") return {PrimitiveType::Sphere, Color(0.25f, 0.25f, 0.2f, 1), {0.6f, 0.3f, 0.6f}};
-    if (name == "weapon_missile") return {PrimitiveType::Cube, Color(0.8f, 0.8f, 0.85f, 1), {0.25f, 0.25f, 1.2f}};
-    if (name == "weapon_cannon") return {PrimitiveType::Sphere, Color(0.2f, 0.2f, 0.2f, 1), {0.5f, 0.5f, 0.5f}};
-    if (name == "weapon_stopsign") return {PrimitiveType::Cube, Color(0.9f, 0.1f, 0.1f, 1), {0.9f, 0.9f, 0.08f}};
-    return {PrimitiveType::Sphere, Color(0.1f, 0.08f, 0.05f, 1), {1.6f, 0.05f, 1.6f}};  // the oil slick
+    for (const auto& row : kLooks)
+        if (name == row.name) return row.look;
+    return kOilSlick;
 }
 
 }  // namespace

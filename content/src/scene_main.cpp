@@ -8,6 +8,7 @@
 #include "core/frame_ticker.h"
 #include "core/game_manager.h"
 #include "core/level_manager.h"
+#include "core/modal_panel.h"
 #include "core/pool_manager.h"
 #include "core/rooter.h"
 #include "core/screen_manager.h"
@@ -48,35 +49,37 @@ namespace {
 
 // --- sound ---------------------------------------------------------------------
 
-SoundHandler::Clips clips(std::initializer_list<const char*> names) {
-    SoundHandler::Clips out;
-    for (const char* name : names) out.push_back(engine::AudioClips::load(name));
-    return out;
-}
+// One clip per category, generated at build time under these names.
+const struct {
+    SoundHandler::Clips SoundHandler::*category;
+    const char* clip;
+} kSoundClips[] = {
+    {&SoundHandler::clip_hey, "clips/hey"},
+    {&SoundHandler::clip_letsgo, "clips/letsgo"},
+    {&SoundHandler::clip_ouch, "clips/ouch"},
+    {&SoundHandler::clip_thanks, "clips/thanks"},
+    {&SoundHandler::clip_toobad, "clips/toobad"},
+    {&SoundHandler::clip_woo, "clips/woo"},
+    {&SoundHandler::clip_doitnow, "clips/police_doitnow"},
+    {&SoundHandler::clip_garbled, "clips/police_garbled"},
+    {&SoundHandler::clip_pthanks, "clips/police_thanks"},
+    {&SoundHandler::clip_popcone, "clips/popcone"},
+    {&SoundHandler::clip_alarm, "clips/alarmbell"},
+    {&SoundHandler::clip_weap_oil, "clips/weap_oil"},
+    {&SoundHandler::clip_weap_missile, "clips/weap_missile"},
+    {&SoundHandler::clip_weap_stopsign, "clips/weap_stopsign"},
+    {&SoundHandler::clip_weap_cannon, "clips/weap_cannon"},
+    {&SoundHandler::clip_weap_rocket, "clips/weap_rocket"},
+    {&SoundHandler::clip_nos, "clips/nos"},
+    {&SoundHandler::clip_morenos, "clips/morenos"},
+    {&SoundHandler::clip_smash, "clips/smash"},
+    {&SoundHandler::clip_buffer, "music/cruise"},
+};
 
 void buildSound(GameObject* managers) {
     GameObject* voices = GameObject::create("SoundHandler", managers->transform());
     auto* sound = voices->addComponent<SoundHandler>();
-    sound->clip_hey = clips({"clips/hey"});
-    sound->clip_letsgo = clips({"clips/letsgo"});
-    sound->clip_ouch = clips({"clips/ouch"});
-    sound->clip_thanks = clips({"clips/thanks"});
-    sound->clip_toobad = clips({"clips/toobad"});
-    sound->clip_woo = clips({"clips/woo"});
-    sound->clip_doitnow = clips({"clips/police_doitnow"});
-    sound->clip_garbled = clips({"clips/police_garbled"});
-    sound->clip_pthanks = clips({"clips/police_thanks"});
-    sound->clip_popcone = clips({"clips/popcone"});
-    sound->clip_alarm = clips({"clips/alarmbell"});
-    sound->clip_weap_oil = clips({"clips/weap_oil"});
-    sound->clip_weap_missile = clips({"clips/weap_missile"});
-    sound->clip_weap_stopsign = clips({"clips/weap_stopsign"});
-    sound->clip_weap_cannon = clips({"clips/weap_cannon"});
-    sound->clip_weap_rocket = clips({"clips/weap_rocket"});
-    sound->clip_nos = clips({"clips/nos"});
-    sound->clip_morenos = clips({"clips/morenos"});
-    sound->clip_smash = clips({"clips/smash"});
-    sound->clip_buffer = clips({"music/cruise"});
+    for (const auto& row : kSoundClips) sound->*row.category = {engine::AudioClips::load(row.clip)};
 
     GameObject* music = GameObject::create("Choons", managers->transform());
     auto* source = music->addComponent<engine::AudioSource>();
@@ -100,29 +103,25 @@ const Color kButton(0.25f, 0.45f, 0.8f, 1.0f);
 const Color kTrack(0.2f, 0.2f, 0.2f, 1.0f);
 const Color kFill(0.95f, 0.75f, 0.2f, 1.0f);
 
-// A full-screen shade behind a dialog.
-void shade(GameObject* parent, GameObject* root) {
-    auto* dim = rect("shade", parent, kDim, 1280, 720, 0, 0, 0);
-    dim->setAnchor(root, 0, 0, 0, 0);
-}
+// The whole screen, whatever its aspect.
+const engine::UIAnchorSides kFullScreen{};
 
 GameObject* button(const std::string& name, GameObject* parent, const std::string& text, float x, float y) {
-    engine::UITexture* back = rect(name, parent, kButton, 220, 64, x, y, 2);
+    engine::UITexture* back = rect(name, parent, kButton, {.x = x, .y = y, .w = 220, .h = 64, .depth = 2});
     back->gameObject()->addComponent<engine::UIButton>();
-    label("label", back->gameObject(), text, 28, 0, 0, 3);
+    label("label", back->gameObject(), text, 28, {.depth = 3});
     return back->gameObject();
 }
 
 GameObject* buildLoadingPanel(GameObject* root) {
-    GameObject* p = panel("Loading_Panel", root, 50);
-    auto* back = rect("background", p, Color(0.05f, 0.06f, 0.1f, 1.0f), 1280, 720, 0, 0, 0);
-    back->setAnchor(root, 0, 0, 0, 0);
-    label("title", p, "[FFFFFF]Loading...[-]", 40, 0, 60, 2);
+    GameObject* p = panel("Loading_Panel", root, PanelDepth::loadingPanel);
+    rect("background", p, Color(0.05f, 0.06f, 0.1f, 1.0f), {.w = 1280, .h = 720})->setAnchor(root, kFullScreen);
+    label("title", p, "[FFFFFF]Loading...[-]", 40, {.y = 60, .depth = 2});
     GameObject* bar = GameObject::create("bar", p->transform());
     bar->setLayer(widgets::kUiLayer);
     bar->transform()->setLocalPosition({0, -40, 0});
-    auto* track = rect("track", bar, kTrack, 640, 28, 0, 0, 1);
-    auto* fill = rect("fill", bar, kFill, 640, 28, 0, 0, 2);
+    auto* track = rect("track", bar, kTrack, {.w = 640, .h = 28, .depth = 1});
+    auto* fill = rect("fill", bar, kFill, {.w = 640, .h = 28, .depth = 2});
     auto* slider = bar->addComponent<engine::UISlider>();
     slider->backgroundWidget = track;
     slider->foregroundWidget = fill;
@@ -131,11 +130,29 @@ GameObject* buildLoadingPanel(GameObject* root) {
     return p;
 }
 
+// A modal dialog: a shade over the whole screen, a box and a question; what
+// lies under it takes no presses while it is up.
+struct Dialog {
+    const char* panel;
+    int depth;
+    float boxW, boxH;
+    const char* question;
+    int questionSize;
+    float questionY;
+};
+
+GameObject* dialog(GameObject* root, const Dialog& d) {
+    GameObject* p = panel(d.panel, root, d.depth);
+    ModalPanel::install(p, d.depth);
+    rect("shade", p, kDim, {.w = 1280, .h = 720})->setAnchor(root, kFullScreen);
+    rect("box", p, kBox, {.w = d.boxW, .h = d.boxH, .depth = 1});
+    label("question", p, d.question, d.questionSize, {.y = d.questionY, .depth = 3});
+    return p;
+}
+
 GameObject* buildQuitDialog(GameObject* root) {
-    GameObject* p = panel("BackScreen_Panel", root, 80);
-    shade(p, root);
-    rect("box", p, kBox, 760, 360, 0, 0, 1);
-    label("question", p, "Do you want to quit the game?", 34, 0, 100, 3);
+    GameObject* p = dialog(root, {"BackScreen_Panel", PanelDepth::quitDialog, 760, 360,
+                                  "Do you want to quit the game?", 34, 100});
     const struct {
         const char* name;
         const char* text;
@@ -151,45 +168,75 @@ GameObject* buildQuitDialog(GameObject* root) {
 }
 
 GameObject* buildConfirmLevelEnd(GameObject* root) {
-    GameObject* p = panel("ConfirmLevelEnd_Panel", root, 70);
-    shade(p, root);
-    rect("box", p, kBox, 640, 300, 0, 0, 1);
-    label("question", p, "Leave the level and return to the garage?", 30, 0, 80, 3);
-    button("btn_confirm", p, "Garage", -140, -70)->addComponent<Click_Handler>()->onClick = {"GotoGarage"};
-    button("btn_cancel", p, "Keep driving", 140, -70)->addComponent<Click_Handler>()->onClick = {"CloseLevelEnd"};
+    GameObject* p = dialog(root, {"ConfirmLevelEnd_Panel", PanelDepth::returnDialog, 640, 300,
+                                  "Leave the level and return to the garage?", 30, 80});
+    // Each button names the manager action its click sends.
+    const struct {
+        const char* name;
+        const char* text;
+        float x;
+        const char* action;
+    } buttons[] = {
+        {"btn_confirm", "Garage", -140, "GotoGarage"},
+        {"btn_cancel", "Keep driving", 140, "CloseLevelEnd"},
+    };
+    for (const auto& b : buttons) button(b.name, p, b.text, b.x, -70)->addComponent<Click_Handler>()->onClick = {b.action};
     return p;
 }
 
 GameObject* buildHud(GameObject* root) {
-    GameObject* p = panel("MobileHUD_Panel", root, 10);
-    auto* top = label("status", p, "[FFFFFF]DRIVE[-]", 30, 0, 320, 1);
-    top->setAnchor(root, 0.5f, -60, 1.0f, -60, 0.5f, 60, 1.0f, -20);
+    GameObject* p = panel("MobileHUD_Panel", root, PanelDepth::hud);
+    label("status", p, "[FFFFFF]DRIVE[-]", 30, {.y = 320, .depth = 1})
+        ->setAnchor(root, {.left = {0.5f, -60}, .bottom = {1, -60}, .right = {0.5f, 60}, .top = {1, -20}});
     GameObject* levelEnd = button("btn_levelend", p, "Garage", 0, 0);
-    levelEnd->getComponent<engine::UITexture>()->setAnchor(root, 1.0f, -240, 1.0f, -84, 1.0f, -20, 1.0f, -20);
+    levelEnd->getComponent<engine::UITexture>()->setAnchor(
+        root, {.left = {1, -240}, .bottom = {1, -84}, .right = {1, -20}, .top = {1, -20}});
     // The touch HUD wires its own buttons; this one asks for the return dialog.
     engine::UIEventListener::get(levelEnd)->onClick = [](GameObject*) { Screen_Manager::ProcessClick("btn_levelend"); };
+    return p;
+}
+
+GameObject* buildBonusText(GameObject* root) {
+    GameObject* p = panel("BonusText_Panel", root, PanelDepth::hudText);
+    label("text", p, "", 26, {.y = 200, .depth = 1});
+    return p;
+}
+
+GameObject* buildComboText(GameObject* root) {
+    GameObject* p = panel("ComboText_Panel", root, PanelDepth::hudText);
+    label("text", p, "", 26, {.y = 160, .depth = 1});
     return p;
 }
 
 // The screens the core opens, as plain titled menus until their own layouts
 // are built: the garage, level select, race intro, result and device test.
 template <class Screen>
-void placeholderScreen(GameObject* menus, GameObject* root, const char* name, const char* title) {
-    GameObject* menu = GameObject::create(name, menus->transform());
-    menu->setLayer(widgets::kUiLayer);
-    menu->addComponent<engine::UIPanel>()->setDepth(30);
-    label("title", menu, title, 34, 0, 300, 1)->setAnchor(root, 0.5f, -200, 1.0f, -70, 0.5f, 200, 1.0f, -20);
+void addScreen(GameObject* menu) {
     menu->addComponent<Screen>();
-    menu->setActive(false);
 }
 
 void buildScreens(GameObject* root) {
     GameObject* menus = buildMenus(root);
-    placeholderScreen<Quib_Purchase>(menus, root, "quib_purchase", "[FFFFFF]Garage[-]");
-    placeholderScreen<Quib_Select>(menus, root, "quib_select", "[FFFFFF]Choose a race[-]");
-    placeholderScreen<Quib_MissionStart>(menus, root, "quib_missionstart", "[FFFFFF]Get ready[-]");
-    placeholderScreen<Quib_Eval>(menus, root, "quib_eval", "[FFFFFF]Results[-]");
-    placeholderScreen<Quib_Detect>(menus, root, "quib_detect", "[FFFFFF]Device test[-]");
+    const struct {
+        const char* name;
+        const char* title;
+        void (*addScreen)(GameObject*);
+    } screens[] = {
+        {"quib_purchase", "[FFFFFF]Garage[-]", addScreen<Quib_Purchase>},
+        {"quib_select", "[FFFFFF]Choose a race[-]", addScreen<Quib_Select>},
+        {"quib_missionstart", "[FFFFFF]Get ready[-]", addScreen<Quib_MissionStart>},
+        {"quib_eval", "[FFFFFF]Results[-]", addScreen<Quib_Eval>},
+        {"quib_detect", "[FFFFFF]Device test[-]", addScreen<Quib_Detect>},
+    };
+    for (const auto& s : screens) {
+        GameObject* menu = GameObject::create(s.name, menus->transform());
+        menu->setLayer(widgets::kUiLayer);
+        menu->addComponent<engine::UIPanel>()->setDepth(PanelDepth::menus);
+        label("title", menu, s.title, 34, {.y = 300, .depth = 1})
+            ->setAnchor(root, {.left = {0.5f, -200}, .bottom = {1, -70}, .right = {0.5f, 200}, .top = {1, -20}});
+        s.addScreen(menu);
+        menu->setActive(false);
+    }
     menus->getComponent<QuibManager>()->collectChildMenus();
 }
 
@@ -201,38 +248,34 @@ void buildUi() {
     root->addComponent<engine::UICamera>();
     auto* rooter = root->addComponent<Rooter>();
 
-    GameObject* loading = buildLoadingPanel(root);
-    GameObject* quit = buildQuitDialog(root);
-    GameObject* levelEnd = buildConfirmLevelEnd(root);
-    GameObject* hud = buildHud(root);
-    GameObject* bonus = panel("BonusText_Panel", root, 20);
-    label("text", bonus, "", 26, 0, 200, 1);
-    GameObject* combo = panel("ComboText_Panel", root, 20);
-    label("text", combo, "", 26, 0, 160, 1);
-
-    rooter->Loading_Prefab = loading;
-    rooter->BackScreen_Prefab = quit;
-    rooter->ConfirmLevelEnd_Prefab = levelEnd;
-    rooter->MobileHUD_Prefab = hud;
-    rooter->BonusText_Prefab = bonus;
-    rooter->ComboText_Prefab = combo;
-    for (GameObject* p : {loading, quit, levelEnd, hud, bonus, combo}) p->setActive(false);
+    // The panels the core shows and hides through the game manager, all built switched off.
+    const struct {
+        engine::Handle<GameObject> Rooter::*slot;
+        GameObject* (*build)(GameObject* root);
+    } panels[] = {
+        {&Rooter::Loading_Prefab, buildLoadingPanel},
+        {&Rooter::BackScreen_Prefab, buildQuitDialog},
+        {&Rooter::ConfirmLevelEnd_Prefab, buildConfirmLevelEnd},
+        {&Rooter::MobileHUD_Prefab, buildHud},
+        {&Rooter::BonusText_Prefab, buildBonusText},
+        {&Rooter::ComboText_Prefab, buildComboText},
+    };
+    for (const auto& row : panels) rooter->*row.slot = row.build(root);
+    for (const auto& row : panels) (rooter->*row.slot)->setActive(false);
     buildScreens(root);
+}
+
+// The managers of the first scene, in the order they wake.
+template <class... Managers>
+void addManagers(GameObject* object) {
+    (object->addComponent<Managers>(), ...);
 }
 
 void buildManagers() {
     GameObject* managers = GameObject::create("_Managers");
     engine::Object::dontDestroyOnLoad(managers);
-    managers->addComponent<StateManager>();
-    managers->addComponent<FrameTicker>();
-    managers->addComponent<Screen_Manager>();
-    managers->addComponent<Backscreen_Manager>();
-    managers->addComponent<PoolManager>();
-    managers->addComponent<LevelManager>();
-    managers->addComponent<AdMob_Manager>();
-    managers->addComponent<PersonalisationManager>();
-    managers->addComponent<RatingPopupManager>();
-    managers->addComponent<ClickLockManager>();
+    addManagers<StateManager, FrameTicker, Screen_Manager, Backscreen_Manager, PoolManager, LevelManager, AdMob_Manager,
+                PersonalisationManager, RatingPopupManager, ClickLockManager>(managers);
     buildSound(managers);
     // Last: its start shows the loading menu, with every other manager in place.
     managers->addComponent<GameManager>();

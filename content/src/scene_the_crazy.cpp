@@ -48,15 +48,24 @@ void buildGarage() {
     // The first child is the garage set that opening the garage switches on:
     // the turntable stand and the garage's own camera.
     GameObject* set = GameObject::create("garage_set", container->transform());
-    GameObject* stand = engine::Primitives::create(engine::PrimitiveType::Cube, "garage_turntable");
-    stand->transform()->setParent(set->transform());
-    stand->transform()->setLocalPosition({0.0f, 0.15f, 0.0f});
-    stand->transform()->setLocalScale({6.0f, 0.3f, 6.0f});
-    paint(stand, Color(0.55f, 0.55f, 0.6f, 1.0f));
-    GameObject* floor = engine::Primitives::create(engine::PrimitiveType::Plane, "garage_floor");
-    floor->transform()->setParent(set->transform());
-    floor->transform()->setLocalScale({3.0f, 1.0f, 3.0f});
-    paint(floor, Color(0.2f, 0.2f, 0.22f, 1.0f));
+    const struct {
+        const char* name;
+        engine::PrimitiveType shape;
+        Vector3 position;
+        Vector3 scale;
+        Color color;
+    } props[] = {
+        {"garage_turntable", engine::PrimitiveType::Cube, {0, 0.15f, 0}, {6, 0.3f, 6}, Color(0.55f, 0.55f, 0.6f, 1)},
+        {"garage_floor", engine::PrimitiveType::Plane, {0, 0, 0}, {3, 1, 3}, Color(0.2f, 0.2f, 0.22f, 1)},
+    };
+    for (const auto& prop : props) {
+        GameObject* object = engine::Primitives::create(prop.shape, prop.name);
+        // Placed in the set's own space: the set stands far from the world's origin.
+        object->transform()->setParent(set->transform(), false);
+        object->transform()->setLocalPosition(prop.position);
+        object->transform()->setLocalScale(prop.scale);
+        paint(object, prop.color);
+    }
     GameObject* lamp = GameObject::create("garage_lamp", set->transform());
     lamp->transform()->setLocalEulerAngles({45.0f, 30.0f, 0.0f});
     lamp->addComponent<engine::Light>()->intensity = 0.6f;

@@ -31,6 +31,10 @@ engine::UITexture* rect(const std::string& name, engine::GameObject* parent, eng
     return tex;
 }
 
+engine::UITexture* rect(const std::string& name, engine::GameObject* parent, engine::Color color, const Place& at) {
+    return rect(name, parent, color, at.w, at.h, at.x, at.y, at.depth);
+}
+
 engine::UILabel* label(const std::string& name, engine::GameObject* parent, const std::string& text, int size,
                        float x, float y, int depth) {
     engine::GameObject* object = node(name, parent);
@@ -41,6 +45,11 @@ engine::UILabel* label(const std::string& name, engine::GameObject* parent, cons
     l->setOverflow(engine::UILabelOverflow::ResizeFreely);
     l->setDepth(depth);
     return l;
+}
+
+engine::UILabel* label(const std::string& name, engine::GameObject* parent, const std::string& text, int size,
+                       const Place& at) {
+    return label(name, parent, text, size, at.x, at.y, at.depth);
 }
 
 }  // namespace widgets

@@ -76,8 +76,7 @@ GameObject* SceneRegistry::copyTree(const GameObject* original, Transform* paren
         t->awoken_ = t->started_ = t->enabledCalled_ = true;
         if (i == 0) continue;
         auto* parentCopy = static_cast<GameObject*>(copies[originals[i]->transform_->parent_->gameObject()]);
-        t->parent_ = parentCopy->transform_;
-        parentCopy->transform_->children_.push_back(t);
+        t->linkUnder(parentCopy->transform_);
     }
     for (detail::HandleBase* h : recorder.handles) {
         auto it = copies.find(h->object());
@@ -93,10 +92,7 @@ GameObject* SceneRegistry::copyTree(const GameObject* original, Transform* paren
     Transform* rootT = root->transform_;
     Vector3 worldPos = original->transform_->position();
     Quaternion worldRot = original->transform_->rotation();
-    if (parent) {
-        rootT->parent_ = parent;
-        parent->children_.push_back(rootT);
-    }
+    if (parent) rootT->linkUnder(parent);
     if (position) {
         rootT->setPosition(*position);
         rootT->setRotation(rotation ? *rotation : Quaternion::identity());

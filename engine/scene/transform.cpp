@@ -25,23 +25,80 @@ Transform::Transform(const Transform& other)
 
 Transform::~Transform() = default;
 
-Vector3 Transform::position() const {
-    Vector3 p = localPosition_;
-    for (const Transform* t = parent_; t; t = t->parent_)
-        p = t->localPosition_ + t->localRotation_ * Vector3::scale(t->localScale_, p);
-    return p;
+uint64_t Transform::newStamp() {
+    // Never reset: a reader holding a stamp from before must never see it again.
+    static uint64_t next = 0;
+    return ++next;
 }
 
-void Transform::setPosition(Vector3 p) { localPosition_ = parent_ ? parent_->inverseTransformPoint(p) : p; }
+namespace {
+// Exact comparison: any difference, however small, is a change readers must see.
+bool same(Vector3 a, Vector3 b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+bool same(Quaternion a, Quaternion b) { return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w; }
+}  // namespace
 
-Quaternion Transform::rotation() const {
-    Quaternion q = localRotation_;
-    for (const Transform* t = parent_; t; t = t->parent_) q = t->localRotation_ * q;
-    return q;
+void Transform::setLocalPosition(Vector3 p) {
+    bool changed = !same(p, localPosition_);
+    localPosition_ = p;
+    if (changed) invalidateWorld();
 }
+
+void Transform::setLocalRotation(Quaternion q) {
+    bool changed = !same(q, localRotation_);
+    localRotation_ = q;
+    if (changed) invalidateWorld();
+}
+
+void Transform::setLocalScale(Vector3 s) {
+    bool changed = !same(s, localScale_);
+    localScale_ = s;
+    if (changed) invalidateWorld();
+}
+
+void Transform::setLocalPose(Vector3 p, Quaternion q, Vector3 s) {
+    bool changed = !same(p, localPosition_) || !same(q, localRotation_) || !same(s, localScale_);
+    localPosition_ = p;
+    localRotation_ = q;
+    localScale_ = s;
+    if (changed) invalidateWorld();
+}
+
+void Transform::invalidateWorld() {
+    worldValid_ = false;
+    inverseValid_ = false;
+    worldVersion_ = newStamp();
+    for (TransformChangeListener* l : listeners_) l->transformChanged(*this);
+    for (Transform* c : children_) c->invalidateWorld();
+}
+
+void Transform::refreshWorld() const {
+    if (!parent_) {
+        // Roots keep their local values exactly; the matrix is derived from them.
+        world_.matrix = Matrix4x4::TRS(localPosition_, localRotation_, localScale_);
+        world_.position = localPosition_;
+        world_.rotation = localRotation_;
+        world_.lossyScale = localScale_;
+    } else {
+        const WorldPose& up = parent_->world();
+        world_.matrix = up.matrix * Matrix4x4::TRS(localPosition_, localRotation_, localScale_);
+        world_.position = Vector3(world_.matrix(0, 3), world_.matrix(1, 3), world_.matrix(2, 3));
+        world_.rotation = up.rotation * localRotation_;
+        world_.lossyScale = Vector3::scale(localScale_, up.lossyScale);
+    }
+    worldValid_ = true;
+}
+
+void Transform::addChangeListener(TransformChangeListener* listener) {
+    if (listener && std::find(listeners_.begin(), listeners_.end(), listener) == listeners_.end())
+        listeners_.push_back(listener);
+}
+
+void Transform::removeChangeListener(TransformChangeListener* listener) { std::erase(listeners_, listener); }
+
+void Transform::setPosition(Vector3 p) { setLocalPosition(parent_ ? parent_->inverseTransformPoint(p) : p); }
 
 void Transform::setRotation(Quaternion q) {
-    localRotation_ = parent_ ? Quaternion::inverse(parent_->rotation()) * q : q;
+    setLocalRotation(parent_ ? Quaternion::inverse(parent_->rotation()) * q : q);
 }
 
 void Transform::setPositionAndRotation(Vector3 p, Quaternion q) {
@@ -49,23 +106,16 @@ void Transform::setPositionAndRotation(Vector3 p, Quaternion q) {
     setRotation(q);
 }
 
-Vector3 Transform::lossyScale() const {
-    Vector3 s = localScale_;
-    for (const Transform* t = parent_; t; t = t->parent_) s = Vector3::scale(s, t->localScale_);
-    return s;
+Matrix4x4 Transform::worldToLocalMatrix() const {
+    const WorldPose& w = world();
+    if (!inverseValid_) {
+        worldToLocal_ = w.matrix.inverse();
+        inverseValid_ = true;
+    }
+    return worldToLocal_;
 }
 
-Matrix4x4 Transform::localToWorldMatrix() const {
-    Matrix4x4 m = Matrix4x4::TRS(localPosition_, localRotation_, localScale_);
-    return parent_ ? parent_->localToWorldMatrix() * m : m;
-}
-
-Matrix4x4 Transform::worldToLocalMatrix() const { return localToWorldMatrix().inverse(); }
-
-Vector3 Transform::transformPoint(Vector3 p) const {
-    Vector3 local = localPosition_ + localRotation_ * Vector3::scale(localScale_, p);
-    return parent_ ? parent_->transformPoint(local) : local;
-}
+Vector3 Transform::transformPoint(Vector3 p) const { return world().matrix.multiplyPoint3x4(p); }
 
 Vector3 Transform::inverseTransformPoint(Vector3 p) const {
     Vector3 inParent = parent_ ? parent_->inverseTransformPoint(p) : p;
@@ -76,10 +126,7 @@ Vector3 Transform::transformDirection(Vector3 d) const { return rotation() * d; 
 
 Vector3 Transform::inverseTransformDirection(Vector3 d) const { return Quaternion::inverse(rotation()) * d; }
 
-Vector3 Transform::transformVector(Vector3 v) const {
-    Vector3 local = localRotation_ * Vector3::scale(localScale_, v);
-    return parent_ ? parent_->transformVector(local) : local;
-}
+Vector3 Transform::transformVector(Vector3 v) const { return world().matrix.multiplyVector(v); }
 
 Vector3 Transform::inverseTransformVector(Vector3 v) const {
     Vector3 inParent = parent_ ? parent_->inverseTransformVector(v) : v;
@@ -102,7 +149,7 @@ void Transform::translate(Vector3 translation, const Transform* relativeTo) {
 void Transform::rotate(Vector3 eulers, Space relativeTo) {
     Quaternion q = Quaternion::euler(eulers);
     if (relativeTo == Space::Self)
-        localRotation_ = Quaternion::normalize(localRotation_ * q);
+        setLocalRotation(Quaternion::normalize(localRotation_ * q));
     else
         setRotation(Quaternion::normalize(q * rotation()));
 }
@@ -110,7 +157,7 @@ void Transform::rotate(Vector3 eulers, Space relativeTo) {
 void Transform::rotate(Vector3 axis, float angle, Space relativeTo) {
     Quaternion q = Quaternion::angleAxis(angle, axis);
     if (relativeTo == Space::Self)
-        localRotation_ = Quaternion::normalize(localRotation_ * q);
+        setLocalRotation(Quaternion::normalize(localRotation_ * q));
     else
         setRotation(Quaternion::normalize(q * rotation()));
 }
@@ -153,11 +200,27 @@ void Transform::setParent(Transform* parent, bool worldPositionStays) {
     parent_ = parent;
     if (parent_) parent_->children_.push_back(this);
     if (worldPositionStays) {
-        setPosition(worldPos);
-        setRotation(worldRot);
+        localPosition_ = parent_ ? parent_->inverseTransformPoint(worldPos) : worldPos;
+        localRotation_ = parent_ ? Quaternion::inverse(parent_->rotation()) * worldRot : worldRot;
         localScale_ = parent_ ? divideScale(worldScale, parent_->lossyScale()) : worldScale;
     }
+    // Always a change: readers of the stamp (a collider joining a car body,
+    // say) must hear of the new parent even where the world pose stayed.
+    invalidateWorld();
     SceneRegistry::refreshActive(go);
+}
+
+void Transform::linkUnder(Transform* parent) {
+    parent_ = parent;
+    if (parent_) parent_->children_.push_back(this);
+    invalidateWorld();
+}
+
+void Transform::unlinkFromParent() {
+    if (!parent_) return;
+    parent_->removeChild(this);
+    parent_ = nullptr;
+    invalidateWorld();
 }
 
 void Transform::removeChild(Transform* child) { std::erase(children_, child); }

@@ -3,9 +3,33 @@
 // to the parent; the world pose is derived (world = parent * T * R * S).
 // Children are ordered (sibling index). Left-handed, y up, z forward, degrees.
 //
-// World values are computed on demand by walking up the parents: cheap for
-// the shallow trees of this game, and never stale.
+// World pose cache and change stamp
+// ---------------------------------
+// Each transform caches its world matrix, position, rotation and lossy scale.
+// A change to the local pose (a value that differs from the one held), a
+// re-parenting, or any such change of an ancestor marks the transform and its
+// whole subtree stale; the next world read recomputes from the parent's cached
+// pose (one matrix product), so a pose that did not change is never
+// recomputed and reading it costs a flag test.
+//
+// `worldVersion()` is the change stamp: a value that is new every time this
+// transform's world pose (or its parent) may have changed, and stays the same
+// while nothing above or at this transform moves. Readers (culling, physics)
+// keep the stamp they last saw and compare: equal means "nothing to do".
+// Stamps come from one counter shared by every transform and never repeat, so
+// a stamp of 0 means "never seen" to a reader.
+//
+// Costs: a local setter that changes something walks this transform's
+// subtree once (flags, a new stamp, the change listeners); a setter given the
+// value already held does nothing. World getters are O(1) once cached.
+//
+// Change listeners are for engine systems that must hear of a move without
+// polling every object (the static-scenery index, the physics scenery): they
+// are called during that walk, so they must only take note (a flag, a queue)
+// and never change transforms or the hierarchy. A listener removes itself
+// before it goes away; a transform that goes away forgets its listeners.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -18,6 +42,18 @@ namespace engine {
 
 enum class Space { World, Self };
 
+class Transform;
+
+class TransformChangeListener {
+public:
+    // `changed` is the listened transform; its world pose is stale (reading it
+    // is allowed but wasteful here: the walk is still marking the subtree).
+    virtual void transformChanged(Transform& changed) = 0;
+
+protected:
+    ~TransformChangeListener() = default;
+};
+
 class Transform : public ComponentOf<Transform> {
 public:
     Transform() = default;
@@ -26,23 +62,23 @@ public:
     ~Transform() override;
 
     Vector3 localPosition() const { return localPosition_; }
-    void setLocalPosition(Vector3 p) { localPosition_ = p; }
+    void setLocalPosition(Vector3 p);
     Quaternion localRotation() const { return localRotation_; }
-    void setLocalRotation(Quaternion q) { localRotation_ = q; }
+    void setLocalRotation(Quaternion q);
     Vector3 localScale() const { return localScale_; }
-    void setLocalScale(Vector3 s) { localScale_ = s; }
+    void setLocalScale(Vector3 s);
     Vector3 localEulerAngles() const { return localRotation_.eulerAngles(); }
-    void setLocalEulerAngles(Vector3 e) { localRotation_ = Quaternion::euler(e); }
+    void setLocalEulerAngles(Vector3 e) { setLocalRotation(Quaternion::euler(e)); }
 
-    Vector3 position() const;
+    Vector3 position() const { return world().position; }
     void setPosition(Vector3 p);
-    Quaternion rotation() const;
+    Quaternion rotation() const { return world().rotation; }
     void setRotation(Quaternion q);
     void setPositionAndRotation(Vector3 p, Quaternion q);
     Vector3 eulerAngles() const { return rotation().eulerAngles(); }
     void setEulerAngles(Vector3 e) { setRotation(Quaternion::euler(e)); }
     // Product of the scales up the chain (exact without rotated non-uniform scale).
-    Vector3 lossyScale() const;
+    Vector3 lossyScale() const { return world().lossyScale; }
 
     Vector3 forward() const { return rotation() * Vector3::forward; }
     Vector3 right() const { return rotation() * Vector3::right; }
@@ -52,8 +88,13 @@ public:
     void setUp(Vector3 v) { setRotation(Quaternion::fromToRotation(Vector3::up, v)); }
     void setRight(Vector3 v) { setRotation(Quaternion::fromToRotation(Vector3::right, v)); }
 
-    Matrix4x4 localToWorldMatrix() const;
+    Matrix4x4 localToWorldMatrix() const { return world().matrix; }
     Matrix4x4 worldToLocalMatrix() const;
+
+    // The change stamp (see the top of this file).
+    uint64_t worldVersion() const { return worldVersion_; }
+    void addChangeListener(TransformChangeListener* listener);
+    void removeChangeListener(TransformChangeListener* listener);
 
     // Points get position, rotation and scale; directions rotation only;
     // vectors rotation and scale.
@@ -96,13 +137,41 @@ public:
 private:
     friend class GameObject;
     friend class SceneRegistry;
+
+    struct WorldPose {
+        Matrix4x4 matrix;
+        Vector3 position;
+        Quaternion rotation;
+        Vector3 lossyScale;
+    };
+
+    const WorldPose& world() const {
+        if (!worldValid_) refreshWorld();
+        return world_;
+    }
+    void refreshWorld() const;
+    // Marks this subtree stale with fresh stamps and tells its listeners.
+    void invalidateWorld();
+    // Hierarchy links made by the scene store (creation, copies, destroys).
+    void linkUnder(Transform* parent);
+    void unlinkFromParent();
     void removeChild(Transform* child);
+    void setLocalPose(Vector3 position, Quaternion rotation, Vector3 scale);
 
     Vector3 localPosition_;
     Quaternion localRotation_;
     Vector3 localScale_ = Vector3::one;
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
+    std::vector<TransformChangeListener*> listeners_;
+
+    mutable WorldPose world_;
+    mutable Matrix4x4 worldToLocal_;
+    mutable bool worldValid_ = false;
+    mutable bool inverseValid_ = false;
+    uint64_t worldVersion_ = newStamp();
+
+    static uint64_t newStamp();
 };
 
 }  // namespace engine

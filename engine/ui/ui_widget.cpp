@@ -184,6 +184,11 @@ void UIWidget::setAnchor(GameObject* target, float left, float bottom, float rig
     setAnchor(target, 0.0f, left, 0.0f, bottom, 1.0f, right, 1.0f, top);
 }
 
+void UIWidget::setAnchor(GameObject* target, const UIAnchorSides& sides) {
+    setAnchor(target, sides.left.relative, sides.left.absolute, sides.bottom.relative, sides.bottom.absolute,
+              sides.right.relative, sides.right.absolute, sides.top.relative, sides.top.absolute);
+}
+
 void UIWidget::applyAnchors() {
     if (!isAnchored() || !gameObject()) return;
     Transform* t = transform();

@@ -47,6 +47,22 @@ struct UIAnchor {
     }
 };
 
+// One side of an anchor by name, for the named-field form of setAnchor.
+struct UIAnchorSide {
+    float relative = 0.0f;  // 0 the target's left / bottom edge, 1 its right / top edge
+    float absolute = 0.0f;  // virtual pixels added to that point
+};
+
+// All four sides of an anchor by name. The defaults stretch over the target,
+// so a caller names only the sides that differ:
+//   label->setAnchor(root, {.left = {0.5f, -60}, .bottom = {1, -60}, .right = {0.5f, 60}, .top = {1, -20}});
+struct UIAnchorSides {
+    UIAnchorSide left{0.0f, 0.0f};
+    UIAnchorSide bottom{0.0f, 0.0f};
+    UIAnchorSide right{1.0f, 0.0f};
+    UIAnchorSide top{1.0f, 0.0f};
+};
+
 enum class UIPivot { TopLeft, Top, TopRight, Left, Center, Right, BottomLeft, Bottom, BottomRight };
 
 class UIWidget : public ComponentOf<UIWidget> {
@@ -97,6 +113,8 @@ public:
                    float absRight, float relTop, float absTop);
     // All four sides to the target's edges with the given offsets (stretch).
     void setAnchor(GameObject* target, float left, float bottom, float right, float top);
+    // All four sides to one target, each side named.
+    void setAnchor(GameObject* target, const UIAnchorSides& sides);
     // Applies the anchors now, then those of anchored widgets below this one.
     void updateAnchors();
     // Takes the anchors' offsets from where the widget is now, keeping their

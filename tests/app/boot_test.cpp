@@ -1,6 +1,7 @@
-// Runs the built game headless, twice on one data folder: the first run counts
-// play 1, boots through the first scene and loads the city; the second run
-// finds the count stored.
+// Runs the built game as a player or a script starts it: headless twice on one
+// data folder (the first run counts play 1, boots through the first scene and
+// loads the city; the second run finds the count stored), and offscreen for a
+// screenshot.
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #ifdef CITYDRIVE_APP_PATH
 
@@ -21,7 +23,13 @@ struct RunResult {
 };
 
 // The program's own arguments, no shell: the data folder path is passed as it is.
-RunResult runGame(const std::filesystem::path& dataDir) {
+RunResult runGame(const std::filesystem::path& dataDir, std::vector<std::string> args) {
+    args.insert(args.begin(), CITYDRIVE_APP_PATH);
+    args.push_back("--data-dir");
+    args.push_back(dataDir.string());
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
     int pipeFds[2];
     if (pipe(pipeFds) != 0) return {};
     const pid_t pid = fork();
@@ -30,9 +38,7 @@ RunResult runGame(const std::filesystem::path& dataDir) {
         dup2(pipeFds[1], STDERR_FILENO);
         close(pipeFds[0]);
         close(pipeFds[1]);
-        const std::string dir = dataDir.string();
-        execl(CITYDRIVE_APP_PATH, CITYDRIVE_APP_PATH, "--headless", "--frames", "600", "--seed", "1", "--data-dir",
-              dir.c_str(), static_cast<char*>(nullptr));
+        execv(CITYDRIVE_APP_PATH, argv.data());
         _exit(127);
     }
     close(pipeFds[1]);
@@ -47,13 +53,26 @@ RunResult runGame(const std::filesystem::path& dataDir) {
     return result;
 }
 
-TEST(Boot, TwoRunsCountThePlaysAndLoadTheCity) {
+const std::vector<std::string> kHeadless = {"--headless", "--frames", "600", "--seed", "1"};
+
+std::filesystem::path freshDir(const std::string& name) {
     const std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("citydrive boot " + std::to_string(getpid()));
+        std::filesystem::temp_directory_path() / ("citydrive " + name + " " + std::to_string(getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
+    return dir;
+}
 
-    const RunResult first = runGame(dir);
+size_t count(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+TEST(Boot, TwoRunsCountThePlaysAndLoadTheCity) {
+    const std::filesystem::path dir = freshDir("boot");
+
+    const RunResult first = runGame(dir, kHeadless);
     EXPECT_EQ(first.exitCode, 0) << first.output;
     EXPECT_NE(first.output.find("This is your 1 play!"), std::string::npos) << first.output;
     const size_t mainAt = first.output.find("Loaded scene scene_Main");
@@ -64,10 +83,24 @@ TEST(Boot, TwoRunsCountThePlaysAndLoadTheCity) {
     EXPECT_NE(first.output.find("Ran 600 frames"), std::string::npos) << first.output;
     EXPECT_TRUE(std::filesystem::exists(dir / "prefs.sqlite"));
 
-    const RunResult second = runGame(dir);
+    const RunResult second = runGame(dir, kHeadless);
     EXPECT_EQ(second.exitCode, 0) << second.output;
     EXPECT_NE(second.output.find("This is your 2 play!"), std::string::npos) << second.output;
 
+    std::filesystem::remove_all(dir);
+}
+
+TEST(Boot, OneScreenshotIsReportedOnce) {
+    const std::filesystem::path dir = freshDir("screenshot");
+    const std::filesystem::path shot = dir / "shot.png";
+    const RunResult run = runGame(dir, {"--offscreen", "--frames", "3", "--seed", "1", "--screenshot", shot.string()});
+    if (run.exitCode != 0 && run.output.find("screenshot not written") != std::string::npos) {
+        std::filesystem::remove_all(dir);
+        GTEST_SKIP() << "offscreen rendering unavailable here: " << run.output;
+    }
+    EXPECT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(std::filesystem::exists(shot));
+    EXPECT_EQ(count(run.output, "Screenshot written"), 1u) << run.output;
     std::filesystem::remove_all(dir);
 }
 

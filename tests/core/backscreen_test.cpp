@@ -52,10 +52,16 @@ TEST_F(BackscreenTest, BackKeyOpensAndTheNoButtonCloses) {
     EXPECT_FLOAT_EQ(engine::Time::timeScale(), 1e-6f);
     EXPECT_FALSE(engine::AudioListener::pause());
 
-    // The gate is closed while the dialog is open: the key does not close it.
+    // Back again is "back to the game".
+    pressBack();
+    EXPECT_FALSE(dialogs->windowState());
+    EXPECT_FALSE(dialog->activeSelf());
+    EXPECT_FALSE(StateManager::_backScreenOpen);
+    frame();
+    EXPECT_FLOAT_EQ(engine::Time::timeScale(), 1.0f);
+
     pressBack();
     EXPECT_TRUE(dialogs->windowState());
-
     button(Backscreen_Handler::buttons::no)->sendMessage("onClick");
     EXPECT_FALSE(dialogs->windowState());
     EXPECT_FALSE(dialog->activeSelf());
@@ -142,6 +148,42 @@ TEST_F(BackscreenTest, ReopenedDialogIsListedOnceAndStaysClosedAfterUnhide) {
     dialogs->closeWindow();
     gm->unHideAllPrefabs();
     EXPECT_FALSE(dialog->activeSelf());
+}
+
+// Play entered under the open dialog (the race intro's ShowHud, the intro
+// hand-off timer) leaves it on top and closable, and the hand-off waits for
+// the world to run again.
+TEST_F(BackscreenTest, PlayStartingUnderTheDialogLeavesItOnTopAndClosable) {
+    GameObject* hud = GameObject::create("hud");
+    hud->setActive(false);
+    Rooter::Instance->MobileHUD_Prefab = hud;
+    auto* screens = GameObject::find("managers")->addComponent<Screen_Manager>();
+    frame();
+
+    pressBack();
+    ASSERT_TRUE(dialogs->windowState());
+    screens->ShowHud(true, true);
+    EXPECT_TRUE(dialog->activeSelf());
+    EXPECT_TRUE(hud->activeSelf());
+    ASSERT_FALSE(gm->activeUIPrefabs.empty());
+    EXPECT_EQ(gm->activeUIPrefabs.back().get(), dialog);
+
+    GameManager::setPlayerInGame(false);
+    Screen_Manager::debugTimer = 0.1f;
+    StateManager::evalIntroOpened();
+    frames(30);
+    EXPECT_FLOAT_EQ(Screen_Manager::debugTimer, 0.1f);
+    EXPECT_FALSE(GameManager::playerInGame());
+    EXPECT_TRUE(dialog->activeSelf());
+
+    pressBack();
+    EXPECT_FALSE(dialogs->windowState());
+    EXPECT_FALSE(dialog->activeSelf());
+    frames(5);
+    EXPECT_TRUE(GameManager::playerInGame());
+    EXPECT_FLOAT_EQ(engine::Time::timeScale(), 1.0f);
+    EXPECT_FALSE(dialog->activeSelf());
+    EXPECT_TRUE(hud->activeSelf());
 }
 
 TEST_F(BackscreenTest, RateKeepsTheDialogOpenAndYesQuits) {

@@ -10,29 +10,33 @@ class FrameTickerTest : public CoreTest {};
 TEST_F(FrameTickerTest, ScaleFromTheFlags) {
     struct Case {
         const char* name;
-        bool pause, backScreen, endLives;
+        bool pause, backScreen, endLives, focus;
         float target;
         float scale;
         bool noEffects;
     };
     const Case cases[] = {
-        {"normal play", false, false, false, 1.0f, 1.0f, true},
-        {"slow motion", false, false, false, 0.25f, 0.25f, false},
-        {"almost normal is still slow motion", false, false, false, 0.999f, 0.999f, false},
-        {"paused", true, false, false, 1.0f, 1e-6f, false},
-        {"paused during slow motion", true, false, false, 0.25f, 1e-6f, false},
-        {"quit dialog", false, true, false, 1.0f, 1e-6f, false},
-        {"quit dialog during slow motion", false, true, false, 0.5f, 1e-6f, false},
-        {"end of lives", false, false, true, 1.0f, 1e-6f, true},
-        {"end of lives during slow motion", false, false, true, 0.5f, 1e-6f, false},
-        {"all three", true, true, true, 0.5f, 1e-6f, false},
+        {"normal play", false, false, false, false, 1.0f, 1.0f, true},
+        {"slow motion", false, false, false, false, 0.25f, 0.25f, false},
+        {"almost normal is still slow motion", false, false, false, false, 0.999f, 0.999f, false},
+        {"paused", true, false, false, false, 1.0f, 1e-6f, false},
+        {"paused during slow motion", true, false, false, false, 0.25f, 1e-6f, false},
+        {"quit dialog", false, true, false, false, 1.0f, 1e-6f, false},
+        {"quit dialog during slow motion", false, true, false, false, 0.5f, 1e-6f, false},
+        {"end of lives", false, false, true, false, 1.0f, 1e-6f, true},
+        {"end of lives during slow motion", false, false, true, false, 0.5f, 1e-6f, false},
+        {"focus lost", false, false, false, true, 1.0f, 1e-6f, false},
+        {"focus lost during slow motion", false, false, false, true, 0.5f, 1e-6f, false},
+        {"all four", true, true, true, true, 0.5f, 1e-6f, false},
     };
     for (const Case& c : cases) {
         FrameTicker::doingPause = c.pause;
         FrameTicker::doingBackScreen = c.backScreen;
         FrameTicker::endLivesScreen = c.endLives;
+        FrameTicker::focusPause = c.focus;
         FrameTicker::tutorialTarg = c.target;
         EXPECT_FLOAT_EQ(FrameTicker::wantedScale(), c.scale) << c.name;
+        EXPECT_EQ(FrameTicker::frozen(), c.scale == 1e-6f) << c.name;
         EXPECT_EQ(FrameTicker::noEffects(), c.noEffects) << c.name;
         EXPECT_EQ(FrameTicker::doingTutorial(), c.target != 1.0f) << c.name;
     }
@@ -81,18 +85,44 @@ TEST_F(FrameTickerTest, FirstPhysicsStepWritesTheDefaultScaleOnce) {
     EXPECT_FLOAT_EQ(engine::Time::timeScale(), 0.3f);
 }
 
-TEST_F(FrameTickerTest, AudioPauseFollowsTheLastCall) {
-    FrameTicker::doPause(true);
-    FrameTicker::doEndLive(true);
-    EXPECT_TRUE(engine::AudioListener::pause());
-    // Leaving the end-of-lives screen resumes audio even though the game is still paused.
-    FrameTicker::doEndLive(false);
-    EXPECT_FALSE(engine::AudioListener::pause());
-    EXPECT_TRUE(FrameTicker::doingPause);
-    EXPECT_FLOAT_EQ(FrameTicker::wantedScale(), 1e-6f);
-    // The quit dialog's freeze never touches audio.
+// Audio is held while any of the player's pause, the focus pause and the
+// end-of-lives screen holds, whichever order they come and go in; the quit
+// dialog freezes the world but never touches audio.
+TEST_F(FrameTickerTest, AudioIsHeldWhileAnyHolderHolds) {
+    using Call = void (*)(bool);
+    const Call pause = &FrameTicker::doPause;
+    const Call endLives = &FrameTicker::doEndLive;
+    const Call focusLost = &FrameTicker::doFocusPause;
+    struct Step {
+        const char* name;
+        Call call;
+        bool value;
+        bool audioHeld;
+    };
+    const Step steps[] = {
+        {"paused", pause, true, true},
+        {"end of lives over the pause", endLives, true, true},
+        {"end of lives left while still paused", endLives, false, true},
+        {"focus lost while paused", focusLost, true, true},
+        {"unpaused while out of focus", pause, false, true},
+        {"focus back", focusLost, false, false},
+        {"end of lives alone", endLives, true, true},
+        {"focus lost on the end-of-lives screen", focusLost, true, true},
+        {"focus back on the end-of-lives screen", focusLost, false, true},
+        {"end of lives left", endLives, false, false},
+        {"unpausing what was not paused", pause, false, false},
+    };
+    for (const Step& s : steps) {
+        s.call(s.value);
+        EXPECT_EQ(engine::AudioListener::pause(), s.audioHeld) << s.name;
+        EXPECT_EQ(FrameTicker::frozen(), s.audioHeld) << s.name;
+    }
+
     FrameTicker::doingBackScreen = true;
+    FrameTicker::doPause(true);
+    FrameTicker::doPause(false);
     EXPECT_FALSE(engine::AudioListener::pause());
+    EXPECT_FLOAT_EQ(FrameTicker::wantedScale(), 1e-6f);
 }
 
 }  // namespace

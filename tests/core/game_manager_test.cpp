@@ -1,5 +1,7 @@
 #include "core/game_manager.h"
 
+#include <algorithm>
+
 #include "engine/scene/scene_manager.h"
 #include "tests/core/core_fixture.h"
 #include "world/object_hide.h"
@@ -109,6 +111,63 @@ TEST_F(GameManagerTest, PanelList) {
     log.clear();
     gm->hideLastPrefab();
     EXPECT_TRUE(log.contains("Attempted to remove last prefab from empty scene!"));
+}
+
+// A held panel (the open quit dialog) survives every panel change made under
+// it: still on, listed once and last; released, it goes like any other.
+TEST_F(GameManagerTest, HeldPanelStaysOnTopThroughEveryPanelChange) {
+    GameManager* gm = manager();
+    GameObject* hud = panel("hud");
+    GameObject* dialog = panel("dialog");
+    GameObject* other = panel("other");
+    struct Case {
+        const char* name;
+        void (*change)(GameManager&, GameObject* dialog, GameObject* other);
+    };
+    const Case cases[] = {
+        {"remove all", [](GameManager& m, GameObject*, GameObject*) { m.removeAllPrefabs(); }},
+        {"hide all", [](GameManager& m, GameObject*, GameObject*) { m.hideAllPrefabs(); }},
+        {"hide all, then unhide", [](GameManager& m, GameObject*, GameObject*) {
+             m.hideAllPrefabs();
+             m.unHideAllPrefabs();
+         }},
+        {"hide the last", [](GameManager& m, GameObject*, GameObject*) { m.hideLastPrefab(); }},
+        {"hide the held one", [](GameManager& m, GameObject* d, GameObject*) { m.hidePrefab(d); }},
+        {"display another", [](GameManager& m, GameObject*, GameObject* o) { m.displayPrefab(o); }},
+        {"remove all, display another", [](GameManager& m, GameObject*, GameObject* o) {
+             m.removeAllPrefabs();
+             m.displayPrefab(o);
+         }},
+    };
+    for (const Case& c : cases) {
+        gm->removeAllPrefabs();
+        gm->displayPrefab(hud);
+        gm->displayPrefab(dialog);
+        gm->holdOnTop(dialog);
+        gm->displayPrefab(other);  // shown after the hold: still under it
+        c.change(*gm, dialog, other);
+        const auto shown = listed(gm->activeUIPrefabs);
+        EXPECT_TRUE(dialog->activeSelf()) << c.name;
+        ASSERT_FALSE(shown.empty()) << c.name;
+        EXPECT_EQ(shown.back(), dialog) << c.name;
+        EXPECT_EQ(std::count(shown.begin(), shown.end(), dialog), 1) << c.name;
+        const auto hidden = listed(gm->hiddenPrefabs);
+        EXPECT_EQ(std::count(hidden.begin(), hidden.end(), dialog), 0) << c.name;
+        gm->releaseHold(dialog);
+    }
+    // "Hide the last" took the panel under the dialog, not the dialog.
+    gm->removeAllPrefabs();
+    gm->displayPrefab(hud);
+    gm->displayPrefab(dialog);
+    gm->holdOnTop(dialog);
+    gm->hideLastPrefab();
+    EXPECT_FALSE(hud->activeSelf());
+    EXPECT_EQ(listed(gm->activeUIPrefabs), std::vector<GameObject*>{dialog});
+
+    gm->releaseHold(dialog);
+    gm->removeAllPrefabs();
+    EXPECT_FALSE(dialog->activeSelf());
+    EXPECT_TRUE(gm->activeUIPrefabs.empty());
 }
 
 TEST_F(GameManagerTest, PanelsHangUnderTheWidgetRoot) {

@@ -2,7 +2,9 @@
 
 #include <locale>
 
+#include "engine/audio/audio_listener.h"
 #include "engine/render/camera.h"
+#include "engine/scene/application.h"
 #include "engine/scene/scene_manager.h"
 #include "races/competitor.h"
 #include "races/race_handler.h"
@@ -208,6 +210,37 @@ TEST_F(ScreenManagerTest, IntroHandOffCountsPhysicsStepsNotFrameTime) {
     }
 }
 
+// Play does not start behind a screen that froze the world: the hand-off
+// holds while any freeze lasts, then takes its five frames.
+TEST_F(ScreenManagerTest, IntroHandOffWaitsWhileTheWorldIsFrozen) {
+    frame();  // starts the components
+    struct Case {
+        const char* name;
+        bool* flag;
+    };
+    const Case cases[] = {
+        {"paused", &FrameTicker::doingPause},
+        {"quit dialog", &FrameTicker::doingBackScreen},
+        {"end of lives", &FrameTicker::endLivesScreen},
+        {"focus lost", &FrameTicker::focusPause},
+    };
+    for (const Case& c : cases) {
+        GameManager::setPlayerInGame(false);
+        *c.flag = true;
+        Screen_Manager::debugTimer = 0.1f;
+        frames(20);
+        EXPECT_FLOAT_EQ(Screen_Manager::debugTimer, 0.1f) << c.name;
+        EXPECT_FALSE(GameManager::playerInGame()) << c.name;
+        *c.flag = false;
+        int frames = 0;
+        while (!GameManager::playerInGame() && frames < 50) {
+            frame();
+            ++frames;
+        }
+        EXPECT_EQ(frames, 5) << c.name;
+    }
+}
+
 // Later screen managers are ignored: they neither speed up the class-wide
 // countdown nor enter play themselves.
 TEST_F(ScreenManagerTest, SecondScreenManagerLeavesTheHandOffAlone) {
@@ -350,36 +383,65 @@ TEST_F(ScreenManagerTest, StoredControlSchemeIsAppliedOnlyWhenPresent) {
     EXPECT_TRUE(touch->activeSelf());
 }
 
-TEST_F(ScreenManagerTest, FocusChanges) {
-    GameObject* settings = GameObject::create("settings");
+// Losing focus freezes the world and holds audio; getting it back restores
+// exactly the state before, whatever held the game then.
+TEST_F(ScreenManagerTest, FocusRoundTripRestoresThePauseStateBeforeIt) {
     GameObject* health = GameObject::create("repair");
-    rooter->Settings_Prefab = settings;
     rooter->healthScreen = health;
+    managers->addComponent<FrameTicker>();
+    frame();
+    struct Case {
+        const char* name;
+        bool paused, endOfLives;
+    };
+    const Case cases[] = {
+        {"running", false, false},
+        {"paused by the player", true, false},
+        {"end-of-lives screen", false, true},
+        {"paused on the end-of-lives screen", true, true},
+    };
+    for (const Case& c : cases) {
+        FrameTicker::doPause(c.paused);
+        FrameTicker::doEndLive(c.endOfLives);
+        health->setActive(c.endOfLives);
+        frame();
+        const float scaleBefore = engine::Time::timeScale();
+        const bool audioBefore = engine::AudioListener::pause();
+
+        engine::Application::setFocus(false);
+        frame();
+        EXPECT_FLOAT_EQ(engine::Time::timeScale(), 1e-6f) << c.name;
+        EXPECT_TRUE(engine::AudioListener::pause()) << c.name;
+
+        engine::Application::setFocus(true);
+        frame();
+        EXPECT_EQ(FrameTicker::doingPause, c.paused) << c.name;
+        EXPECT_EQ(FrameTicker::endLivesScreen, c.endOfLives) << c.name;
+        EXPECT_FLOAT_EQ(engine::Time::timeScale(), scaleBefore) << c.name;
+        EXPECT_EQ(engine::AudioListener::pause(), audioBefore) << c.name;
+        EXPECT_EQ(engine::AudioListener::pause(), c.paused || c.endOfLives) << c.name;
+    }
+}
+
+// With the settings open the game stays paused after the focus comes back,
+// until the settings menu resumes it.
+TEST_F(ScreenManagerTest, FocusBackWithTheSettingsOpenStaysPaused) {
+    GameObject* settings = GameObject::create("settings");
+    rooter->Settings_Prefab = settings;
     settings->setActive(false);
-    health->setActive(false);
+    engine::Application::setFocus(false);
+    engine::Application::setFocus(true);
+    EXPECT_FALSE(FrameTicker::frozen());
 
-    rooter->onApplicationFocus(false);
-    EXPECT_TRUE(FrameTicker::doingPause);
-    rooter->onApplicationFocus(true);
-    EXPECT_FALSE(FrameTicker::doingPause);
-
-    // With the settings open the game stays paused until the settings resume it.
     settings->setActive(true);
-    rooter->onApplicationFocus(false);
+    engine::Application::setFocus(false);
+    engine::Application::setFocus(true);
     EXPECT_TRUE(FrameTicker::doingPause);
-    rooter->onApplicationFocus(true);
-    EXPECT_TRUE(FrameTicker::doingPause);
+    EXPECT_TRUE(engine::AudioListener::pause());
     EXPECT_FALSE(rooter->isSettingsWasOpen);
     settings->setActive(false);
-
-    // On the end-of-lives screen losing focus changes nothing; regaining it resumes.
-    health->setActive(true);
     FrameTicker::doPause(false);
-    rooter->onApplicationFocus(false);
-    EXPECT_FALSE(FrameTicker::doingPause);
-    FrameTicker::doPause(true);
-    rooter->onApplicationFocus(true);
-    EXPECT_FALSE(FrameTicker::doingPause);
+    EXPECT_FALSE(engine::AudioListener::pause());
 }
 
 TEST_F(ScreenManagerTest, MoneyLabelsAreGroupedWhateverTheLocale) {

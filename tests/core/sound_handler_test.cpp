@@ -1,7 +1,10 @@
 #include "core/sound_handler.h"
 
+#include <cmath>
 #include <map>
+#include <numbers>
 
+#include "engine/audio/mixer.h"
 #include "engine/math/random.h"
 #include "tests/core/core_fixture.h"
 
@@ -166,7 +169,55 @@ TEST_F(ChoonsTest, GarageTrackWithItsMeterUnderTheGarageScreen) {
     GameManager::setPlayerInGarage(true);
     frames(5);
     EXPECT_FALSE(filter->enabled());
-    for (float height : music->posTarget) EXPECT_GE(height, 0.0f);
+}
+
+// The meter shows the spectrum of what is heard. A pure tone of amplitude
+// 0.5 centred on a band reads 0.5 there; a triangle window leaks 4 / (pi k)^2
+// of it into the bands an odd k away and nothing into those an even k away.
+// Each bar eases toward band value x 60 at 2 per second.
+TEST_F(ChoonsTest, MeterBarsFollowTheSpectrumOfWhatIsHeard) {
+    engine::Engine::addSystem(engine::createAudioSystem("manual"));
+    // 64 bands of 48000 / 128 = 375 Hz: band 8 is centred on 3000 Hz.
+    constexpr int kToneBand = 8;
+    constexpr int rate = engine::Mixer::DefaultSampleRate;
+    constexpr float pi = std::numbers::pi_v<float>;
+    std::vector<float> sine(rate * 10);
+    for (size_t i = 0; i < sine.size(); ++i) sine[i] = 0.5f * std::sin(2.0f * pi * 3000.0f * float(i) / float(rate));
+    music->clipGarage = AudioClip::create("tone", std::move(sine), 1, rate);
+
+    GameObject* menus = GameObject::create("menus");
+    GameObject* screen = GameObject::create("quib_purchase", menus->transform());
+    auto* purchase = screen->addComponent<Quib_Purchase>();
+    screen->setActive(false);
+    menus->addComponent<QuibManager>();
+    std::vector<engine::UISprite*> bars;
+    for (int i = 0; i < Choons::kBars; ++i) {
+        bars.push_back(GameObject::create("bar", screen->transform())->addComponent<engine::UISprite>());
+        bars.back()->topAnchor.set(screen, 0.0f, 0.0f);
+        purchase->vuList.emplace_back(bars.back());
+    }
+    music->startOffset = 4;  // bar i shows band i + 4
+    GameManager::setPlayerInGarage(true);
+    QuibManager::show("quib_purchase");
+
+    constexpr int kFrames = 60;
+    for (int i = 0; i < kFrames; ++i) {
+        frame();
+        engine::Mixer::main().mix(rate / 60);
+    }
+    ASSERT_EQ(music->isPlaying, 1);
+
+    // Eased over the frames the tone was heard: the first frame starts the music.
+    const float eased = 1.0f - std::pow(1.0f - 2.0f / 60.0f, float(kFrames - 1));
+    const float peak = 0.5f * 60.0f * eased;  // about 26
+    const int peakBar = kToneBand - music->startOffset;
+    for (int i = 0; i < Choons::kBars; ++i) {
+        const int k = std::abs(i - peakBar);
+        const float share = k == 0 ? 1.0f : k % 2 == 1 ? 4.0f / (pi * pi * float(k * k)) : 0.0f;
+        EXPECT_NEAR(music->posTarget[size_t(i)], peak * share, 0.01f * peak) << "bar " << i;
+        // The bar's top anchor carries the height.
+        EXPECT_FLOAT_EQ(bars[size_t(i)]->topAnchor.absolute, music->posTarget[size_t(i)]) << "bar " << i;
+    }
 }
 
 }  // namespace

@@ -1,13 +1,13 @@
 #include "content/src/menus/menus.h"
 
 #include "content/src/widget_builders.h"
+#include "core/modal_panel.h"
 
 #include <string>
 
 #include "engine/math/color.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/transform.h"
-#include "engine/ui/ui_box_collider.h"
 #include "engine/ui/ui_button.h"
 #include "engine/ui/ui_label.h"
 #include "engine/ui/ui_panel.h"
@@ -25,10 +25,6 @@ using widgets::rect;
 
 namespace {
 
-// Above the HUD and the core's panels, below nothing but the quit dialog.
-constexpr int kLoadingDepth = 45;
-constexpr int kMessageBoxDepth = 75;
-
 const Color kBootBack(0.04f, 0.05f, 0.09f, 1.0f);
 const Color kShade(0.0f, 0.0f, 0.0f, 0.6f);
 const Color kBox(0.12f, 0.14f, 0.2f, 0.96f);
@@ -41,54 +37,54 @@ GameObject* menuRoot(const std::string& name, GameObject* manager, int depth) {
     return widgets::panel(name, manager, depth);
 }
 
-struct BoxButton {
-    QuibButton* button;
-    engine::UILabel* caption;
+// The message box's buttons: an OK box shows the middle one, a yes/no box the two beside it.
+const struct {
+    const char* action;
+    Color color;
+    const char* caption;
+    float x;
+    engine::Handle<QuibButton> Quib_MessageBox::*button;
+    engine::Handle<engine::UILabel> Quib_MessageBox::*label;
+} kBoxButtons[] = {
+    {"ok", kOk, "OK", 0, &Quib_MessageBox::btn_ok, &Quib_MessageBox::lbl_ok},
+    {"no", kNo, "No", -130, &Quib_MessageBox::btn_no, &Quib_MessageBox::lbl_no},
+    {"yes", kYes, "Yes", 130, &Quib_MessageBox::btn_yes, &Quib_MessageBox::lbl_yes},
 };
-
-BoxButton boxButton(const std::string& name, GameObject* parent, const std::string& action, Color color,
-                    const std::string& caption, float x, float y) {
-    engine::UITexture* back = rect(name, parent, color, 200, 60, x, y, 3);
-    back->gameObject()->addComponent<engine::UIButton>();
-    auto* qb = back->gameObject()->addComponent<QuibButton>();
-    qb->myString = action;
-    return {qb, label("lbl_" + action, back->gameObject(), caption, 28, 0, 0, 4)};
-}
 
 }  // namespace
 
 GameObject* buildLoadingMenu(GameObject* manager, GameObject* uiRoot) {
-    GameObject* menu = menuRoot("quib_loading", manager, kLoadingDepth);
-    auto* back = rect("background", menu, kBootBack, 1280, 720, 0, 0, 0);
-    if (uiRoot) back->setAnchor(uiRoot, 0, 0, 0, 0);
-    label("title", menu, "[FFFFFF]City Drive[-]", 56, 0, 60, 2);
-    label("status", menu, "[DFC960]Loading...[-]", 30, 0, -40, 2);
+    GameObject* menu = menuRoot("quib_loading", manager, PanelDepth::loadingMenu);
+    auto* back = rect("background", menu, kBootBack, {.w = 1280, .h = 720});
+    if (uiRoot) back->setAnchor(uiRoot, engine::UIAnchorSides{});
+    label("title", menu, "[FFFFFF]City Drive[-]", 56, {.y = 60, .depth = 2});
+    label("status", menu, "[DFC960]Loading...[-]", 30, {.y = -40, .depth = 2});
     menu->addComponent<Quib_Loading>();
     menu->setActive(false);
     return menu;
 }
 
 GameObject* buildMessageBox(GameObject* manager, GameObject* uiRoot) {
-    GameObject* menu = menuRoot("quib_messagebox", manager, kMessageBoxDepth);
-    // Catches presses meant for whatever lies under the box.
-    engine::UITexture* guard = rect("clickguard", menu, kShade, 1280, 720, 0, 0, 0);
-    if (uiRoot) guard->setAnchor(uiRoot, 0, 0, 0, 0);
-    guard->gameObject()->addComponent<engine::UIBoxCollider>();
+    GameObject* menu = menuRoot("quib_messagebox", manager, PanelDepth::messageBox);
+    ModalPanel::install(menu, PanelDepth::messageBox);
+    // The menu framework widens its "clickguard" shade as the box pops up.
+    engine::UITexture* shade = rect("clickguard", menu, kShade, {.w = 1280, .h = 720});
+    if (uiRoot) shade->setAnchor(uiRoot, engine::UIAnchorSides{});
 
-    engine::UITexture* frame = rect("box", menu, kBox, 640, 360, 0, 0, 1);
-    GameObject* f = frame->gameObject();
+    GameObject* frame = rect("box", menu, kBox, {.w = 640, .h = 360, .depth = 1})->gameObject();
     auto* box = menu->addComponent<Quib_MessageBox>();
-    box->title = label("title", f, "", 36, 0, 130, 2);
-    box->body = label("body", f, "", 26, 0, 30, 2);
-    BoxButton ok = boxButton("btn_ok", f, "ok", kOk, "OK", 0, -110);
-    BoxButton no = boxButton("btn_no", f, "no", kNo, "No", -130, -110);
-    BoxButton yes = boxButton("btn_yes", f, "yes", kYes, "Yes", 130, -110);
-    box->btn_ok = ok.button;
-    box->lbl_ok = ok.caption;
-    box->btn_no = no.button;
-    box->lbl_no = no.caption;
-    box->btn_yes = yes.button;
-    box->lbl_yes = yes.caption;
+    box->title = label("title", frame, "", 36, {.y = 130, .depth = 2});
+    box->body = label("body", frame, "", 26, {.y = 30, .depth = 2});
+    for (const auto& b : kBoxButtons) {
+        const std::string action = b.action;
+        engine::UITexture* back =
+            rect("btn_" + action, frame, b.color, {.x = b.x, .y = -110, .w = 200, .h = 60, .depth = 3});
+        back->gameObject()->addComponent<engine::UIButton>();
+        auto* button = back->gameObject()->addComponent<QuibButton>();
+        button->myString = action;
+        box->*b.button = button;
+        box->*b.label = label("lbl_" + action, back->gameObject(), b.caption, 28, {.depth = 4});
+    }
     menu->setActive(false);
     return menu;
 }

@@ -75,10 +75,7 @@ GameObject* SceneRegistry::createObject(std::string name, Transform* parent) {
         Log::error("Can't create \"" + raw->name_ + "\" under that parent");
         parent = nullptr;
     }
-    if (parent) {
-        raw->transform_->parent_ = parent;
-        parent->children_.push_back(raw->transform_);
-    }
+    if (parent) raw->transform_->linkUnder(parent);
     adopt(std::move(go), asTemplate);
     return raw;
 }
@@ -201,10 +198,7 @@ void SceneRegistry::destroyNow(GameObject* root, bool callbacks) {
         g->destroyed_ = true;
         g->markedForDestroy_ = true;
     }
-    if (Transform* parent = root->transform_->parent_) {
-        parent->removeChild(root->transform_);
-        root->transform_->parent_ = nullptr;
-    }
+    root->transform_->unlinkFromParent();
     for (GameObject* g : tree) {
         if (callbacks) {
             g->forEachComponent([](Component& c) { deactivateComponent(&c); });

@@ -46,10 +46,12 @@ TEST_F(AnchorTest, RightEdgeOffsetHoldsAcrossWindowResizes) {
 
 TEST_F(AnchorTest, BothSidesStretchAndRelativePointsSplitTheTarget) {
     UIWidget* bar = addWidget<UIWidget>(root->gameObject(), "bar", 10, 10);
-    // Left at a quarter of the screen plus 10, right at the right edge minus 10,
-    // bottom 5 above the bottom, top 45 above it.
-    bar->setAnchor(root->gameObject(), 0.25f, 10, 0, 5, 1, -10, 0, 45);
     Rect screen = root->virtualRect();  // 1280 x 720 virtual at 16:9
+    // Unnamed sides stretch over the target.
+    bar->setAnchor(root->gameObject(), {});
+    EXPECT_FLOAT_EQ(bar->width(), screen.width);
+    EXPECT_FLOAT_EQ(bar->height(), screen.height);
+    bar->setAnchor(root->gameObject(), {.left = {0.25f, 10}, .bottom = {0, 5}, .right = {1, -10}, .top = {0, 45}});
     EXPECT_FLOAT_EQ(bar->width(), screen.width * 0.75f - 20.0f);
     EXPECT_FLOAT_EQ(bar->height(), 40.0f);
 

@@ -1,0 +1,179 @@
+#include "tests/support/game_harness.h"
+
+#include <unistd.h>
+
+#include <atomic>
+
+#include "core/game_manager.h"
+#include "core/state_manager.h"
+#include "engine/platform/input.h"
+#include "engine/platform/screen.h"
+#include "engine/scene/application.h"
+#include "engine/scene/transform.h"
+#include "engine/ui/ui_event_system.h"
+#include "engine/ui/ui_root.h"
+#include "engine/ui/ui_widget.h"
+#include "menus/quib_purchase.h"
+#include "tests/support/statics.h"
+
+namespace citydrive_test {
+
+namespace {
+
+std::filesystem::path freshDataDir() {
+    static std::atomic<int> counter{0};
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                      ("citydrive_harness_" + std::to_string(::getpid()) + "_" +
+                                       std::to_string(counter++));
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+bool isInside(const engine::Transform* t, const engine::Transform* ancestor) {
+    for (; t; t = t->parent())
+        if (t == ancestor) return true;
+    return false;
+}
+
+}  // namespace
+
+GameHarness::GameHarness() : GameHarness(Settings{}) {}
+
+GameHarness::GameHarness(Settings settings) : settings_(std::move(settings)) {
+    resetAllStatics();
+    ownsDataDir_ = settings_.dataDir.empty();
+    dataDir_ = ownsDataDir_ ? freshDataDir() : settings_.dataDir;
+    log_ = std::make_unique<engine::LogCapture>();
+}
+
+void GameHarness::stop() {
+    if (stopped_) return;
+    stopped_ = true;
+    citydrive_app::stop(session_);
+}
+
+GameHarness::~GameHarness() {
+    stop();
+    log_.reset();
+    resetAllStatics();
+    if (ownsDataDir_) {
+        std::error_code ec;
+        std::filesystem::remove_all(dataDir_, ec);
+    }
+}
+
+::testing::AssertionResult GameHarness::bootToGarage(int maxFrames) {
+    citydrive_app::Options options;
+    options.headless = !settings_.offscreen;
+    options.offscreen = settings_.offscreen;
+    options.dataDir = dataDir_;
+    options.hasSeed = true;
+    options.seed = settings_.seed;
+    session_ = citydrive_app::start(options);
+    if (!session_.ok()) return ::testing::AssertionFailure() << "start-up failed: " << session_.error;
+    const bool up = runUntil(
+        [] {
+            return StateManager::levelLoaded && !StateManager::_currentlyLoading && Quib_Purchase::isOpen &&
+                   GameManager::playerInGarage();
+        },
+        maxFrames);
+    if (!up) return ::testing::AssertionFailure() << "the garage was not up after " << maxFrames << " frames";
+    // The garage screen finishes popping up before a player could press anything.
+    frames(30);
+    return ::testing::AssertionSuccess();
+}
+
+void GameHarness::frame() {
+    citydrive_app::runFrame(session_);
+    ++frames_;
+}
+
+void GameHarness::frames(int n) {
+    for (int i = 0; i < n; ++i) frame();
+}
+
+bool GameHarness::runUntil(const std::function<bool()>& condition, int maxFrames) {
+    for (int i = 0; i < maxFrames; ++i) {
+        if (condition()) return true;
+        frame();
+    }
+    return condition();
+}
+
+engine::GameObject* GameHarness::find(const std::string& name) { return engine::GameObject::find(name); }
+
+engine::Vector2 GameHarness::screenPoint(engine::GameObject* widget) {
+    auto* w = widget->getComponent<engine::UIWidget>();
+    engine::UIRoot* root = w ? w->root() : widget->getComponentInParent<engine::UIRoot>();
+    if (!root) return {};
+    const engine::Vector3 world = w ? w->worldCenter() : widget->transform()->position();
+    const engine::Vector3 at = root->worldToRoot(world);
+    return root->rootToScreen({at.x, at.y});
+}
+
+::testing::AssertionResult GameHarness::pressable(engine::GameObject* widget) {
+    if (!widget) return ::testing::AssertionFailure() << "no such widget";
+    const std::string name = "\"" + widget->name() + "\"";
+    if (!widget->activeInHierarchy()) return ::testing::AssertionFailure() << name << " is not active";
+    auto* w = widget->getComponent<engine::UIWidget>();
+    if (!w) return ::testing::AssertionFailure() << name << " is not a widget";
+    if (w->hidden() || w->finalAlpha() <= 0.5f)
+        return ::testing::AssertionFailure() << name << " is not drawn (alpha " << w->finalAlpha() << ")";
+    const engine::Vector2 at = screenPoint(widget);
+    if (at.x < 0 || at.y < 0 || at.x > float(engine::Screen::width()) || at.y > float(engine::Screen::height()))
+        return ::testing::AssertionFailure() << name << " lies off the screen at (" << at.x << ", " << at.y << ")";
+    engine::GameObject* hit = engine::UIEventSystem::raycast(at);
+    if (!hit) return ::testing::AssertionFailure() << name << ": nothing takes the pointer at its centre";
+    if (!isInside(hit->transform(), widget->transform()))
+        return ::testing::AssertionFailure() << name << " is covered by \"" << hit->name() << "\"";
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult GameHarness::click(engine::GameObject* widget) {
+    ::testing::AssertionResult ok = pressable(widget);
+    if (!ok) return ok;
+    clickAt(screenPoint(widget));
+    return ::testing::AssertionSuccess();
+}
+
+void GameHarness::clickAt(engine::Vector2 screenPixels) {
+    engine::Input::injectMousePosition(screenPixels);
+    frame();
+    engine::Input::injectMouseButton(0, true);
+    frame();
+    engine::Input::injectMouseButton(0, false);
+    frame();
+}
+
+::testing::AssertionResult GameHarness::click(const std::string& name) {
+    engine::GameObject* widget = find(name);
+    if (!widget) return ::testing::AssertionFailure() << "no active object named \"" << name << "\"";
+    return click(widget);
+}
+
+void GameHarness::pressKey(engine::KeyCode key) {
+    engine::Input::injectKeyDown(key);
+    frame();
+    engine::Input::injectKeyUp(key);
+    frame();
+}
+
+void GameHarness::holdKey(engine::KeyCode key, bool down) {
+    if (down)
+        engine::Input::injectKeyDown(key);
+    else
+        engine::Input::injectKeyUp(key);
+}
+
+void GameHarness::setFocus(bool hasFocus) {
+    if (!hasFocus) engine::Input::releaseAll();
+    engine::Application::setFocus(hasFocus);
+}
+
+bool GameHarness::screenshot(const std::string& file) {
+    return session_.writeScreenshot && session_.writeScreenshot(file);
+}
+
+}  // namespace citydrive_test

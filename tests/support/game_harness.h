@@ -1,0 +1,111 @@
+#pragma once
+// GameHarness: the real game booted inside a test, the way a player starts it.
+// It goes through the executable's own start-up (app/boot.h): headless,
+// seeded, on a fresh data folder of its own, one fixed 1/60 s frame at a
+// time. Input reaches the game only as injected platform input (pointer,
+// keys, axes), so a test walks the same routes a player does.
+//
+//   citydrive_test::GameHarness game;
+//   ASSERT_TRUE(game.bootToGarage());
+//   EXPECT_TRUE(game.click("btn_freeplay"));
+//   game.frames(600);
+//
+// One harness at a time: the engine and the game keep class-wide state. The
+// destructor stops the run, resets every class-wide state and removes the
+// data folder, so the next harness in the same process starts afresh.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/boot.h"
+#include "engine/core/log.h"
+#include "engine/math/vector2.h"
+#include "engine/platform/key_code.h"
+#include "engine/scene/game_object.h"
+
+namespace citydrive_test {
+
+class GameHarness {
+public:
+    struct Settings {
+        uint32_t seed = 7;
+        // Draw with the software renderer so screenshot() works; falls back
+        // to headless (logged) where there is no surfaceless EGL.
+        bool offscreen = false;
+        // Keep the data folder of an earlier harness (a second start of the
+        // same player); empty makes a fresh one.
+        std::filesystem::path dataDir;
+    };
+
+    GameHarness();
+    explicit GameHarness(Settings settings);
+    ~GameHarness();
+    GameHarness(const GameHarness&) = delete;
+    GameHarness& operator=(const GameHarness&) = delete;
+
+    // Boots and runs frames until the garage is up behind a finished load
+    // (the level loaded, the garage screen open, no loading under way).
+    ::testing::AssertionResult bootToGarage(int maxFrames = 1800);
+
+    void frame();
+    void frames(int n);
+    // Runs frames until the condition holds (checked before each frame);
+    // false when it did not within maxFrames.
+    bool runUntil(const std::function<bool()>& condition, int maxFrames);
+    // Frames run since the boot.
+    long long frameCount() const { return frames_; }
+
+    // --- the screen ------------------------------------------------------------
+    // An active object by name, or null.
+    static engine::GameObject* find(const std::string& name);
+    // A press and release on the widget's centre through the pointer, after
+    // checking that a player could press it there: active, drawn (alpha
+    // above 0.5), inside the screen, and the widget the pointer hits at that
+    // point is this one (or lies inside it), so nothing covers it.
+    ::testing::AssertionResult click(engine::GameObject* widget);
+    ::testing::AssertionResult click(const std::string& name);
+    // Whether click() would find the widget pressable, and why not.
+    static ::testing::AssertionResult pressable(engine::GameObject* widget);
+    // The widget's centre in screen pixels (y up from the bottom).
+    static engine::Vector2 screenPoint(engine::GameObject* widget);
+    // A press and release at a screen point with no checks at all, for
+    // presses that must land on nothing (on a modal panel's shade).
+    void clickAt(engine::Vector2 screenPixels);
+
+    // --- keys --------------------------------------------------------------------
+    // Down for one frame, then up for one.
+    void pressKey(engine::KeyCode key);
+    void holdKey(engine::KeyCode key, bool down);
+
+    // --- the window ----------------------------------------------------------------
+    // The window losing or getting back focus, reported as the platform does
+    // (keys held while focus goes are let go). No frame runs.
+    void setFocus(bool hasFocus);
+
+    // --- the run -------------------------------------------------------------------
+    citydrive_app::Session& session() { return session_; }
+    const std::filesystem::path& dataDir() const { return dataDir_; }
+    // Everything logged since the harness started.
+    engine::LogCapture& log() { return *log_; }
+    // Ends the run as a quit does (quit callbacks, the store saved and
+    // closed); the destructor does it when the test has not.
+    void stop();
+    // Writes the last drawn frame (offscreen only).
+    bool screenshot(const std::string& file);
+
+private:
+    Settings settings_;
+    std::filesystem::path dataDir_;
+    bool ownsDataDir_ = false;
+    citydrive_app::Session session_;
+    std::unique_ptr<engine::LogCapture> log_;
+    long long frames_ = 0;
+    bool stopped_ = false;
+};
+
+}  // namespace citydrive_test

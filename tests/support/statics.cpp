@@ -1,0 +1,117 @@
+#include "tests/support/statics.h"
+
+#include "core/backscreen.h"
+#include "core/frame_ticker.h"
+#include "core/game_manager.h"
+#include "core/level_manager.h"
+#include "core/pool_manager.h"
+#include "core/rooter.h"
+#include "core/screen_manager.h"
+#include "core/sound_handler.h"
+#include "core/state_manager.h"
+#include "engine/audio/audio_system.h"
+#include "engine/core/preferences.h"
+#include "engine/math/random.h"
+#include "engine/physics/physics.h"
+#include "engine/platform/input.h"
+#include "engine/platform/screen.h"
+#include "engine/render/camera.h"
+#include "engine/render/light.h"
+#include "engine/render/render_settings.h"
+#include "engine/render/render_system.h"
+#include "engine/scene/frame_loop.h"
+#include "engine/services/platform_services.h"
+#include "engine/services/toasts.h"
+#include "engine/ui/ui_system.h"
+#include "hud/minimap_manager.h"
+#include "hud/mobile_hud_handler.h"
+#include "menus/quib_detect.h"
+#include "menus/quib_eval.h"
+#include "menus/quib_loading.h"
+#include "menus/quib_manager.h"
+#include "menus/quib_menu.h"
+#include "menus/quib_mission_start.h"
+#include "menus/quib_purchase.h"
+#include "races/race_manager.h"
+#include "services/admob_manager.h"
+#include "services/click_lock_manager.h"
+#include "services/firebase_analytics_manager.h"
+#include "services/ias_manager.h"
+#include "services/personalisation_manager.h"
+#include "services/rating_popup_manager.h"
+#include "tools/level_geometry/runtime/billboarder.h"
+#include "tools/level_geometry/runtime/material_switcher.h"
+#include "tools/level_geometry/runtime/real_sky.h"
+#include "vehicles/bike_control.h"
+#include "vehicles/cam_effects.h"
+#include "vehicles/cam_smooth_follow.h"
+#include "vehicles/car_main.h"
+#include "vehicles/garage_camera.h"
+#include "vehicles/health_system.h"
+#include "vehicles/motorcycle_controller.h"
+#include "vehicles/vehicle_manager.h"
+#include "world/c_object_manager.h"
+#include "world/mission_manager.h"
+
+namespace citydrive_test {
+
+void resetAllStatics() {
+    // The scene goes first: destroying its objects may still read class-wide state.
+    engine::Engine::resetForTests();
+    engine::PlayerPrefs::resetForTests();
+    engine::Random::resetStatics();
+    engine::Input::resetStatics();
+    engine::Screen::resetStatics();
+    engine::Camera::resetStatics();
+    engine::Light::resetStatics();
+    engine::RenderSettings::resetStatics();
+    engine::QualitySettings::resetStatics();
+    engine::RenderSystem::resetStatics();
+    engine::Physics::resetStatics();
+    engine::resetAudioStatics();
+    engine::UISystem::resetStatics();
+    engine::PlatformServices::resetStatics();
+    engine::Toasts::resetStatics();
+
+    StateManager::resetStatics();
+    FrameTicker::resetStatics();
+    GameManager::resetStatics();
+    Screen_Manager::resetStatics();
+    Rooter::resetStatics();
+    Backscreen_Manager::resetStatics();
+    LevelManager::resetStatics();
+    PoolManager::resetStatics();
+    SoundHandler::resetStatics();
+    AppSoundManager::resetStatics();
+    QuibManager::resetStatics();
+    QuibMenu::resetStatics();
+    Quib_Loading::resetStatics();
+    Quib_Eval::resetStatics();
+    Quib_Purchase::resetStatics();
+    Quib_MissionStart::resetStatics();
+    Quib_Detect::resetStatics();
+    RaceManager::resetStatics();
+    CarMain::resetStatics();
+    BikeControl::resetStatics();
+    GarageCamera::resetStatics();
+    CamEffects::resetStatics();
+    CamSmoothFollow::resetStatics();
+    HealthSystem::resetStatics();
+    Motorcycle_Controller::resetStatics();
+    VehicleManager::resetStatics();
+    MinimapManager::resetStatics();
+    mobileHUD_handler::resetStatics();
+    MissionManager::resetStatics();
+    CObjectManager::resetStatics();
+    FirebaseAnalyticsManager::resetStatics();
+    IAS_Manager::resetStatics();
+    AdMob_Manager::resetStatics();
+    PersonalisationManager::resetStatics();
+    RatingPopupManager::resetStatics();
+    ClickLockManager::resetStatics();
+    RealSky::resetStatics();
+    MaterialSwitcher::resetStatics();
+    Billboarder::resetStatics();
+}
+
+}  // namespace citydrive_test
