@@ -8,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -29,6 +30,7 @@
 namespace {
 
 using namespace engine;
+using Clock = std::chrono::steady_clock;
 
 constexpr int kCars = 40;
 constexpr float kSize = 1000.0f;
@@ -243,26 +245,33 @@ void BM_CityHeadlessFrame(benchmark::State& s) {
 }
 BENCHMARK(BM_CityHeadlessFrame)->ArgName("fences")->Arg(0)->Arg(2000)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 
-// One fixed step of the standing city through our layer, against the bare
-// library's own step of the same world; bare, and with the hidden fences.
-void BM_CityLayerStep(benchmark::State& s) {
+// One fixed step of the standing city through our layer against the bare
+// library's own step of the same world, taken turn about in each iteration so
+// both see the same memory; bare, and with the hidden fences.
+void BM_CityStep(benchmark::State& s) {
     buildCityWorld(static_cast<int>(s.range(0)));
     PhysicsWorld* system = PhysicsWorld::install();
+    double layer = 0.0, library = 0.0;
     for (auto _ : s) {
+        auto t0 = Clock::now();
         system->physicsStep(0.02f);
         system->contactCallbacks();
+        auto t1 = Clock::now();
+        PhysicsWorld::libraryStepOnly(0.02f);
+        auto t2 = Clock::now();
+        double a = std::chrono::duration<double>(t1 - t0).count(), b = std::chrono::duration<double>(t2 - t1).count();
+        layer += a;
+        library += b;
+        s.SetIterationTime(a);
     }
+    double n = static_cast<double>(s.iterations());
+    s.counters["layer_us"] = layer / n * 1e6;
+    s.counters["library_us"] = library / n * 1e6;
+    s.counters["layer_over_library"] = layer / library;
     Engine::resetForTests();
     Log::setConsoleOutput(true);
 }
-BENCHMARK(BM_CityLayerStep)->ArgName("fences")->Arg(0)->Arg(2000)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
-
-void BM_CityLibraryStep(benchmark::State& s) {
-    buildCityWorld(static_cast<int>(s.range(0)));
-    for (auto _ : s) PhysicsWorld::libraryStepOnly(0.02f);
-    Engine::resetForTests();
-    Log::setConsoleOutput(true);
-}
-BENCHMARK(BM_CityLibraryStep)->ArgName("fences")->Arg(0)->Arg(2000)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+BENCHMARK(BM_CityStep)->ArgName("fences")->Arg(0)->Arg(2000)->UseManualTime()->Unit(benchmark::kMicrosecond)
+    ->MinTime(1.0);
 
 }  // namespace

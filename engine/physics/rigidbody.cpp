@@ -270,6 +270,7 @@ void Rigidbody::movePosition(Vector3 p) {
     if (!rec_->hasKinematicTarget) rec_->kinematicRotation = rotation();
     rec_->kinematicPosition = p;
     rec_->hasKinematicTarget = true;
+    rec_->world->noteMoved(*rec_);
 }
 
 void Rigidbody::moveRotation(Quaternion q) {
@@ -284,6 +285,7 @@ void Rigidbody::moveRotation(Quaternion q) {
     if (!rec_->hasKinematicTarget) rec_->kinematicPosition = position();
     rec_->kinematicRotation = Quaternion::normalize(q);
     rec_->hasKinematicTarget = true;
+    rec_->world->noteMoved(*rec_);
 }
 
 void Rigidbody::addForce(Vector3 force, ForceMode mode) {

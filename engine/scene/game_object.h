@@ -6,6 +6,7 @@
 // Create with GameObject::create; remove with destroy / destroyImmediate.
 // Scene order (used by the frame loop and every lookup) is creation order.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -37,6 +38,9 @@ public:
     // 0 .. 31 (see LayerMask); out-of-range values are logged and ignored.
     int layer() const { return layer_; }
     void setLayer(int layer);
+    // Bumped whenever any object's layer changes, so systems that file
+    // objects by layer (physics) look again only then, never every frame.
+    static uint64_t layerChangeCount();
 
     // Own flag, and whether this and every ancestor are active.
     bool activeSelf() const { return activeSelf_; }

@@ -196,7 +196,11 @@ void WorldImpl::flush() {
         if (!w->needsAttach) continue;
         w->needsAttach = false;
         BodyRec* nb = findBody(w->owner);
-        if (nb == w->body) continue;
+        if (nb == w->body) {
+            // Moved on a parked car: it looks at the ground again.
+            if (nb && nb->resting) wakeBody(*nb);
+            continue;
+        }
         if (w->body) {
             auto& list = w->body->wheels;
             list.erase(std::remove(list.begin(), list.end(), w), list.end());

@@ -15,6 +15,8 @@
 #include "engine/physics/physic_material.h"
 #include "engine/physics/physics_types.h"
 #include "engine/physics/wheel_friction_curve.h"
+#include "engine/scene/handle.h"
+#include "engine/scene/transform.h"
 
 class btTriangleInfoMap;
 
@@ -32,6 +34,14 @@ namespace engine::physics_detail {
 struct BodyRec;
 class WorldImpl;
 
+// How a record hears that its transform (or one above it) changed: it takes
+// note in the world's lists, so the step looks only at what moved. The
+// handle tells whether the transform is still there to be left.
+struct TransformWatch : TransformChangeListener {
+    Handle<Transform> watched;
+    size_t movedSlot = SIZE_MAX;  // index in the world's list of moved records
+};
+
 // What a Bullet object's user pointer leads to.
 struct ObjectTag {
     enum Kind { Body, Standalone } kind = Standalone;
@@ -47,7 +57,9 @@ struct ObjectTag {
 
 enum class ShapeKind { Box, Sphere, Capsule, ConvexMesh, TriangleMesh };
 
-struct ColliderRec {
+struct ColliderRec : TransformWatch {
+    void transformChanged(Transform& changed) override;
+
     Collider* owner = nullptr;
     GameObject* ownerObject = nullptr;  // the owner's object, read every step for its layer
     uint32_t id = 0;
@@ -79,11 +91,11 @@ struct ColliderRec {
 
     // Scale of the owner's object the shape was built for.
     Vector3 lastScale{1, 1, 1};
-    // The local poses from the owner's transform up to the root when last
-    // synced (standalone only). Comparing them needs no arithmetic, where the
-    // world pose costs a walk of rotations: a city's thousands of resting
-    // colliders are checked every step. Past kChainLinks levels the world
-    // pose of the next ancestor stands for the rest.
+    // The local poses from the owner's transform up to the root (or its
+    // body) when last synced. A change notice is checked against them, so a
+    // transform set back to where it was, or one that moved only with its
+    // body, costs no rebuild. Past kChainLinks levels the world pose of the
+    // next ancestor stands for the rest.
     struct ChainLink {
         const Transform* transform = nullptr;
         Vector3 position;
@@ -103,7 +115,9 @@ struct ColliderRec {
     Vector3 centerInBodyObject;  // collider centre in the body object's frame, for the automatic centre of mass
 };
 
-struct WheelRec {
+struct WheelRec : TransformWatch {
+    void transformChanged(Transform& changed) override;
+
     WheelCollider* owner = nullptr;
     WorldImpl* world = nullptr;
     BodyRec* body = nullptr;
@@ -123,7 +137,9 @@ struct WheelRec {
     float compression = 0.0f;
 };
 
-struct BodyRec {
+struct BodyRec : TransformWatch {
+    void transformChanged(Transform& changed) override;
+
     Rigidbody* owner = nullptr;
     WorldImpl* world = nullptr;
     std::unique_ptr<btRigidBody> body;
@@ -245,6 +261,11 @@ public:
     void wakeBody(BodyRec& b);
     // Puts a body to rest at once (Rigidbody::sleep).
     void sleepBody(BodyRec& b);
+    // A kinematic target set, or a transform changed: looked at next step.
+    void noteMoved(BodyRec& b);
+    void noteMoved(ColliderRec& c);
+    // A wheel's transform changed: it looks for its body again at the flush.
+    void noteMoved(WheelRec& w);
     void applyBodySettings(BodyRec& b);
     uint64_t stepCount() const { return steps_; }
     std::vector<float> captureBodies() const;
@@ -288,6 +309,12 @@ private:
     void pairWithScenery(btCollisionObject& o, bool add);
     void markAwake(BodyRec& b);
     void markResting(BodyRec& b);
+    void watch(TransformWatch& w, Transform* t);
+    void unwatch(TransformWatch& w);
+    void dropMoved(BodyRec& b);
+    void dropMoved(ColliderRec& c);
+    // Layers are looked at only when some object's layer changed.
+    void syncLayers();
     void updateSprungMasses(BodyRec& b, const std::vector<Vector3>& localCentres);
     struct WheelRay {
         btVector3 from, to;
@@ -314,6 +341,12 @@ private:
     std::vector<WheelRec*> wheels_;
     std::unordered_map<uint32_t, ColliderRec*> byId_;
     std::vector<ColliderRec*> pending_;  // records whose attachment or shape is out of date
+    // What game code moved since the last step (change notices); our own
+    // writes of body poses are not noted (muteNotes_), bodies being ours.
+    std::vector<BodyRec*> movedBodies_;
+    std::vector<ColliderRec*> movedColliders_;
+    bool muteNotes_ = false;
+    uint64_t layerChanges_ = 0;
     uint32_t nextId_ = 1;
     bool dirty_ = false;
     uint64_t matrixVersion_ = 0;

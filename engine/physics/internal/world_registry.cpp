@@ -75,6 +75,7 @@ void WorldImpl::addCollider(ColliderRec* c) {
     c->needsAttach = true;
     c->needsShape = true;
     queue(c);
+    watch(*c, c->owner->transform());
 }
 
 void WorldImpl::queue(ColliderRec* c) {
@@ -86,6 +87,8 @@ void WorldImpl::queue(ColliderRec* c) {
 
 void WorldImpl::removeCollider(ColliderRec* c) {
     if (c->world != this) return;
+    unwatch(*c);
+    dropMoved(*c);
     if (c->body) detachFromBody(c);
     removeStandalone(c);
     // In constant time: a scene change removes thousands.
@@ -116,6 +119,7 @@ void WorldImpl::addBody(BodyRec* b) {
     bodies_.push_back(b);
     b->needsShape = true;
     dirty_ = true;
+    watch(*b, b->owner->transform());
     reattachUnder(b->owner);
 }
 
@@ -126,6 +130,8 @@ void WorldImpl::removeBody(BodyRec* b, bool quiet) {
     markResting(*b);
     b->resting = false;
     b->tag.resting = false;
+    unwatch(*b);
+    dropMoved(*b);
     for (ColliderRec* c : b->colliders) {
         c->body = nullptr;
         // A trigger riding the body stays in the world until the next flush
@@ -161,10 +167,12 @@ void WorldImpl::addWheel(WheelRec* w) {
     w->needsAttach = true;
     wheels_.push_back(w);
     dirty_ = true;
+    watch(*w, w->owner->transform());
 }
 
 void WorldImpl::removeWheel(WheelRec* w) {
     if (w->world != this) return;
+    unwatch(*w);
     if (w->body) {
         auto& list = w->body->wheels;
         list.erase(std::remove(list.begin(), list.end(), w), list.end());
@@ -174,6 +182,68 @@ void WorldImpl::removeWheel(WheelRec* w) {
     wheels_.erase(std::remove(wheels_.begin(), wheels_.end(), w), wheels_.end());
     w->world = nullptr;
     w->body = nullptr;
+}
+
+// --- change notices ------------------------------------------------------------------
+// Called while a transform marks its subtree: take note, change nothing.
+
+void ColliderRec::transformChanged(Transform&) {
+    if (world) world->noteMoved(*this);
+}
+
+void BodyRec::transformChanged(Transform&) {
+    if (world) world->noteMoved(*this);
+}
+
+void WheelRec::transformChanged(Transform&) {
+    if (world) world->noteMoved(*this);
+}
+
+void WorldImpl::watch(TransformWatch& w, Transform* t) {
+    unwatch(w);
+    if (!t) return;
+    t->addChangeListener(&w);
+    w.watched = t;
+}
+
+void WorldImpl::unwatch(TransformWatch& w) {
+    // Gone with its object: the transform forgot its listeners itself.
+    if (Transform* t = w.watched.get()) t->removeChangeListener(&w);
+    w.watched.reset();
+}
+
+void WorldImpl::noteMoved(BodyRec& b) {
+    if (muteNotes_ || b.movedSlot != SIZE_MAX) return;
+    b.movedSlot = movedBodies_.size();
+    movedBodies_.push_back(&b);
+}
+
+void WorldImpl::noteMoved(ColliderRec& c) {
+    if (muteNotes_ || c.movedSlot != SIZE_MAX) return;
+    c.movedSlot = movedColliders_.size();
+    movedColliders_.push_back(&c);
+}
+
+void WorldImpl::noteMoved(WheelRec& w) {
+    if (muteNotes_) return;
+    w.needsAttach = true;
+    dirty_ = true;
+}
+
+void WorldImpl::dropMoved(BodyRec& b) {
+    if (b.movedSlot == SIZE_MAX) return;
+    movedBodies_[b.movedSlot] = movedBodies_.back();
+    movedBodies_[b.movedSlot]->movedSlot = b.movedSlot;
+    movedBodies_.pop_back();
+    b.movedSlot = SIZE_MAX;
+}
+
+void WorldImpl::dropMoved(ColliderRec& c) {
+    if (c.movedSlot == SIZE_MAX) return;
+    movedColliders_[c.movedSlot] = movedColliders_.back();
+    movedColliders_[c.movedSlot]->movedSlot = c.movedSlot;
+    movedColliders_.pop_back();
+    c.movedSlot = SIZE_MAX;
 }
 
 void WorldImpl::colliderChanged(ColliderRec* c) {

@@ -73,24 +73,46 @@ void recordBodyChain(ColliderRec& c, const Transform* bodyT) {
 
 // --- the fixed step ---------------------------------------------------------------
 
-void WorldImpl::syncIn() {
+void WorldImpl::syncLayers() {
     for (BodyRec* b : bodies_) {
         if (!b->inWorld) continue;
-        Transform* t = b->owner->transform();
-        // A part moved, turned, rescaled or put on another layer, or the body
-        // rescaled: the body is rebuilt around its parts' new frames.
-        for (ColliderRec* c : b->colliders) {
-            if (bodyChainUnchanged(*c, t) && c->ownerObject->layer() == c->layer) continue;
-            c->needsAttach = true;  // it may have been moved to another body, or off this one
-            colliderChanged(c);
-        }
         int layer = b->owner->gameObject()->layer();
-        if (layer != b->tag.layer) {
-            b->tag.layer = layer;
-            world_->removeRigidBody(b->body.get());
-            world_->addRigidBody(b->body.get());
-            if (!b->owner->useGravity()) b->body->setGravity(btVector3(0, 0, 0));
+        if (layer == b->tag.layer) continue;
+        b->tag.layer = layer;
+        world_->removeRigidBody(b->body.get());
+        world_->addRigidBody(b->body.get());
+        if (!b->owner->useGravity()) b->body->setGravity(btVector3(0, 0, 0));
+    }
+    for (ColliderRec* c : colliders_) {
+        int layer = c->ownerObject->layer();
+        if (layer == c->layer) continue;
+        if (c->body) {
+            // A part put on another layer: the body is rebuilt around it.
+            colliderChanged(c);
+            continue;
         }
+        if (!c->inWorld) continue;
+        c->layer = layer;
+        c->tag.layer = layer;
+        world_->removeCollisionObject(c->object.get());
+        world_->addCollisionObject(c->object.get());
+    }
+}
+
+void WorldImpl::syncIn() {
+    // Only what game code touched since the last step: a city that stands
+    // still costs nothing here, however many colliders it has.
+    if (GameObject::layerChangeCount() != layerChanges_) {
+        layerChanges_ = GameObject::layerChangeCount();
+        syncLayers();
+    }
+    thread_local std::vector<BodyRec*> bodies;
+    bodies.swap(movedBodies_);
+    movedBodies_.clear();
+    for (BodyRec* b : bodies) b->movedSlot = SIZE_MAX;
+    for (BodyRec* b : bodies) {
+        if (!b->inWorld) continue;
+        Transform* t = b->owner->transform();
         if (b->hasKinematicTarget && b->owner->isKinematic()) {
             wakeBody(*b);
             // Bullet derives the kinematic velocity from the previous pose.
@@ -102,21 +124,28 @@ void WorldImpl::syncIn() {
         if (samePose(p, b->lastPosition) && samePose(q, b->lastRotation)) continue;
         if (!finite(p) || !finite(q)) {
             Log::error("Rigidbody: the object's position or rotation is not finite; the body stays where it was");
+            muteNotes_ = true;
             t->setPositionAndRotation(b->lastPosition, b->lastRotation);
+            muteNotes_ = false;
             continue;
         }
         teleportBody(*b);
     }
-    for (ColliderRec* c : colliders_) {
-        if (c->body || !c->inWorld) continue;
-        int layer = c->ownerObject->layer();
-        if (layer != c->layer) {
-            c->layer = layer;
-            c->tag.layer = layer;
-            world_->removeCollisionObject(c->object.get());
-            world_->addCollisionObject(c->object.get());
+    thread_local std::vector<ColliderRec*> colliders;
+    colliders.swap(movedColliders_);
+    movedColliders_.clear();
+    for (ColliderRec* c : colliders) c->movedSlot = SIZE_MAX;
+    for (ColliderRec* c : colliders) {
+        if (c->body) {
+            if (!c->body->inWorld) continue;
+            // A part moved, turned or rescaled on its body, taken off it, or
+            // the body rescaled: the body is rebuilt around its parts' new frames.
+            if (bodyChainUnchanged(*c, c->body->owner->transform())) continue;
+            c->needsAttach = true;  // it may have been moved to another body, or off this one
+            colliderChanged(c);
+            continue;
         }
-        if (chainUnchanged(*c)) continue;
+        if (!c->inWorld || chainUnchanged(*c)) continue;
         // Put under a body (a parcel strapped to a car, say): it joins it at
         // the flush that follows.
         c->needsAttach = true;
@@ -146,6 +175,8 @@ void WorldImpl::syncIn() {
 void WorldImpl::syncOut() {
     thread_local std::vector<BodyRec*> fellAsleep;
     fellAsleep.clear();
+    // Our own writes: the bodies' parts move with them, nothing to look at.
+    muteNotes_ = true;
     for (BodyRec* b : awake_) {
         if (!b->inWorld) continue;
         Rigidbody& r = *b->owner;
@@ -188,6 +219,7 @@ void WorldImpl::syncOut() {
         b->lastRotation = t->rotation();
         placeBodyTriggers(*b);
     }
+    muteNotes_ = false;
     // Out of the list after the walk: resting takes a body out of it.
     for (BodyRec* b : fellAsleep) setResting(*b, true);
 }
@@ -265,7 +297,9 @@ void WorldImpl::restoreBodies(const std::vector<float>& s) {
         for (WheelRec* wr : b->wheels) wr->angularVelocity = s[i++];
         Quaternion q = fromBt(t.getRotation());
         Transform* tr = b->owner->transform();
+        muteNotes_ = true;
         tr->setPositionAndRotation(fromBt(t.getOrigin()) - q * b->owner->centerOfMass(), q);
+        muteNotes_ = false;
         b->lastPosition = tr->position();
         b->lastRotation = tr->rotation();
         world_->updateSingleAabb(&rb);
