@@ -205,6 +205,41 @@ TEST_F(CarTest, HitPointIsUnderTheWheelAfterTheStepAtAnySpeed) {
     }
 }
 
+// Nothing polls a parked car: what moves it is heard from its transforms.
+// A moved parent, a wheel re-parented elsewhere on the car and a scaled body
+// are each where they now are at the next step, for the body and its wheels.
+TEST_F(CarTest, ParkedCarSeesAMovedParentAReparentedWheelAndAScaledBodyNextStep) {
+    enum Change { MoveParent, ReparentWheel, ScaleBody };
+    for (Change change : {MoveParent, ReparentWheel, ScaleBody}) {
+        SCOPED_TRACE(int(change));
+        Engine::resetForTests();
+        PhysicsWorld::install();
+        build();
+        GameObject* ferry = GameObject::create("Ferry");
+        Transform* car = body->transform();
+        car->setParent(ferry->transform());
+        GameObject* bracket = GameObject::create("Bracket", car);
+        bracket->transform()->setLocalPosition({0, 0, 0.5f});
+        steps(150);
+        ASSERT_TRUE(body->isSleeping());
+        WheelHit hit;
+        ASSERT_TRUE(wheels[0]->getGroundHit(hit));
+        EXPECT_NEAR(hit.point.x, -0.8f, 1e-3f);
+        EXPECT_NEAR(hit.point.z, 1.4f, 1e-3f);
+        Vector3 expected(-0.8f, 0.0f, 1.4f);
+        if (change == MoveParent) ferry->transform()->setPosition({10, 0, 0}), expected.x += 10.0f;
+        if (change == ReparentWheel) wheels[0]->transform()->setParent(bracket->transform(), false), expected.z += 0.5f;
+        // Twice the size: the wheel sits twice as far out, its ray from
+        // twice as high (the car settles 0.5 m higher on the same travel).
+        if (change == ScaleBody) car->setLocalScale({2, 2, 2}), expected.x *= 2.0f, expected.z *= 2.0f;
+        steps(1);
+        ASSERT_TRUE(wheels[0]->getGroundHit(hit));
+        EXPECT_NEAR(hit.point.x, expected.x, 0.01f);
+        EXPECT_NEAR(hit.point.z, expected.z, 0.01f);
+        EXPECT_NEAR(hit.point.y, 0.0f, 0.01f);
+    }
+}
+
 TEST_F(CarTest, UndrivenCarFallsAsleepKeepsItsContactsAndAMotorWakesIt) {
     build();
     steps(150);  // settled, then the library's two seconds of stillness
