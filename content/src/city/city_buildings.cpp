@@ -8,6 +8,7 @@
 
 #include "content/src/city/city_layout.h"
 #include "content/src/city/city_parts.h"
+#include "engine/physics/mesh_collider.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/scene/transform.h"
 #include "tools/level_geometry/lib/house/house_bit.h"
@@ -47,6 +48,9 @@ void addHouse(CityContext& ctx, const Rect& parcel, float yaw, int floors, bool 
     GameObject* go = GameObject::create("House_" + std::to_string(ctx.stats.buildings), ctx.root->transform());
     go->transform()->setPositionAndRotation({cx, kGroundY, cz}, Quaternion::euler(0, yaw, 0));
     go->addComponent<MeshRenderer>()->setSharedMaterial(ctx.houseMaterial);
+    // Walls are hit, never driven along: no edge smoothing (the house fills
+    // this collider with its mesh).
+    go->addComponent<MeshCollider>()->setSmoothEdges(false);
     auto* h = go->addComponent<HouseBit>();
     h->doLightmap = false;
     // The border ledges stick out by their width, diagonally at the corners.
