@@ -164,6 +164,69 @@ void BM_RawLibraryStepWithWheelRays(benchmark::State& s) {
 }
 BENCHMARK(BM_RawLibraryStepWithWheelRays)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
+// The ratios above taken turn about within each iteration, from the same
+// saved state, so both sides see the same memory and the same load on the
+// machine: our step against the bare library's step plus one ray per wheel,
+// and, with the wheels switched off, against the bare library's step alone.
+double seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+
+void BM_FortyCarsTurnAbout(benchmark::State& s) {
+    World& w = world();
+    PhysicsWorld* system = PhysicsWorld::install();
+    double layer = 0.0, library = 0.0;
+    for (auto _ : s) {
+        PhysicsWorld::restoreBodies(w.state);
+        auto t0 = Clock::now();
+        system->physicsStep(0.02f);
+        system->contactCallbacks();
+        auto t1 = Clock::now();
+        PhysicsWorld::restoreBodies(w.state);
+        auto t2 = Clock::now();
+        benchmark::DoNotOptimize(PhysicsWorld::libraryRays(w.wheelRays));
+        PhysicsWorld::libraryStepOnly(0.02f);
+        auto t3 = Clock::now();
+        layer += seconds(t0, t1);
+        library += seconds(t2, t3);
+        s.SetIterationTime(seconds(t0, t1));
+    }
+    double n = static_cast<double>(s.iterations());
+    s.counters["layer_us"] = layer / n * 1e6;
+    s.counters["library_with_rays_us"] = library / n * 1e6;
+    s.counters["layer_over_library_with_rays"] = layer / library;
+}
+BENCHMARK(BM_FortyCarsTurnAbout)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
+void BM_FortyCarsWithoutWheelsTurnAbout(benchmark::State& s) {
+    World& w = world();
+    PhysicsWorld* system = PhysicsWorld::install();
+    auto wheels = Object::findObjectsOfType<WheelCollider>();
+    PhysicsWorld::restoreBodies(w.state);
+    for (WheelCollider* wc : wheels) wc->setEnabled(false);
+    const std::vector<float> state = PhysicsWorld::captureBodies();
+    double layer = 0.0, library = 0.0;
+    for (auto _ : s) {
+        PhysicsWorld::restoreBodies(state);
+        auto t0 = Clock::now();
+        system->physicsStep(0.02f);
+        system->contactCallbacks();
+        auto t1 = Clock::now();
+        PhysicsWorld::restoreBodies(state);
+        auto t2 = Clock::now();
+        PhysicsWorld::libraryStepOnly(0.02f);
+        auto t3 = Clock::now();
+        layer += seconds(t0, t1);
+        library += seconds(t2, t3);
+        s.SetIterationTime(seconds(t0, t1));
+    }
+    double n = static_cast<double>(s.iterations());
+    s.counters["layer_us"] = layer / n * 1e6;
+    s.counters["library_us"] = library / n * 1e6;
+    s.counters["layer_over_library"] = layer / library;
+    for (WheelCollider* wc : wheels) wc->setEnabled(true);
+    PhysicsWorld::restoreBodies(w.state);
+}
+BENCHMARK(BM_FortyCarsWithoutWheelsTurnAbout)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
 // A field of static scenery (3,000 boxes, nothing moving): what the
 // per-step check for scenery moved by its transform costs.
 void BM_StaticSceneryStep(benchmark::State& s) {
@@ -259,7 +322,7 @@ void BM_CityStep(benchmark::State& s) {
         auto t1 = Clock::now();
         PhysicsWorld::libraryStepOnly(0.02f);
         auto t2 = Clock::now();
-        double a = std::chrono::duration<double>(t1 - t0).count(), b = std::chrono::duration<double>(t2 - t1).count();
+        double a = seconds(t0, t1), b = seconds(t1, t2);
         layer += a;
         library += b;
         s.SetIterationTime(a);
