@@ -196,6 +196,8 @@ void WorldImpl::flush() {
         if (!w->needsAttach) continue;
         w->needsAttach = false;
         BodyRec* nb = findBody(w->owner);
+        w->poseKnown = false;
+        w->rayMask = layerCollisionBits(w->owner->gameObject()->layer());
         if (nb == w->body) {
             // Moved on a parked car: it looks at the ground again.
             if (nb && nb->resting) wakeBody(*nb);

@@ -126,8 +126,17 @@ void WorldImpl::gatherContacts() {
             points_.push_back(e);
         }
     }
-    std::stable_sort(points_.begin(), points_.end(),
-                     [](const PointEntry& a, const PointEntry& b) { return a.key < b.key; });
+    // By pair, keeping the library's order within a pair: the keys and
+    // positions are sorted, not the points themselves, and nothing is
+    // allocated (a stable sort of the points asked for a buffer every step).
+    thread_local std::vector<std::pair<uint64_t, uint32_t>> order;
+    thread_local std::vector<PointEntry> sorted;
+    order.resize(points_.size());
+    for (size_t i = 0; i < points_.size(); ++i) order[i] = {points_[i].key, static_cast<uint32_t>(i)};
+    std::sort(order.begin(), order.end());
+    sorted.resize(points_.size());
+    for (size_t i = 0; i < order.size(); ++i) sorted[i] = points_[order[i].second];
+    points_.swap(sorted);
     contactsPending_ = true;
     for (BodyRec* b : woken) wakeBody(*b);
 }

@@ -123,17 +123,29 @@ struct WheelRec : TransformWatch {
     BodyRec* body = nullptr;
     bool needsAttach = true;
 
+    // Where the wheel sits on its body (centre in the body's unscaled frame,
+    // turn relative to the body) and the layers its ray meets: worked out
+    // when they may have changed (a change notice, a new centre, a layer or
+    // matrix change), not every step, so the wheel pass reads only records.
+    bool poseKnown = false;
+    Vector3 localCentre;
+    Quaternion localRotation;
+    uint32_t rayMask = ~0u;
+
     float angularVelocity = 0.0f;
     float sprungMass = 0.0f;
     bool grounded = false;
-    // Last ground hit, where the tyre touches after the step that followed
-    // the ray: the point and the wheel's directions ride with the body.
+    // Last ground hit as the ray found it; read through wheelContactNow,
+    // which carries the point and the directions on with the body.
     Vector3 hitPoint, hitNormal, forwardDir, sidewaysDir;
     float hitForce = 0.0f, forwardSlip = 0.0f, sidewaysSlip = 0.0f, hitDistance = 0.0f;
     // The same point and directions in the body frame (centre of mass) of the ray.
     btVector3 localPoint{0, 0, 0}, localForward{0, 0, 1};
-    // By id: the ground may be destroyed before the hit is read again.
+    // By id (a record can be freed and its memory reused), with a handle to
+    // read it back without a lookup: the ground may be destroyed before the
+    // hit is read again.
     uint32_t hitColliderId = 0;
+    Handle<Collider> ground;
     float compression = 0.0f;
 };
 
@@ -261,6 +273,9 @@ public:
     void wakeBody(BodyRec& b);
     // Puts a body to rest at once (Rigidbody::sleep).
     void sleepBody(BodyRec& b);
+    // A wheel's last contact where its body stands now: the step that
+    // followed the ray moved the body on, and the tyre with it.
+    void wheelContactNow(const WheelRec& w, Vector3& point, Vector3& forward, Vector3& sideways) const;
     // A kinematic target set, or a transform changed: looked at next step.
     void noteMoved(BodyRec& b);
     void noteMoved(ColliderRec& c);
@@ -301,8 +316,6 @@ private:
     void syncOut();
     void placeBodyTriggers(BodyRec& b);
     void stepWheels(float dt);
-    // After the library step: each wheel's contact moved on with its body.
-    void carryWheelHits();
     void setResting(BodyRec& b, bool resting);
     // Adds or drops the pairs between an object and the static scenery its
     // bounds overlap, for a change of rest without rebuilding its proxy.
@@ -315,6 +328,7 @@ private:
     void dropMoved(ColliderRec& c);
     // Layers are looked at only when some object's layer changed.
     void syncLayers();
+    void refreshRayMasks();
     void updateSprungMasses(BodyRec& b, const std::vector<Vector3>& localCentres);
     struct WheelRay {
         btVector3 from, to;

@@ -226,8 +226,13 @@ void WorldImpl::noteMoved(ColliderRec& c) {
 
 void WorldImpl::noteMoved(WheelRec& w) {
     if (muteNotes_) return;
+    w.poseKnown = false;
     w.needsAttach = true;
     dirty_ = true;
+}
+
+void WorldImpl::refreshRayMasks() {
+    for (WheelRec* w : wheels_) w->rayMask = layerCollisionBits(w->owner->gameObject()->layer());
 }
 
 void WorldImpl::dropMoved(BodyRec& b) {

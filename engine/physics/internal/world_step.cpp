@@ -74,6 +74,7 @@ void recordBodyChain(ColliderRec& c, const Transform* bodyT) {
 // --- the fixed step ---------------------------------------------------------------
 
 void WorldImpl::syncLayers() {
+    refreshRayMasks();
     for (BodyRec* b : bodies_) {
         if (!b->inWorld) continue;
         int layer = b->owner->gameObject()->layer();
@@ -215,8 +216,11 @@ void WorldImpl::syncOut() {
         Quaternion q = fromBt(tr.getRotation());
         Vector3 p = fromBt(tr.getOrigin()) - q * r.centerOfMass();
         t->setPositionAndRotation(p, q);
-        b->lastPosition = t->position();
-        b->lastRotation = t->rotation();
+        // What was written, not read back (reading would bring the world
+        // pose up to date for nothing): exact for a body at the root, and a
+        // change notice is all that ever compares against it.
+        b->lastPosition = p;
+        b->lastRotation = q;
         placeBodyTriggers(*b);
     }
     muteNotes_ = false;
@@ -237,6 +241,7 @@ void WorldImpl::physicsStep(float dt) {
         matrixVersion_ = layerMatrixVersion();
         flush();
         refilterAll();
+        refreshRayMasks();
     }
     flush();
     syncIn();
@@ -263,7 +268,6 @@ void WorldImpl::physicsStep(float dt) {
     ++steps_;
     // Contacts first: a body the step woke by touching it must be written back too.
     gatherContacts();
-    carryWheelHits();
     syncOut();
 }
 
