@@ -239,6 +239,10 @@ void VehicleController::fixedUpdate() {
 
     groundedWheels = 0;
     m_referenceCandidateCount = 0;
+    car_.position = self->position();
+    car_.rotation = self->rotation();
+    car_.inverseRotation = Quaternion::inverse(car_.rotation);
+    car_.scale = self->lossyScale();
     steeringStep_ = spinUpdateRate == UpdateRate::PhysicsStep && wheelPositionMode == PositionMode::Fast;
     if (steeringStep_) computeSteerAngle();
 
@@ -271,11 +275,19 @@ void VehicleController::fixedUpdate() {
 void VehicleController::readPose(const WheelData& wd) {
     Transform* t = wd.transform.get();
     pose_.transform = t;
-    pose_.rotation = t->rotation();
-    pose_.position = t->position();
+    Vector3 s;
+    if (t->parent() == m_transform.get()) {
+        // The world pose the transform would derive, from the car's.
+        pose_.rotation = car_.rotation * t->localRotation();
+        pose_.position = car_.position + car_.rotation * Vector3::scale(car_.scale, t->localPosition());
+        s = Vector3::scale(t->localScale(), car_.scale);
+    } else {
+        pose_.rotation = t->rotation();
+        pose_.position = t->position();
+        s = t->lossyScale();
+    }
     pose_.up = pose_.rotation * Vector3::up;
     pose_.forward = pose_.rotation * Vector3::forward;
-    Vector3 s = t->lossyScale();
     pose_.unitScale = s.x == 1.0f && s.y == 1.0f && s.z == 1.0f;
 }
 
@@ -445,13 +457,20 @@ void VehicleController::placeWheel(WheelData& wd) {
     // Past full compression the wheel stands on its bump stop: never above the hub.
     float travel = wc->suspensionDistance() * (1.0f - mathf::min(wd.suspensionCompression, 1.0f)) +
                    0.05f * wc->radius();
-    mesh->setPosition(caliper->position() - pose_.up * travel);
-
     float visibleSteer = wd.steerAngle;
     Motorcycle_Controller* player = Motorcycle_Controller::playerCar();
     if (player && player->gameObject() == gameObject() && isDrifting(player)) visibleSteer = -0.5f * wd.steerAngle;
-    mesh->setRotation(caliper->rotation() *
-                      Quaternion::euler(wd.angularPosition * mathf::Rad2Deg, visibleSteer, 0.0f));
+    const Quaternion turned = Quaternion::euler(wd.angularPosition * mathf::Rad2Deg, visibleSteer, 0.0f);
+    Transform* self = m_transform.get();
+    const Vector3 s = car_.scale;
+    if (caliper->parent() == self && mesh->parent() == self && s.x != 0.0f && s.y != 0.0f && s.z != 0.0f) {
+        // Both straight under the car: placed in the car's frame.
+        Vector3 down = car_.inverseRotation * (pose_.up * travel);
+        mesh->setLocalPosition(caliper->localPosition() - Vector3(down.x / s.x, down.y / s.y, down.z / s.z));
+        mesh->setLocalRotation(caliper->localRotation() * turned);
+        return;
+    }
+    mesh->setPositionAndRotation(caliper->position() - pose_.up * travel, caliper->rotation() * turned);
 }
 
 void VehicleController::applyAerodynamics() {
