@@ -93,17 +93,42 @@ void WorldImpl::addStandalone(ColliderRec* c) {
     }
     recordChain(*c);
     if (!c->inWorld) {
-        world_->addCollisionObject(&o);
+        insertIntoBroadphase(o);
         c->inWorld = true;
     } else {
         world_->updateSingleAabb(&o);
     }
 }
 
+// Scenery and triggers live in the broadphase only, not in the library
+// world's list of objects: that list is walked whole several times a step
+// (bounds, islands, kinematic state), and a city's thousands of resting
+// colliders would pay for it though nothing about them changes. Pairs,
+// contacts, queries and the solver all reach them through the broadphase;
+// their bounds are refreshed here whenever they move.
+void WorldImpl::insertIntoBroadphase(btCollisionObject& o) {
+    btVector3 mn, mx;
+    o.getCollisionShape()->getAabb(o.getWorldTransform(), mn, mx);
+    o.setBroadphaseHandle(broadphase_->createProxy(mn, mx, o.getCollisionShape()->getShapeType(), &o,
+                                                   btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter,
+                                                   dispatcher_.get()));
+    // The same widened bounds the library gives its own objects.
+    world_->updateSingleAabb(&o);
+}
+
+void WorldImpl::eraseFromBroadphase(btCollisionObject& o) {
+    if (btBroadphaseProxy* proxy = o.getBroadphaseHandle()) {
+        // Its pairs go with it, and their contact points.
+        broadphase_->getOverlappingPairCache()->cleanProxyFromPairs(proxy, dispatcher_.get());
+        broadphase_->destroyProxy(proxy, dispatcher_.get());
+    }
+    o.setBroadphaseHandle(nullptr);
+}
+
 void WorldImpl::removeStandalone(ColliderRec* c) {
     if (c->object && c->inWorld) {
         wakeAround(*c->object);
-        world_->removeCollisionObject(c->object.get());
+        eraseFromBroadphase(*c->object);
     }
     c->inWorld = false;
 }
@@ -238,7 +263,7 @@ btTransform WorldImpl::bodyFrame(const BodyRec& b, Vector3 pos, Quaternion rot) 
 void WorldImpl::rebuildBody(BodyRec* b) {
     b->needsShape = false;
     btRigidBody& rb = *b->body;
-    if (b->inWorld) world_->removeRigidBody(&rb);
+    joinDynamics(*b, false);
     b->inWorld = false;
 
     Rigidbody& owner = *b->owner;
@@ -355,9 +380,7 @@ void WorldImpl::rebuildBody(BodyRec* b) {
         markAwake(*b);
     }
     b->preStepVelocity = b->preStepAngularVelocity = Vector3();
-    world_->addRigidBody(&rb);
-    // addRigidBody sets world gravity on bodies that take it.
-    if (!owner.useGravity()) rb.setGravity(btVector3(0, 0, 0));
+    joinDynamics(*b, !(rest && b->solids.empty()));
     b->inWorld = true;
     b->sprungForMass = -1.0f;
     for (ColliderRec* c : b->triggers) {
@@ -365,11 +388,11 @@ void WorldImpl::rebuildBody(BodyRec* b) {
         c->tag.dynamic = b->tag.dynamic;
         if (c->inWorld) {
             // Taken out and put back: its pairs were made for the rest it had before.
-            world_->removeCollisionObject(c->object.get());
+            eraseFromBroadphase(*c->object);
             c->tag.resting = rest;
             c->object->forceActivationState(rest ? ISLAND_SLEEPING : ACTIVE_TAG);
             c->object->setWorldTransform(rb.getWorldTransform() * c->localInBody);
-            world_->addCollisionObject(c->object.get());
+            insertIntoBroadphase(*c->object);
         } else {
             addStandalone(c);
             recordBodyChain(*c, t);
@@ -436,7 +459,7 @@ void WorldImpl::teleportBody(BodyRec& b) {
     wakeBody(b);
     b.body->setWorldTransform(f);
     b.body->setInterpolationWorldTransform(f);
-    world_->updateSingleAabb(b.body.get());
+    if (b.inDynamics) world_->updateSingleAabb(b.body.get());
     b.lastPosition = p;
     b.lastRotation = q;
     placeBodyTriggers(b);
@@ -503,12 +526,32 @@ void WorldImpl::setResting(BodyRec& b, bool resting) {
     }
     if (!b.inWorld) return;
     pairWithScenery(*b.body, !resting);
+    joinDynamics(b, !(resting && b.solids.empty()));
     for (ColliderRec* c : b.triggers) {
         c->tag.resting = resting;
         if (!c->inWorld) continue;
         c->object->forceActivationState(resting ? ISLAND_SLEEPING : ACTIVE_TAG);
         pairWithScenery(*c->object, !resting);
     }
+}
+
+void WorldImpl::joinDynamics(BodyRec& b, bool join) {
+    if (b.inDynamics == join) return;
+    btRigidBody& rb = *b.body;
+    if (join) {
+        world_->addRigidBody(&rb);
+        // addRigidBody sets world gravity on bodies that take it.
+        if (!b.owner->useGravity()) rb.setGravity(btVector3(0, 0, 0));
+    } else {
+        world_->removeRigidBody(&rb);
+    }
+    b.inDynamics = join;
+}
+
+void WorldImpl::rejoinDynamics(BodyRec& b) {
+    if (!b.inDynamics) return;
+    joinDynamics(b, false);
+    joinDynamics(b, true);
 }
 
 void WorldImpl::wakeBody(BodyRec& b) {
@@ -548,16 +591,12 @@ void WorldImpl::placeBodyTriggers(BodyRec& b) {
 
 void WorldImpl::refilterAll() {
     // Pairs are filtered when they form, so a new matrix needs fresh pairs.
-    for (BodyRec* b : bodies_) {
-        if (!b->inWorld) continue;
-        world_->removeRigidBody(b->body.get());
-        world_->addRigidBody(b->body.get());
-        if (!b->owner->useGravity()) b->body->setGravity(btVector3(0, 0, 0));
-    }
+    for (BodyRec* b : bodies_)
+        if (b->inWorld) rejoinDynamics(*b);
     for (ColliderRec* c : colliders_) {
         if (!c->inWorld) continue;
-        world_->removeCollisionObject(c->object.get());
-        world_->addCollisionObject(c->object.get());
+        eraseFromBroadphase(*c->object);
+        insertIntoBroadphase(*c->object);
     }
 }
 

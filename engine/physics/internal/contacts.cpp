@@ -90,6 +90,8 @@ bool onContactAdded(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int
 
 void WorldImpl::gatherContacts() {
     points_.clear();
+    contactsPending_ = true;
+    if (dispatcher_->getNumManifolds() == 0) return;
     thread_local std::vector<BodyRec*> woken;
     woken.clear();
     int n = dispatcher_->getNumManifolds();
@@ -137,7 +139,6 @@ void WorldImpl::gatherContacts() {
     sorted.resize(points_.size());
     for (size_t i = 0; i < order.size(); ++i) sorted[i] = points_[order[i].second];
     points_.swap(sorted);
-    contactsPending_ = true;
     for (BodyRec* b : woken) wakeBody(*b);
 }
 
@@ -211,6 +212,7 @@ bool still(const ColliderRec* c) { return !c->body || c->body->resting; }
 void WorldImpl::contactCallbacks() {
     if (!contactsPending_) return;
     contactsPending_ = false;
+    if (points_.empty() && previousPairs_.empty()) return;
     pairs_.clear();
     thread_local std::vector<size_t> groupStart;
     groupStart.clear();

@@ -214,6 +214,7 @@ void WorldImpl::castWheelRays(BodyRec& b, std::vector<WheelRay>& rays) {
 }
 
 void WorldImpl::stepWheels(float dt) {
+    if (wheels_.empty()) return;
     float g = gravity_.magnitude();
     thread_local std::vector<Vector3> localCentres;
     thread_local std::vector<Quaternion> wheelRotations;

@@ -158,6 +158,10 @@ struct BodyRec : TransformWatch {
     std::unique_ptr<btCompoundShape> compound;
     ObjectTag tag;
     bool inWorld = false;
+    // In the library's dynamics world. A body at rest with no solid part (a
+    // hidden fence: a kinematic body carrying only a trigger) leaves it:
+    // nothing can touch it, and the library walks its bodies every step.
+    bool inDynamics = false;
     bool needsShape = true;
     bool nonFiniteLogged = false;
     // At rest: out of the per-step lists, no pairs with static scenery. Set
@@ -309,6 +313,8 @@ private:
     void rebuildBody(BodyRec* b);
     void addStandalone(ColliderRec* c);
     void removeStandalone(ColliderRec* c);
+    void insertIntoBroadphase(btCollisionObject& o);
+    void eraseFromBroadphase(btCollisionObject& o);
     // Marks the world dirty and lists the record for the next flush.
     void queue(ColliderRec* c);
     void wakeAround(const btCollisionObject& o);
@@ -322,6 +328,9 @@ private:
     void pairWithScenery(btCollisionObject& o, bool add);
     void markAwake(BodyRec& b);
     void markResting(BodyRec& b);
+    void joinDynamics(BodyRec& b, bool join);
+    // Taken out and put back, for pairs made afresh (a layer or matrix change).
+    void rejoinDynamics(BodyRec& b);
     void watch(TransformWatch& w, Transform* t);
     void unwatch(TransformWatch& w);
     void dropMoved(BodyRec& b);

@@ -125,7 +125,7 @@ void WorldImpl::addBody(BodyRec* b) {
 
 void WorldImpl::removeBody(BodyRec* b, bool quiet) {
     if (b->world != this) return;
-    if (b->inWorld) world_->removeRigidBody(b->body.get());
+    joinDynamics(*b, false);
     b->inWorld = false;
     markResting(*b);
     b->resting = false;

@@ -80,9 +80,7 @@ void WorldImpl::syncLayers() {
         int layer = b->owner->gameObject()->layer();
         if (layer == b->tag.layer) continue;
         b->tag.layer = layer;
-        world_->removeRigidBody(b->body.get());
-        world_->addRigidBody(b->body.get());
-        if (!b->owner->useGravity()) b->body->setGravity(btVector3(0, 0, 0));
+        rejoinDynamics(*b);
     }
     for (ColliderRec* c : colliders_) {
         int layer = c->ownerObject->layer();
@@ -95,8 +93,8 @@ void WorldImpl::syncLayers() {
         if (!c->inWorld) continue;
         c->layer = layer;
         c->tag.layer = layer;
-        world_->removeCollisionObject(c->object.get());
-        world_->addCollisionObject(c->object.get());
+        eraseFromBroadphase(*c->object);
+        insertIntoBroadphase(*c->object);
     }
 }
 
@@ -107,6 +105,7 @@ void WorldImpl::syncIn() {
         layerChanges_ = GameObject::layerChangeCount();
         syncLayers();
     }
+    if (movedBodies_.empty() && movedColliders_.empty()) return;
     thread_local std::vector<BodyRec*> bodies;
     bodies.swap(movedBodies_);
     movedBodies_.clear();
@@ -174,6 +173,7 @@ void WorldImpl::syncIn() {
 }
 
 void WorldImpl::syncOut() {
+    if (awake_.empty()) return;
     thread_local std::vector<BodyRec*> fellAsleep;
     fellAsleep.clear();
     // Our own writes: the bodies' parts move with them, nothing to look at.
@@ -306,8 +306,8 @@ void WorldImpl::restoreBodies(const std::vector<float>& s) {
         muteNotes_ = false;
         b->lastPosition = tr->position();
         b->lastRotation = tr->rotation();
-        world_->updateSingleAabb(&rb);
         wakeBody(*b);
+        if (b->inDynamics) world_->updateSingleAabb(&rb);
         placeBodyTriggers(*b);
     }
 }
