@@ -493,11 +493,11 @@ struct CollectProxies : btBroadphaseAabbCallback {
 };
 }  // namespace
 
-void WorldImpl::pairWithScenery(btCollisionObject& o, bool add) {
+void WorldImpl::pairWithStill(btCollisionObject& o, bool add) {
     btBroadphaseProxy* proxy = o.getBroadphaseHandle();
     if (!proxy) return;
     // The broadphase pairs two proxies when their (widened) tree volumes
-    // meet: the same volume finds exactly the scenery it would have paired.
+    // meet: the same volume finds exactly what it would have paired with.
     const btDbvtVolume& volume = static_cast<btDbvtProxy*>(proxy)->leaf->volume;
     thread_local std::vector<btBroadphaseProxy*> found;
     found.clear();
@@ -507,7 +507,7 @@ void WorldImpl::pairWithScenery(btCollisionObject& o, bool add) {
     for (btBroadphaseProxy* other : found) {
         if (other == proxy) continue;
         const ObjectTag* t = tagOf(static_cast<btCollisionObject*>(other->m_clientObject));
-        if (!t || !isScenery(*t)) continue;
+        if (!t || !(isScenery(*t) || t->resting)) continue;
         if (add) pairs->addOverlappingPair(proxy, other);  // the filter still decides
         else pairs->removeOverlappingPair(proxy, other, dispatcher_.get());
     }
@@ -525,13 +525,13 @@ void WorldImpl::setResting(BodyRec& b, bool resting) {
         markAwake(b);
     }
     if (!b.inWorld) return;
-    pairWithScenery(*b.body, !resting);
+    pairWithStill(*b.body, !resting);
     joinDynamics(b, !(resting && b.solids.empty()));
     for (ColliderRec* c : b.triggers) {
         c->tag.resting = resting;
         if (!c->inWorld) continue;
         c->object->forceActivationState(resting ? ISLAND_SLEEPING : ACTIVE_TAG);
-        pairWithScenery(*c->object, !resting);
+        pairWithStill(*c->object, !resting);
     }
 }
 

@@ -51,7 +51,8 @@ struct ObjectTag {
     bool trigger = false;
     bool dynamic = false;  // a non-kinematic body, or a trigger following one
     // A body asleep (a kinematic one not moved), or a trigger riding one: it
-    // keeps no pairs with static scenery, since neither side can move the other.
+    // keeps no pairs with static scenery or other resting objects, since
+    // neither side can move the other.
     bool resting = false;
 };
 
@@ -323,9 +324,10 @@ private:
     void placeBodyTriggers(BodyRec& b);
     void stepWheels(float dt);
     void setResting(BodyRec& b, bool resting);
-    // Adds or drops the pairs between an object and the static scenery its
-    // bounds overlap, for a change of rest without rebuilding its proxy.
-    void pairWithScenery(btCollisionObject& o, bool add);
+    // Adds or drops the pairs between an object and the static scenery and
+    // resting objects its bounds overlap, for a change of rest without
+    // rebuilding its proxy.
+    void pairWithStill(btCollisionObject& o, bool add);
     void markAwake(BodyRec& b);
     void markResting(BodyRec& b);
     void joinDynamics(BodyRec& b, bool join);

@@ -19,16 +19,17 @@ namespace {
 // Decides which pairs the broadphase keeps: never two parts of one body, only
 // layers the matrix lets meet, and only pairs where something can react (a
 // moving body, or a trigger with a body on either side). Nothing at rest
-// pairs with static scenery: neither side can move the other, and a city's
-// verges of hidden fences would otherwise keep thousands of pairs in every
-// step. Waking gives such an object its pairs back (pairWithScenery).
+// pairs with static scenery or with anything else at rest: neither side can
+// move the other, and a city's verges of hidden fences would otherwise keep
+// thousands of pairs in every step. Waking gives such an object its pairs
+// back (pairWithStill).
 struct PairFilter : btOverlapFilterCallback {
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
         ObjectTag* a = tagOf(static_cast<btCollisionObject*>(p0->m_clientObject));
         ObjectTag* b = tagOf(static_cast<btCollisionObject*>(p1->m_clientObject));
         if (!a || !b) return true;
         if (a->body && a->body == b->body) return false;
-        if ((a->resting && isScenery(*b)) || (b->resting && isScenery(*a))) return false;
+        if ((a->resting && (b->resting || isScenery(*b))) || (b->resting && isScenery(*a))) return false;
         if (a->kind == ObjectTag::Body && a->body->solids.empty()) return false;
         if (b->kind == ObjectTag::Body && b->body->solids.empty()) return false;
         if (!((layerCollisionBits(a->layer) >> b->layer) & 1u)) return false;
