@@ -5,13 +5,25 @@
 // The counters give the controllers' and the physics' parts of the step, the
 // controllers' share and the cost per car: a step that grows faster than the
 // number of cars shows as a rising per_car_us.
+//
+// The second benchmark gives every car the game's vehicle component (39
+// computer-driven, one the player's with the player car layer) and adds
+// their work: the vehicle components' physics step before the controllers,
+// and one frame of the vehicle components and the car layer. `added_share`
+// is that work against the plain step measured in the same iterations.
 
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
+
 #include <chrono>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "content/src/vehicles/car_template.h"
+#include "core/game_manager.h"
+#include "engine/core/preferences.h"
 #include "engine/math/random.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/physics_world.h"
@@ -19,6 +31,8 @@
 #include "engine/scene/game_object.h"
 #include "engine/scene/resources.h"
 #include "engine/scene/transform.h"
+#include "vehicles/car_main.h"
+#include "vehicles/motorcycle_controller.h"
 #include "vehicles/vehicle_controller.h"
 
 namespace {
@@ -28,8 +42,10 @@ using Clock = std::chrono::steady_clock;
 
 struct World {
     std::vector<VehicleController*> cars;
+    std::vector<Motorcycle_Controller*> vehicles;
+    CarMain* player = nullptr;
     std::vector<float> state;
-    explicit World(int count) {
+    explicit World(int count, bool gameLayer = false) {
         Engine::resetForTests();
         Physics::resetStatics();
         Random::resetStatics();
@@ -49,12 +65,32 @@ struct World {
             vc->throttleInput = 0.5f;
             vc->steerInput = 0.4f + 0.1f * static_cast<float>(i % 5);
             cars.push_back(vc);
+            if (gameLayer) {
+                auto* mc = car->addComponent<Motorcycle_Controller>();
+                mc->isAI = i != 0;
+                if (i == 0) player = car->addComponent<CarMain>();
+                vehicles.push_back(mc);
+            }
+        }
+        if (gameLayer) {
+            // The game manager counts plays in the store: a store of the
+            // bench's own, never the player's.
+            const auto dir = std::filesystem::temp_directory_path() / ("citydrive_bench_vehicles_" + std::to_string(::getpid()));
+            std::filesystem::create_directories(dir);
+            PlayerPrefs::open(dir / "prefs.sqlite");
+            GameObject::create("game")->addComponent<GameManager>();
+            GameManager::setPlayerInGame(true);
         }
         // Settle on the suspension and get going.
         for (int i = 0; i < 150; ++i) Engine::runFrame(0.02f);
         state = PhysicsWorld::captureBodies();
     }
 };
+
+World& gameWorld() {
+    static World w(40, true);
+    return w;
+}
 
 void BM_CarsFixedStep(benchmark::State& s) {
     World w(static_cast<int>(s.range(0)));
@@ -83,5 +119,36 @@ void BM_CarsFixedStep(benchmark::State& s) {
 }
 BENCHMARK(BM_CarsFixedStep)->ArgName("cars")->Arg(10)->Arg(40)->Arg(160)->Arg(640)->UseManualTime()
     ->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
+void BM_FortyVehiclesWithTheGameLayer(benchmark::State& s) {
+    World& w = gameWorld();
+    PhysicsWorld* physics = PhysicsWorld::install();
+    double plain = 0.0, layer = 0.0;
+    for (auto _ : s) {
+        PhysicsWorld::restoreBodies(w.state);
+        auto t0 = Clock::now();
+        for (Motorcycle_Controller* mc : w.vehicles) mc->fixedUpdate();
+        auto t1 = Clock::now();
+        for (VehicleController* vc : w.cars) vc->fixedUpdate();
+        physics->physicsStep(0.02f);
+        physics->contactCallbacks();
+        auto t2 = Clock::now();
+        for (Motorcycle_Controller* mc : w.vehicles) mc->update();
+        w.player->update();
+        auto t3 = Clock::now();
+        double added = std::chrono::duration<double>(t1 - t0).count() + std::chrono::duration<double>(t3 - t2).count();
+        double step = std::chrono::duration<double>(t2 - t1).count();
+        layer += added;
+        plain += step;
+        s.SetIterationTime(added + step);
+    }
+    double n = static_cast<double>(s.iterations());
+    s.counters["plain_step_us"] = plain / n * 1e6;
+    s.counters["game_layer_us"] = layer / n * 1e6;
+    s.counters["added_share"] = layer / plain;
+    std::error_code ec;
+    std::filesystem::remove_all(std::filesystem::temp_directory_path() / ("citydrive_bench_vehicles_" + std::to_string(::getpid())), ec);
+}
+BENCHMARK(BM_FortyVehiclesWithTheGameLayer)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
 }  // namespace

@@ -64,6 +64,9 @@ WavData readWav(const unsigned char* bytes, size_t size) {
     // runs to its end; any other size past the end means a truncated file.
     const bool streamed = riffSize >= StreamedSizeMark && riffSize + 8 > size;
     if (riffSize + 8 > size && !streamed) return fail("file truncated: RIFF size exceeds the file");
+    // Chunks start before `end`. Some writers count the RIFF size a few bytes
+    // short; a chunk that starts inside it and is whole in the file is read,
+    // as common decoders do.
     const size_t end = streamed ? size : size_t(riffSize + 8);
 
     bool haveFormat = false;
@@ -75,11 +78,11 @@ WavData readWav(const unsigned char* bytes, size_t size) {
 
     size_t pos = 12;
     while (pos < end) {
-        if (end - pos < 8) return fail("truncated chunk header");
+        if (size - pos < 8) return fail("truncated chunk header");
         const unsigned char* header = bytes + pos;
         const uint64_t chunkSize = u32(header + 4);
         const size_t body = pos + 8;
-        if (chunkSize > end - body) {
+        if (chunkSize > size - body) {
             // Some writers take the header bytes off the placeholder for the data size; allow for that.
             if (streamed && tagIs(header, "data") && chunkSize >= StreamedSizeMark - 64) {
                 data = bytes + body;
@@ -120,10 +123,12 @@ WavData readWav(const unsigned char* bytes, size_t size) {
         return fail("unsupported sample format " + std::to_string(format));
     if (channels != 1 && channels != 2) return fail("unsupported channel count " + std::to_string(channels));
     if (frequency == 0 || frequency > MaxFrequency) return fail("bad sample rate " + std::to_string(frequency));
-    const bool bitsOk = format == FormatPcm ? (bits == 8 || bits == 16 || bits == 24 || bits == 32)
-                                            : (bits == 32 || bits == 64);
+    // PCM of 8 to 32 bits sits left-justified in whole bytes (20-bit samples
+    // in 3 bytes, the low 4 bits zero), so it reads by its container size.
+    const bool bitsOk = format == FormatPcm ? (bits >= 8 && bits <= 32) : (bits == 32 || bits == 64);
     if (!bitsOk) return fail("unsupported sample size " + std::to_string(bits) + " bits");
-    const size_t bytesPerSample = bits / 8;
+    const size_t bytesPerSample = (bits + 7u) / 8u;
+    const int containerBits = int(bytesPerSample * 8);
     if (blockAlign != channels * bytesPerSample) return fail("block align does not match channels and sample size");
     // A stream cut anywhere keeps its whole frames.
     if (dataStreamed) dataSize -= dataSize % blockAlign;
@@ -135,7 +140,7 @@ WavData readWav(const unsigned char* bytes, size_t size) {
     out.frequency = int(frequency);
     const size_t count = dataSize / bytesPerSample;
     out.samples.resize(count);
-    for (size_t i = 0; i < count; ++i) out.samples[i] = decodeSample(data + i * bytesPerSample, format, bits);
+    for (size_t i = 0; i < count; ++i) out.samples[i] = decodeSample(data + i * bytesPerSample, format, containerBits);
     return out;
 }
 

@@ -17,8 +17,9 @@ struct WavData {
     std::vector<float> samples;  // interleaved, in [-1, 1]
 };
 
-// Accepts PCM 8 (unsigned), 16, 24 and 32-bit, IEEE float 32 and 64-bit, plain
-// or WAVE_FORMAT_EXTENSIBLE, mono or stereo. Unknown chunks are skipped.
+// Accepts PCM of 8 (unsigned) to 32 bits in whole bytes (12-bit in 2, 20-bit in
+// 3...), IEEE float 32 and 64-bit, plain or WAVE_FORMAT_EXTENSIBLE, mono or
+// stereo. Unknown chunks are skipped.
 WavData readWav(const unsigned char* bytes, size_t size);
 
 }  // namespace engine

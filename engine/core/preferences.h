@@ -7,11 +7,21 @@
 // it, never half of a save. The file is "prefs.sqlite" in the data folder
 // unless open() names another. It is opened on first use.
 //
-// A store that cannot be read (not a database, truncated, corrupt) is logged
-// in one line, renamed aside with a ".corrupt-<UTC time>" suffix (never
-// deleted) and replaced by an empty one. A store locked by another process is
-// sound: it is left in place and this run keeps its preferences in memory.
-// If even a fresh file cannot be made, the store keeps working in memory.
+// Every trouble with the file is one log line naming it and the cause, and
+// the game carries on:
+//  - Damaged (not a database, corrupt, failing SQLite's quick check, or a
+//    prefs table the saves cannot write): every row that still reads is kept,
+//    the file is renamed aside with a ".corrupt-<UTC time>" suffix (never
+//    deleted) and a new store starts with the rows kept.
+//  - In use by another process, or not writable this run (read-only file or
+//    folder, no permission, full disk, I/O error): nothing says the file is
+//    bad, so it is left exactly as it is. It is read if it can be, and this
+//    run keeps its changes in memory; the next start finds the store whole.
+//  - A stored value that is not exactly a value of its type (out of range,
+//    malformed text) reads as the caller's default, with one log line per
+//    key; the row stays on disk until the game sets or deletes the key.
+// The store's side files (-wal, -shm) are given the store's own mode at each
+// open, so a run on a read-only store cannot leave them blocking later saves.
 //
 // All functions are static and may be called from any thread; the frame
 // loop calls save() when the application loses focus, pauses or quits.
@@ -51,7 +61,8 @@ public:
     static void onApplicationQuit() { save(); }
 
     // Saves and closes the current store (if any), then opens the one at path.
-    // False when the store had to start empty because the file was unreadable.
+    // False when the file could not be used as it was (set aside, in use, or
+    // not writable this run); the log line says which.
     static bool open(const std::filesystem::path& path);
     // Saves and closes; the next use opens the data folder's store again.
     static void close();
@@ -59,6 +70,13 @@ public:
     static std::filesystem::path path();
     // Number of keys (for tools and tests).
     static size_t count();
+
+    // Wipes the store for good: every key is dropped, the file and its journals
+    // are removed, and for the rest of the run preferences live in memory only
+    // (reads see what is written after the wipe, but no save, focus loss or
+    // quit writes anything back; only an explicit open() picks a file again).
+    // False, with a log line, when a file could not be removed.
+    static bool wipe();
 
     // Drops the in-memory table and pending changes WITHOUT saving and closes the file.
     static void resetForTests();

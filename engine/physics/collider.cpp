@@ -32,8 +32,8 @@ Vector3 absV(Vector3 v) { return {std::fabs(v.x), std::fabs(v.y), std::fabs(v.z)
 Collider::Collider() : rec_(new ColliderRec()) { rec_->owner = this; }
 
 Collider::Collider(const Collider& other)
-    : Component(other), center_(other.center_), isTrigger_(other.isTrigger_), material_(other.material_),
-      rec_(new ColliderRec()) {
+    : Component(other), center_(other.center_), isTrigger_(other.isTrigger_),
+      reportsWheelContacts_(other.reportsWheelContacts_), material_(other.material_), rec_(new ColliderRec()) {
     rec_->owner = this;
 }
 

@@ -3,26 +3,12 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <span>
 
 #include "engine/core/log.h"
 #include "engine/render/render_backend.h"
 #include "engine/scene/resource_id.h"
-
-// Static linkage keeps this copy of the decoder from clashing with any other
-// module that also builds stb into itself.
-#define STB_IMAGE_STATIC
-#define STB_IMAGE_IMPLEMENTATION
-#define STBI_NO_STDIO_FILE_REPORTING
-#if defined(__GNUC__)
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wsign-compare"
-#endif
-#include "stb_image.h"
-#if defined(__GNUC__)
-#pragma GCC diagnostic pop
-#endif
+#include "engine/core/image_decoder.h"
 
 namespace engine {
 
@@ -33,29 +19,43 @@ Texture::~Texture() { releaseResourceId(id_); }
 Texture2D::Texture2D(int width, int height)
     : Texture(width, height), pixels_(static_cast<size_t>(width_) * height_, Color32(255, 255, 255, 255)) {}
 
-Texture2D::Texture2D(int width, int height, std::vector<Color32> pixels) : Texture2D(width, height) {
-    setPixels(std::move(pixels));
+Texture2D::Texture2D(int width, int height, std::vector<Color32> pixels) : Texture(width, height) {
+    // Pixels of the right size are taken as they are, without first filling a
+    // white image they would replace (a 1024 x 512 image is 2 MB).
+    if (pixels.size() == static_cast<size_t>(width_) * height_)
+        pixels_ = std::move(pixels);
+    else
+        pixels_.assign(static_cast<size_t>(width_) * height_, Color32(255, 255, 255, 255));
 }
 
-bool Texture2D::loadImage(const uint8_t* data, size_t size) {
-    if (!data || size == 0 || size > static_cast<size_t>(INT32_MAX)) return false;
-    int w = 0, h = 0, channels = 0;
-    stbi_uc* decoded = stbi_load_from_memory(data, static_cast<int>(size), &w, &h, &channels, 4);
+bool Texture2D::decodeInto(const uint8_t* data, size_t size, std::string& error) {
+    if (!data || size == 0) {
+        error = "no image data";
+        return false;
+    }
+    auto decoded = ImageDecoder::decodeRgba(std::span<const uint8_t>(data, size), &error);
     if (!decoded) return false;
+    const int w = decoded->width, h = decoded->height;
     std::vector<Color32> pixels(static_cast<size_t>(w) * h);
     // Image files run top-down; textures keep row 0 at the bottom.
     for (int y = 0; y < h; ++y) {
-        const stbi_uc* src = decoded + static_cast<size_t>(h - 1 - y) * w * 4;
+        const uint8_t* src = decoded->pixels.data() + static_cast<size_t>(h - 1 - y) * w * 4;
         for (int x = 0; x < w; ++x)
             pixels[static_cast<size_t>(y) * w + x] = Color32(src[x * 4], src[x * 4 + 1], src[x * 4 + 2], src[x * 4 + 3]);
     }
-    stbi_image_free(decoded);
     width_ = w;
     height_ = h;
     pixels_ = std::move(pixels);
     placeholder_ = false;
     ++version_;
     return true;
+}
+
+bool Texture2D::loadImage(const uint8_t* data, size_t size) {
+    std::string error;
+    if (decodeInto(data, size, error)) return true;
+    Log::warning("Texture could not be decoded: " + name + " (" + error + ")");
+    return false;
 }
 
 static std::shared_ptr<Texture2D> makePlaceholder(const std::string& name) {
@@ -73,8 +73,9 @@ std::shared_ptr<Texture2D> Texture2D::load(const std::filesystem::path& path) {
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     auto t = std::make_shared<Texture2D>(1, 1);
     t->name = path.stem().string();
-    if (!t->loadImage(bytes.data(), bytes.size())) {
-        Log::warning("Texture could not be decoded: " + path.string());
+    std::string error;
+    if (!t->decodeInto(bytes.data(), bytes.size(), error)) {
+        Log::warning("Texture could not be decoded: " + path.string() + " (" + error + ")");
         return makePlaceholder(path.filename().string());
     }
     return t;
@@ -83,10 +84,7 @@ std::shared_ptr<Texture2D> Texture2D::load(const std::filesystem::path& path) {
 std::shared_ptr<Texture2D> Texture2D::loadFromMemory(const uint8_t* data, size_t size, const std::string& name) {
     auto t = std::make_shared<Texture2D>(1, 1);
     t->name = name;
-    if (!t->loadImage(data, size)) {
-        Log::warning("Texture could not be decoded: " + name);
-        return makePlaceholder(name);
-    }
+    if (!t->loadImage(data, size)) return makePlaceholder(name);
     return t;
 }
 

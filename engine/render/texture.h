@@ -48,14 +48,15 @@ public:
     Texture2D(int width, int height);
     Texture2D(int width, int height, std::vector<Color32> pixels);
 
-    // Decodes a PNG/JPEG/TGA/BMP file. A missing or unreadable file logs one line
-    // ("Texture not found: <path>" or "Texture could not be decoded: <path>") and
-    // gives a magenta placeholder, so the fault shows on screen without stopping play.
+    // Decodes a PNG or JPEG file. A missing or unreadable file logs one line
+    // ("Texture not found: <path>" or "Texture could not be decoded: <path> (<reason>)")
+    // and gives a magenta placeholder, so the fault shows on screen without stopping play.
     static std::shared_ptr<Texture2D> load(const std::filesystem::path& path);
     // Same, from an encoded image in memory (downloaded images); `name` goes in the log.
     static std::shared_ptr<Texture2D> loadFromMemory(const uint8_t* data, size_t size, const std::string& name);
     // Replaces this texture's size and pixels from an encoded image; false (and
-    // unchanged) when it does not decode.
+    // unchanged, with one log line naming the texture and the reason) when it
+    // does not decode, is empty or is over the decoder's size cap.
     bool loadImage(const uint8_t* data, size_t size);
 
     static std::shared_ptr<Texture2D> magentaPlaceholder();
@@ -71,6 +72,8 @@ public:
     void apply() { ++version_; }
 
 private:
+    bool decodeInto(const uint8_t* data, size_t size, std::string& error);
+
     std::vector<Color32> pixels_;
     bool placeholder_ = false;
 };

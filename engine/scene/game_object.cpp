@@ -13,20 +13,16 @@ GameObject* GameObject::create(std::string name, Transform* parent) {
     return SceneRegistry::createObject(std::move(name), parent);
 }
 
-namespace {
-uint64_t layerChanges = 0;  // never reset: a count seen before must not come back
-}  // namespace
-
 void GameObject::setLayer(int layer) {
     if (layer < 0 || layer > 31) {
         Log::error("A layer must be in 0..31; got " + std::to_string(layer));
         return;
     }
-    if (layer != layer_) ++layerChanges;
+    if (layer != layer_) ++layerStamp_;
     layer_ = layer;
 }
 
-uint64_t GameObject::layerChangeCount() { return layerChanges; }
+uint64_t GameObject::layerStamp_ = 0;
 
 void GameObject::setActive(bool active) {
     if (destroyed_) return;

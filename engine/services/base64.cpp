@@ -82,6 +82,10 @@ std::optional<std::vector<uint8_t>> Base64::decode(std::string_view text, std::s
             }
             v = (v << 6) | uint32_t(d);
         }
+        // The bits of the last group past the final byte must be zero: otherwise
+        // several texts would decode to the same bytes, and only one is canonical.
+        if (last && ((padding == 2 && (v & 0xffff) != 0) || (padding == 1 && (v & 0xff) != 0)))
+            return fail(error, "unused bits of the last group are not zero");
         out.push_back(uint8_t(v >> 16));
         if (!last || padding < 2) out.push_back(uint8_t(v >> 8));
         if (!last || padding < 1) out.push_back(uint8_t(v));

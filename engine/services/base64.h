@@ -18,7 +18,8 @@ public:
     static std::string encode(std::string_view text);
 
     // Refuses characters outside the alphabet, a length that is not a multiple
-    // of 4, and padding anywhere but the last one or two places. ASCII white
+    // of 4, padding anywhere but the last one or two places, and a last group
+    // whose unused low bits are not zero ("Zh==" for "Zg=="). ASCII white
     // space (line breaks of wrapped text) is skipped. On failure `error` says why.
     static std::optional<std::vector<uint8_t>> decode(std::string_view text, std::string* error = nullptr);
 };

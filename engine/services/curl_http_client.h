@@ -2,7 +2,9 @@
 // The real HTTP client on libcurl. Requests wait in a queue served by a small
 // pool of worker threads (started with the first request), so at most
 // maxWorkers transfers run at once. Only http and https are spoken, also
-// across redirects; certificates and host names are always verified.
+// across redirects (and https only after an https request); certificates and
+// host names are always verified. A response with two different lengths, or a
+// compressed body cut short, is an error.
 
 #include <condition_variable>
 #include <deque>

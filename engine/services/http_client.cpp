@@ -34,7 +34,9 @@ const RgbaImage* HttpRequest::image() const {
 
 void HttpRequest::finish(long responseCode, std::vector<uint8_t> body, std::string transportError) {
     if (!transportError.empty()) return complete(responseCode, std::move(body), std::move(transportError));
-    if (responseCode >= 400)
+    // Only a 2xx status carries the thing asked for: a redirect that could not
+    // be followed, or any other status, hands over a server's page instead.
+    if (responseCode < 200 || responseCode > 299)
         return complete(responseCode, std::move(body), "HTTP error " + std::to_string(responseCode));
     if (kind_ == HttpRequestKind::Image) {
         std::string decodeError;

@@ -6,8 +6,9 @@
 //   ... each frame: if (request->isDone()) { request->error(), request->text() }
 //
 // Everything but isDone() is meaningful only once isDone() has returned true.
-// A failed request (no connection, bad certificate, time-out, HTTP status of
-// 400 or more, undecodable image) has a non-empty error() text.
+// A failed request (no connection, bad certificate, time-out, any HTTP status
+// outside 2xx, a body that does not decode, an undecodable image) has a
+// non-empty error() text.
 
 #include <atomic>
 #include <cstdint>
@@ -16,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/services/image_decoder.h"
+#include "engine/core/image_decoder.h"
 
 namespace engine {
 
@@ -44,7 +45,7 @@ public:
     const RgbaImage* image() const;
 
     // For client implementations: turns a transport result into the request's
-    // result (a status of 400 or more is an error, image bodies are decoded)
+    // result (a status outside 2xx is an error, image bodies are decoded)
     // and publishes it. Runs on the worker; called once.
     void finish(long responseCode, std::vector<uint8_t> body, std::string transportError);
     // Publishes a result as given.

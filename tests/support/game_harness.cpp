@@ -8,12 +8,15 @@
 #include "core/state_manager.h"
 #include "engine/platform/input.h"
 #include "engine/platform/screen.h"
+#include "engine/render/render_system.h"
 #include "engine/scene/application.h"
 #include "engine/scene/transform.h"
 #include "engine/ui/ui_event_system.h"
 #include "engine/ui/ui_root.h"
 #include "engine/ui/ui_widget.h"
 #include "menus/quib_purchase.h"
+#include "vehicles/car_main.h"
+#include "vehicles/motorcycle_controller.h"
 #include "tests/support/statics.h"
 
 namespace citydrive_test {
@@ -71,8 +74,11 @@ GameHarness::~GameHarness() {
     options.dataDir = dataDir_;
     options.hasSeed = true;
     options.seed = settings_.seed;
+    options.promoServer = settings_.promoServer;
     session_ = citydrive_app::start(options);
     if (!session_.ok()) return ::testing::AssertionFailure() << "start-up failed: " << session_.error;
+    if (settings_.screenWidth > 0 && settings_.screenHeight > 0)
+        engine::Screen::setSize(settings_.screenWidth, settings_.screenHeight);
     const bool up = runUntil(
         [] {
             return StateManager::levelLoaded && !StateManager::_currentlyLoading && Quib_Purchase::isOpen &&
@@ -82,6 +88,15 @@ GameHarness::~GameHarness() {
     if (!up) return ::testing::AssertionFailure() << "the garage was not up after " << maxFrames << " frames";
     // The garage screen finishes popping up before a player could press anything.
     frames(30);
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult GameHarness::startFreePlay(int maxFrames) {
+    ::testing::AssertionResult clicked = click("btn_drive");
+    if (!clicked) return clicked;
+    const bool driving = runUntil(
+        [] { return GameManager::playerInGame() && Motorcycle_Controller::playerCar() && CarMain::Instance; }, maxFrames);
+    if (!driving) return ::testing::AssertionFailure() << "no player car in the game after " << maxFrames << " frames";
     return ::testing::AssertionSuccess();
 }
 
@@ -170,6 +185,15 @@ void GameHarness::holdKey(engine::KeyCode key, bool down) {
 void GameHarness::setFocus(bool hasFocus) {
     if (!hasFocus) engine::Input::releaseAll();
     engine::Application::setFocus(hasFocus);
+}
+
+void GameHarness::redraw() {
+    if (engine::RenderSystem* render = engine::RenderSystem::instance()) render->render();
+}
+
+bool GameHarness::readScreen(std::vector<engine::Color32>& pixels, int& width, int& height) {
+    engine::RenderSystem* render = engine::RenderSystem::instance();
+    return render && render->backend().readScreen(pixels, width, height);
 }
 
 bool GameHarness::screenshot(const std::string& file) {

@@ -23,9 +23,17 @@
 #include "engine/services/platform_services.h"
 #include "engine/services/toasts.h"
 #include "engine/ui/ui_system.h"
+#include "hud/instructor.h"
 #include "hud/minimap_manager.h"
 #include "hud/mobile_hud_handler.h"
+#include "hud/tilt_quat.h"
+#include "core/debug_logger.h"
+#include "core/debug_tools.h"
+#include "core/gameplay_settings.h"
+#include "hud/minimap_camera.h"
 #include "menus/quib_detect.h"
+#include "menus/quib_settings.h"
+#include "races/race_selector_manager.h"
 #include "menus/quib_eval.h"
 #include "menus/quib_loading.h"
 #include "menus/quib_manager.h"
@@ -35,8 +43,11 @@
 #include "races/race_manager.h"
 #include "services/admob_manager.h"
 #include "services/click_lock_manager.h"
+#include "services/cross_platform_manager.h"
 #include "services/firebase_analytics_manager.h"
+#include "services/firebase_manager.h"
 #include "services/ias_manager.h"
+#include "services/jar_loader.h"
 #include "services/personalisation_manager.h"
 #include "services/rating_popup_manager.h"
 #include "tools/level_geometry/runtime/billboarder.h"
@@ -45,13 +56,21 @@
 #include "vehicles/bike_control.h"
 #include "vehicles/cam_effects.h"
 #include "vehicles/cam_smooth_follow.h"
+#include "vehicles/camera_switch.h"
 #include "vehicles/car_main.h"
+#include "vehicles/crash_logger.h"
 #include "vehicles/garage_camera.h"
 #include "vehicles/health_system.h"
 #include "vehicles/motorcycle_controller.h"
+#include "vehicles/police_sirens.h"
+#include "vehicles/vehicle_controller.h"
 #include "vehicles/vehicle_manager.h"
 #include "world/c_object_manager.h"
+#include "world/collecty_coin.h"
+#include "world/combo_handler.h"
+#include "world/fence_collider.h"
 #include "world/mission_manager.h"
+#include "world/simple_bonus_handler.h"
 
 namespace citydrive_test {
 
@@ -104,6 +123,9 @@ void resetAllStatics() {
     MissionManager::resetStatics();
     CObjectManager::resetStatics();
     FirebaseAnalyticsManager::resetStatics();
+    FirebaseManager::resetStatics();
+    CrossPlatformManager::resetStatics();
+    JarLoader::resetStatics();
     IAS_Manager::resetStatics();
     AdMob_Manager::resetStatics();
     PersonalisationManager::resetStatics();
@@ -112,6 +134,24 @@ void resetAllStatics() {
     RealSky::resetStatics();
     MaterialSwitcher::resetStatics();
     Billboarder::resetStatics();
+    VehicleController::resetStatics();
+    CameraSwitch::resetStatics();
+    CrashLogger::resetStatics();
+    policeSirens::resetStatics();
+    Instructor::resetStatics();
+    TiltQuat::resetStatics();
+    Combo_Handler::resetStatics();
+    SimpleBonusHandler::resetStatics();
+    CollectyCoin::resetStatics();
+    FenceCollider::resetStatics();
+    BillboardManager::resetStatics();
+    KSwitch::resetStatics();
+    Quib_Settings::resetStatics();
+    SetSensitivity::resetStatics();
+    DebugLogger::resetStatics();
+    ClearSettings::resetStatics();
+    MinimapCamera::resetStatics();
+    RaceSelectorManager::resetStatics();
 }
 
 }  // namespace citydrive_test

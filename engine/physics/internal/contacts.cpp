@@ -12,6 +12,7 @@
 
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
+#include "engine/physics/wheel_collider.h"
 #include "engine/scene/detail/scene_registry.h"
 #include "engine/scene/game_object.h"
 
@@ -212,7 +213,10 @@ bool still(const ColliderRec* c) { return !c->body || c->body->resting; }
 void WorldImpl::contactCallbacks() {
     if (!contactsPending_) return;
     contactsPending_ = false;
-    if (points_.empty() && previousPairs_.empty()) return;
+    if (points_.empty() && previousPairs_.empty()) {
+        wheelContactCallbacks();
+        return;
+    }
     pairs_.clear();
     thread_local std::vector<size_t> groupStart;
     groupStart.clear();
@@ -308,11 +312,106 @@ void WorldImpl::contactCallbacks() {
     for (const PairState& p : exits_) sendPair(Phase::Exit, p, 0);
     if (held_.empty()) {
         std::swap(previousPairs_, pairs_);
-        return;
+    } else {
+        previousPairs_.clear();
+        std::merge(pairs_.begin(), pairs_.end(), held_.begin(), held_.end(), std::back_inserter(previousPairs_),
+                   [](const PairState& a, const PairState& b) { return a.key < b.key; });
     }
-    previousPairs_.clear();
-    std::merge(pairs_.begin(), pairs_.end(), held_.begin(), held_.end(), std::back_inserter(previousPairs_),
-               [](const PairState& a, const PairState& b) { return a.key < b.key; });
+    wheelContactCallbacks();
+}
+
+// --- wheel contacts -------------------------------------------------------------------
+
+namespace {
+
+// The ground's side of a wheel report: its collider held so every delivery
+// can check it is still there and in the world.
+struct WheelReportSubjects {
+    Handle<Collider> self;
+    GameObject* go = nullptr;
+    Handle<GameObject> bodyGo;
+    explicit WheelReportSubjects(ColliderRec* s)
+        : self(s->owner), go(s->owner->gameObject()),
+          bodyGo(s->body && s->body->owner->gameObject() != go ? s->body->owner->gameObject() : nullptr) {}
+    bool valid() const {
+        const Collider* s = self.get();
+        return s && !s->isMarkedForDestroy() && s->record()->world;
+    }
+    void send(Phase phase, const Collision& collision) const {
+        auto call = [&](Component& comp) {
+            switch (phase) {
+                case Phase::Enter: comp.onCollisionEnter(collision); break;
+                case Phase::Stay: comp.onCollisionStay(collision); break;
+                case Phase::Exit: comp.onCollisionExit(collision); break;
+            }
+        };
+        static const char* const kNames[] = {"onCollisionEnter", "onCollisionStay", "onCollisionExit"};
+        auto check = [this] { return valid(); };
+        deliver(go, kNames[static_cast<int>(phase)], call, check);
+        if (GameObject* b = bodyGo.get(); b && valid()) deliver(b, kNames[static_cast<int>(phase)], call, check);
+    }
+};
+
+}  // namespace
+
+void WorldImpl::wheelContactCallbacks() {
+    wheelContacts_.clear();
+    for (WheelRec* w : wheels_) {
+        if (!w->grounded || w->hitColliderId == 0 || !w->owner) continue;
+        // The ground through the wheel's handle: no lookup for the city's
+        // roads, which almost never listen.
+        Collider* groundCollider = w->ground.get();
+        if (!groundCollider || !groundCollider->reportsWheelContacts()) continue;
+        ColliderRec* ground = groundCollider->record();
+        if (ground->world != this || ground->id != w->hitColliderId) continue;
+        const uint64_t key = (static_cast<uint64_t>(static_cast<uint32_t>(w->owner->instanceId())) << 32) | ground->id;
+        Vector3 point, forward, sideways;
+        wheelContactNow(*w, point, forward, sideways);
+        // A parked car's wheels stand where they stood: held without reports.
+        const bool held = w->body && w->body->resting;
+        wheelContacts_.push_back({key, ground->id, Handle<WheelCollider>(w->owner),
+                                  Handle<Rigidbody>(w->body ? w->body->owner : nullptr), point, w->hitNormal,
+                                  held ? Vector3() : w->hitVelocity, held});
+    }
+    if (wheelContacts_.empty() && previousWheelContacts_.empty()) return;
+    std::sort(wheelContacts_.begin(), wheelContacts_.end(),
+              [](const WheelContact& a, const WheelContact& b) { return a.key < b.key; });
+
+    thread_local Collision scratch;
+    auto send = [&](Phase phase, const WheelContact& w) {
+        ColliderRec* ground = colliderById(w.colliderId);
+        if (!alive(ground, w.colliderId)) return;
+        Collision& c = scratch;
+        c.collider = nullptr;
+        c.rigidbody = w.body.get();
+        c.relativeVelocity = w.velocity;
+        c.impulse = Vector3();
+        c.contacts.clear();
+        if (phase != Phase::Exit) {
+            ContactPoint cp;
+            cp.point = w.point;
+            cp.normal = -w.normal;  // towards the ground, this side of the report
+            cp.thisCollider = ground->owner;
+            cp.otherWheel = w.wheel.get();
+            c.contacts.push_back(cp);
+        }
+        WheelReportSubjects(ground).send(phase, c);
+    };
+    // Both lists sorted by key: walk them together.
+    size_t i = 0, j = 0;
+    while (i < wheelContacts_.size() || j < previousWheelContacts_.size()) {
+        if (j >= previousWheelContacts_.size() ||
+            (i < wheelContacts_.size() && wheelContacts_[i].key < previousWheelContacts_[j].key)) {
+            send(Phase::Enter, wheelContacts_[i++]);
+        } else if (i >= wheelContacts_.size() || previousWheelContacts_[j].key < wheelContacts_[i].key) {
+            send(Phase::Exit, previousWheelContacts_[j++]);
+        } else {
+            if (!wheelContacts_[i].held) send(Phase::Stay, wheelContacts_[i]);
+            ++i;
+            ++j;
+        }
+    }
+    std::swap(previousWheelContacts_, wheelContacts_);
 }
 
 }  // namespace engine::physics_detail

@@ -301,6 +301,7 @@ void WorldImpl::stepWheels(float dt) {
                 if (ground)
                     groundVelocity = ground->getVelocityInLocalPoint(hit.point - ground->getWorldTransform().getOrigin());
                 btVector3 vRel = vBody - groundVelocity;
+                w->hitVelocity = fromBt(vRel);
                 float compression = wheel_model::compressionFromDistance(hit.distance, radius, travel);
                 float rate = -vRel.dot(up);
                 suspension = wheel_model::suspensionForce(w->sprungMass, g, wc.suspensionSpring(), travel,

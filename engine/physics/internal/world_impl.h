@@ -147,6 +147,8 @@ struct WheelRec : TransformWatch {
     // hit is read again.
     uint32_t hitColliderId = 0;
     Handle<Collider> ground;
+    // The contact point's velocity over the ground, for wheel-contact reports.
+    Vector3 hitVelocity;
     float compression = 0.0f;
 };
 
@@ -350,6 +352,8 @@ private:
     void castWheelRays(BodyRec& b, std::vector<WheelRay>& rays);
     BodyRec::GroundCache& groundCache(BodyRec& b, ColliderRec* mesh, const btVector3& mn, const btVector3& mx);
     void gatherContacts();
+    // After the pair reports: wheels on ground that listens (contacts.cpp).
+    void wheelContactCallbacks();
     void refilterAll();
 
     std::unique_ptr<btDefaultCollisionConfiguration> config_;
@@ -383,6 +387,17 @@ private:
     std::vector<PairState> exits_;
     std::vector<PairState> held_;  // pairs whose reports wait while a side is at rest
     bool contactsPending_ = false;
+    // Wheel on listening ground: key = the wheel's instance id, then the
+    // collider's id. Sorted by key, this step's and the last.
+    struct WheelContact {
+        uint64_t key;
+        uint32_t colliderId;
+        Handle<WheelCollider> wheel;
+        Handle<Rigidbody> body;
+        Vector3 point, normal, velocity;
+        bool held = false;  // its car at rest: no stay reports
+    };
+    std::vector<WheelContact> wheelContacts_, previousWheelContacts_;
 };
 
 }  // namespace engine::physics_detail

@@ -101,8 +101,8 @@ void WorldImpl::syncLayers() {
 void WorldImpl::syncIn() {
     // Only what game code touched since the last step: a city that stands
     // still costs nothing here, however many colliders it has.
-    if (GameObject::layerChangeCount() != layerChanges_) {
-        layerChanges_ = GameObject::layerChangeCount();
+    if (GameObject::layerChangeStamp() != layerChanges_) {
+        layerChanges_ = GameObject::layerChangeStamp();
         syncLayers();
     }
     if (movedBodies_.empty() && movedColliders_.empty()) return;

@@ -68,7 +68,7 @@ struct WavBuilder {
         put16(c, format);
         put16(c, channels);
         put32(c, rate);
-        const uint16_t align = blockAlignOverride >= 0 ? uint16_t(blockAlignOverride) : uint16_t(channels * bits / 8);
+        const uint16_t align = blockAlignOverride >= 0 ? uint16_t(blockAlignOverride) : uint16_t(channels * ((bits + 7) / 8));
         put32(c, rate * align);
         put16(c, align);
         put16(c, bits);

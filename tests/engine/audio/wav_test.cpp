@@ -38,6 +38,10 @@ TEST(Wav, DecodesEachSampleFormat) {
         {"8-bit unsigned mono", 1, 1, 8, {128, 255, 0}, {0.0f, 127.0f / 128.0f, -1.0f}},
         {"16-bit stereo", 1, 2, 16, {0x00, 0x40, 0x00, 0xC0}, {0.5f, -0.5f}},
         {"24-bit mono", 1, 1, 24, {0x00, 0x00, 0x40, 0x00, 0x00, 0x80}, {0.5f, -1.0f}},
+        // Fewer bits sit at the top of whole bytes: 20-bit 0x80000 is half scale, 0x00001 the smallest step.
+        {"20-bit mono in 3 bytes", 1, 1, 20, {0x00, 0x00, 0x40, 0x10, 0x00, 0x00, 0x00, 0x00, 0x80},
+         {0.5f, 1.0f / 524288.0f, -1.0f}},
+        {"12-bit stereo in 2 bytes", 1, 2, 12, {0x00, 0x40, 0x10, 0x00}, {0.5f, 1.0f / 2048.0f}},
         {"32-bit float stereo", 3, 2, 32, f32, {0.25f, -1.0f}},
     };
     for (const Case& c : cases) {
@@ -121,7 +125,8 @@ TEST(Wav, BadFilesLogOnceAndGiveSilentClips) {
         {"three channels", with([](WavBuilder& b) { b.channels = 3; }), "channel count 3"},
         {"no channels", with([](WavBuilder& b) { b.channels = 0; }), "channel count 0"},
         {"rate zero", with([](WavBuilder& b) { b.rate = 0; }), "bad sample rate"},
-        {"12-bit", with([](WavBuilder& b) { b.bits = 12; }), "sample size"},
+        {"40-bit", with([](WavBuilder& b) { b.bits = 40; }), "sample size"},
+        {"4-bit", with([](WavBuilder& b) { b.bits = 4; }), "sample size"},
         {"A-law", with([](WavBuilder& b) { b.format = 6; }), "sample format 6"},
         {"block align lies", with([](WavBuilder& b) { b.blockAlignOverride = 7; }), "block align"},
         {"no data", WavBuilder::riff({good.fmtChunk()}), "no data chunk"},
@@ -140,6 +145,29 @@ TEST(Wav, BadFilesLogOnceAndGiveSilentClips) {
         EXPECT_NE(log.lines()[0].find("Bad WAV \"clip.wav\""), std::string::npos) << log.lines()[0];
         EXPECT_NE(log.lines()[0].find(c.reason), std::string::npos) << c.what << ": " << log.lines()[0];
     }
+}
+
+// Some writers count the RIFF size a few bytes short; a data chunk that is whole
+// in the file is still read in full.
+TEST(Wav, ShortRiffSizeIsAcceptedWhenTheDataChunkIsWhole) {
+    WavBuilder b;
+    for (int i = 0; i < 6; ++i) b.addPcm16(int16_t(i * 2048));
+    std::vector<uint8_t> bytes = b.build();
+    for (uint32_t shortBy : {1u, 4u, 11u}) {
+        std::vector<uint8_t> v = bytes;
+        const uint32_t riff = uint32_t(v.size() - 8) - shortBy;
+        for (int i = 0; i < 4; ++i) v[4 + size_t(i)] = uint8_t(riff >> (8 * i));
+        LogCapture log;
+        AudioClipPtr clip = decode(v);
+        EXPECT_TRUE(log.lines().empty()) << shortBy << ": " << (log.lines().empty() ? "" : log.lines()[0]);
+        ASSERT_EQ(clip->samples(), 6u) << shortBy;
+        EXPECT_FLOAT_EQ(clip->data()[5], 10240.0f / 32768.0f) << shortBy;
+    }
+    // The data chunk itself cut short is still refused, whatever the RIFF size says.
+    std::vector<uint8_t> cut(bytes.begin(), bytes.end() - 3);
+    const uint32_t riff = uint32_t(cut.size() - 8);
+    for (int i = 0; i < 4; ++i) cut[4 + size_t(i)] = uint8_t(riff >> (8 * i));
+    EXPECT_FALSE(readWav(cut.data(), cut.size()).ok);
 }
 
 // A writer streaming to a pipe leaves placeholder sizes; the file then runs to its end.

@@ -458,5 +458,61 @@ TEST_F(CarTest, RidesOnATriangleMeshAndFollowsItsReplacement) {
     EXPECT_NEAR(body->transform()->position().y, 0.3f, 0.01f);
 }
 
+// Collision reports of the ground a wheel rolls on, counted without
+// touching the other collider (a wheel report has none).
+class WheelGroundRecorder : public ComponentOf<WheelGroundRecorder> {
+public:
+    int enter = 0, stay = 0, exit = 0;
+    Collision last;
+    void onCollisionEnter(const Collision& c) override {
+        ++enter;
+        last = c;
+    }
+    void onCollisionStay(const Collision& c) override {
+        ++stay;
+        last = c;
+    }
+    void onCollisionExit(const Collision&) override { ++exit; }
+};
+
+TEST_F(CarTest, WheelsReportToGroundThatListensWithTheirPointVelocity) {
+    build();
+    GameObject* ground = GameObject::find("Ground");
+    ASSERT_NE(ground, nullptr);
+    auto* listener = ground->addComponent<WheelGroundRecorder>();
+    // A second piece of ground that does not listen hears nothing.
+    GameObject* quiet = staticBox("Quiet", {0, -0.5f, 30}, {10, 1, 10});
+    auto* deaf = quiet->addComponent<WheelGroundRecorder>();
+    steps(100);
+    EXPECT_EQ(listener->enter, 0);
+
+    ground->getComponent<Collider>()->setReportsWheelContacts(true);
+    quiet->getComponent<Collider>()->setReportsWheelContacts(false);
+    steps(1);
+    EXPECT_EQ(listener->enter, 4);  // one per wheel
+    steps(10);
+    EXPECT_EQ(listener->stay, 40);
+    ASSERT_EQ(listener->last.contactCount(), 1);
+    const ContactPoint& cp = listener->last.getContact(0);
+    EXPECT_EQ(listener->last.collider, nullptr);
+    EXPECT_EQ(listener->last.rigidbody, body);
+    EXPECT_EQ(cp.thisCollider, ground->getComponent<Collider>());
+    EXPECT_NE(cp.otherWheel, nullptr);
+    EXPECT_EQ(cp.otherCollider, nullptr);
+    EXPECT_NEAR(cp.point.y, 0.0f, 1e-3f);
+
+    // Rolling at 5 m/s, the contact moves at 5 m/s over the ground.
+    body->setVelocity({0, 0, 5});
+    for (WheelCollider* w : wheels) w->setMotorTorque(1e-5f);
+    steps(1);
+    EXPECT_NEAR(listener->last.relativeVelocity.z, 5.0f, 0.3f);
+
+    // Lifted off: one exit per wheel.
+    body->transform()->setPosition({0, 5, 0});
+    steps(1);
+    EXPECT_EQ(listener->exit, 4);
+    EXPECT_EQ(deaf->enter + deaf->stay + deaf->exit, 0);
+}
+
 }  // namespace
 }  // namespace physics_test

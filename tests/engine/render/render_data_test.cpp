@@ -12,6 +12,7 @@
 #include "engine/render/strip_builder.h"
 #include "engine/render/texture.h"
 #include "engine/scene/time.h"
+#include "tests/engine/core/png_craft.h"
 
 using namespace engine;
 using render_test::RenderTest;
@@ -173,6 +174,57 @@ TEST(TextureData, MissingOrCorruptImagesGiveAMagentaPlaceholderAndOneLogLine) {
     EXPECT_EQ(log.count("Texture could not be decoded: banner"), 1u);
     EXPECT_EQ(Texture2D::loadFromMemory(nullptr, 0, "empty")->isPlaceholder(), true);
     Log::setConsoleOutput(true);
+}
+
+// Textures decode through the same decoder as downloads: an empty image, one
+// declaring a size over the cap and a format the game does not use are refused
+// with the reason, and a texture that was already loaded keeps its pixels.
+TEST(TextureData, EmptyOversizedOrForeignImagesAreRefusedAndLeaveTheTextureAsItWas) {
+    png_craft::Png png = png_craft::rgba(1, 1, {10, 20, 30, 255});
+    auto sized = [&](uint32_t w, uint32_t h) {
+        png_craft::Png p = png;
+        p.width = w;
+        p.height = h;
+        return p.bytes();
+    };
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* reason;
+    } cases[] = {
+        {"0 x 0 PNG", sized(0, 0), "IHDR"},
+        {"12000 x 12000 PNG", sized(12000, 12000), "12000x12000 pixels is too large"},
+        {"0 x 0 PNM", "P6 0 0\n255\n", "not a PNG or JPEG"},
+        {"16-bit PNM", "P6 1 1 65535\n\x01\x02\x03\x04\x05\x06", "not a PNG or JPEG"},
+    };
+    Log::setConsoleOutput(false);
+    for (const Case& c : cases) {
+        LogCapture log;
+        const auto* data = reinterpret_cast<const uint8_t*>(c.bytes.data());
+        auto fromMemory = Texture2D::loadFromMemory(data, c.bytes.size(), "banner");
+        EXPECT_TRUE(fromMemory->isPlaceholder()) << c.what;
+
+        Texture2D loaded(2, 2, {Color32(1, 2, 3, 255), Color32(4, 5, 6, 255), Color32(7, 8, 9, 255),
+                                Color32(10, 11, 12, 255)});
+        loaded.name = "loaded";
+        const uint64_t version = loaded.version();
+        EXPECT_FALSE(loaded.loadImage(data, c.bytes.size())) << c.what;
+        EXPECT_EQ(loaded.width(), 2) << c.what;
+        EXPECT_EQ(loaded.height(), 2) << c.what;
+        EXPECT_EQ(loaded.version(), version) << c.what;
+        EXPECT_EQ(Color32(loaded.getPixel(1, 1)), Color32(10, 11, 12, 255)) << c.what;
+
+        ASSERT_EQ(log.lines().size(), 2u) << c.what;
+        EXPECT_EQ(log.count("Texture could not be decoded: banner ("), 1u) << c.what;
+        EXPECT_EQ(log.count("Texture could not be decoded: loaded ("), 1u) << c.what;
+        EXPECT_EQ(log.count(c.reason), 2u) << c.what << ": " << log.lines()[0];
+    }
+    Log::setConsoleOutput(true);
+    auto good = png.bytes();
+    Texture2D t(4, 4);
+    ASSERT_TRUE(t.loadImage(reinterpret_cast<const uint8_t*>(good.data()), good.size()));
+    EXPECT_EQ(t.width(), 1);
+    EXPECT_EQ(Color32(t.getPixel(0, 0)), Color32(10, 20, 30, 255));
 }
 
 TEST_F(RenderTest, ImagesLoadWithRowZeroAtTheBottom) {

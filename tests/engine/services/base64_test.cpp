@@ -32,7 +32,9 @@ TEST(Base64, SkipsLineBreaksOfWrappedText) {
 }
 
 TEST(Base64, RefusesMalformedTextWithAReason) {
-    for (const char* bad : {"Zm9", "Zm9v!A==", "Zg=a", "Z===", "=Zm9", "Zg==Zg==", "Zm9v\x80xyz", "Zm9vYmFy="}) {
+    // The last three differ from "Zg==", "Zm8=" and "WvLTlMrX9NpYDQlEIFlnDA==" only in unused low bits.
+    for (const char* bad : {"Zm9", "Zm9v!A==", "Zg=a", "Z===", "=Zm9", "Zg==Zg==", "Zm9v\x80xyz", "Zm9vYmFy=", "Zh==",
+                            "Zm9=", "WvLTlMrX9NpYDQlEIFlnDB=="}) {
         std::string error;
         EXPECT_FALSE(Base64::decode(bad, &error)) << bad;
         EXPECT_FALSE(error.empty()) << bad;

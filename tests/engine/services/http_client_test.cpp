@@ -3,6 +3,9 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <zlib.h>
+
+#include <atomic>
 
 #define STB_IMAGE_WRITE_STATIC
 #define STB_IMAGE_WRITE_IMPLEMENTATION
@@ -40,6 +43,42 @@ bool waitDone(const HttpRequestHandle& r, std::chrono::milliseconds timeout = 15
     while (!r->isDone() && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(1ms);
     return r->isDone();
 }
+
+std::string gzipped(const std::string& text) {
+    z_stream z{};
+    deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
+    std::string out(deflateBound(&z, uLong(text.size())) + 32, '\0');
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(text.data()));
+    z.avail_in = uInt(text.size());
+    z.next_out = reinterpret_cast<Bytef*>(out.data());
+    z.avail_out = uInt(out.size());
+    deflate(&z, Z_FINISH);
+    out.resize(z.total_out);
+    deflateEnd(&z);
+    return out;
+}
+
+// A plain-http server on loopback, counting the requests it answers.
+class PlainHttpServer {
+public:
+    PlainHttpServer() {
+        port_ = server_.bind_to_any_port("127.0.0.1");
+        thread_ = std::thread([this] { server_.listen_after_bind(); });
+        for (int i = 0; i < 2000 && !server_.is_running(); ++i) std::this_thread::sleep_for(1ms);
+    }
+    ~PlainHttpServer() {
+        server_.stop();
+        thread_.join();
+    }
+    std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+    httplib::Server& server() { return server_; }
+    std::atomic<int> hits{0};
+
+private:
+    httplib::Server server_;
+    std::thread thread_;
+    int port_ = -1;
+};
 
 int closedPort() {
     int fd = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -167,6 +206,109 @@ TEST_F(HttpClientTest, EachFailureGivesAnErrorText) {
         EXPECT_EQ(c.request->image(), nullptr) << c.what;
     }
     server_->release();
+}
+
+// Replies seen from real servers that a client must not hand over as the thing asked for.
+TEST_F(HttpClientTest, RepliesThatAreNotTheAskedForBodyAreErrors) {
+    PlainHttpServer plain;
+    plain.server().Get("/feed.json", [&](const httplib::Request&, httplib::Response& res) {
+        ++plain.hits;
+        res.set_content(R"({"slots":[]})", "application/json");
+    });
+    const std::string text(4000, 'q');
+    const std::string packed = gzipped(text);
+    auto& s = server_->server();
+    s.Get("/moved-nowhere", [](const httplib::Request&, httplib::Response& res) {
+        res.status = 302;
+        res.set_content("<html>moved</html>", "text/html");
+    });
+    s.Get("/not-modified", [](const httplib::Request&, httplib::Response& res) { res.status = 304; });
+    s.Get("/downgrade", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_redirect(plain.url("/feed.json"));
+    });
+    s.Get("/two-lengths", [](const httplib::Request&, httplib::Response& res) {
+        res.set_header("Content-Length", "5");
+        res.set_header("Content-Length", "11");
+        res.body = "hello world";
+    });
+    s.Get("/gzip-cut", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_header("Content-Encoding", "gzip");
+        res.set_content(packed.substr(0, packed.size() / 2), "application/octet-stream");
+    });
+    s.Get("/gzip-bad-checksum", [&](const httplib::Request&, httplib::Response& res) {
+        std::string spoiled = packed;
+        spoiled[spoiled.size() - 6] = char(spoiled[spoiled.size() - 6] ^ 0x40);  // inside the CRC-32 trailer
+        res.set_header("Content-Encoding", "gzip");
+        res.set_content(spoiled, "application/octet-stream");
+    });
+    s.Get("/gzip-bomb", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_header("Content-Encoding", "gzip");
+        res.set_content(gzipped(std::string(64 * 1024, 'z')), "application/octet-stream");
+    });
+    HttpSettings small = client_->settings();
+    small.maxResponseBytes = 1024;
+    CurlHttpClient smallLimit(small, 1);
+
+    struct Case {
+        const char* what;
+        HttpRequestHandle request;
+        const char* fragment;
+    } cases[] = {
+        {"3xx without a usable Location", client_->getText(server_->url("/moved-nowhere")), "HTTP error 302"},
+        {"3xx with nothing to follow", client_->getText(server_->url("/not-modified")), "HTTP error 304"},
+        {"https redirected to http", client_->getText(server_->url("/downgrade")), "https to plain http refused"},
+        {"two different lengths", client_->getText(server_->url("/two-lengths")), "two different Content-Length"},
+        {"gzip cut short", client_->getText(server_->url("/gzip-cut")), "cut short"},
+        {"gzip with a bad checksum", client_->getText(server_->url("/gzip-bad-checksum")), "could not be decoded"},
+        {"gzip over the size limit once unpacked", smallLimit.getText(server_->url("/gzip-bomb")), "larger than 1024"},
+    };
+    for (auto& c : cases) {
+        ASSERT_TRUE(waitDone(c.request)) << c.what;
+        EXPECT_FALSE(c.request->succeeded()) << c.what << ": " << c.request->text().substr(0, 80);
+        EXPECT_NE(c.request->error().find(c.fragment), std::string::npos) << c.what << ": " << c.request->error();
+    }
+    EXPECT_EQ(plain.hits.load(), 0) << "the plain-http address was fetched after an https request";
+}
+
+TEST_F(HttpClientTest, CompressedBodiesArriveWholeAndPlainHttpMayMoveUpToHttps) {
+    const std::string text = "{\"slots\":[" + std::string(3000, ' ') + "]}";
+    const std::string packed = gzipped(text);
+    auto& s = server_->server();
+    s.Get("/gzip", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_header("Content-Encoding", "gzip");
+        res.set_content(packed, "application/octet-stream");
+    });
+    s.Get("/two-members", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_header("Content-Encoding", "gzip");
+        res.set_content(gzipped("first,") + gzipped("second"), "application/octet-stream");
+    });
+    s.Get("/same-length-twice", [](const httplib::Request&, httplib::Response& res) {
+        res.set_header("Content-Length", "5");
+        res.set_header("Content-Length", "5");
+        res.body = "hello";
+    });
+    s.Get("/no-content", [](const httplib::Request&, httplib::Response& res) { res.status = 204; });
+    PlainHttpServer plain;
+    plain.server().Get("/to-https", [&](const httplib::Request&, httplib::Response& res) {
+        res.set_redirect(server_->url("/feed.json"));
+    });
+
+    struct Case {
+        const char* what;
+        HttpRequestHandle request;
+        std::string body;
+    } cases[] = {
+        {"gzip", client_->getText(server_->url("/gzip")), text},
+        {"two gzip members", client_->getText(server_->url("/two-members")), "first,second"},
+        {"the same length twice", client_->getText(server_->url("/same-length-twice")), "hello"},
+        {"204", client_->getText(server_->url("/no-content")), ""},
+        {"http to https", client_->getText(plain.url("/to-https")), R"({"slots":[]})"},
+    };
+    for (auto& c : cases) {
+        ASSERT_TRUE(waitDone(c.request)) << c.what;
+        EXPECT_TRUE(c.request->succeeded()) << c.what << ": " << c.request->error();
+        EXPECT_EQ(c.request->text(), c.body) << c.what;
+    }
 }
 
 TEST_F(HttpClientTest, HostNameMustMatchTheCertificate) {

@@ -43,6 +43,50 @@ TEST(JsonReader, MalformedTextGivesAnErrorAndNoDocument) {
         EXPECT_FALSE(JsonDocument::parse(bad, &error)) << bad;
         EXPECT_FALSE(error.empty()) << bad;
     }
+    // Nothing after a NUL byte may be ignored, nor the byte itself taken for the end.
+    using namespace std::string_literals;
+    for (const std::string& bad : {"{\"a\":1}\0{\"b\":"s, "{\"a\":1}\0"s, "[\"x\0y\"]"s, "\0"s}) {
+        std::string error;
+        EXPECT_FALSE(JsonDocument::parse(bad, &error)) << bad.size();
+        EXPECT_NE(error.find("NUL"), std::string::npos) << error;
+    }
+}
+
+// An integer reading comes from the number as written, not from the double it rounds to.
+TEST(JsonReader, IntegersAreReadFromTheTextExactly) {
+    struct Case {
+        const char* text;
+        std::optional<int64_t> value;
+    } cases[] = {
+        {"-9223372036854775808", INT64_MIN},
+        {"-9223372036854775809", std::nullopt},
+        {"9223372036854775807", INT64_MAX},
+        {"9223372036854775808", std::nullopt},
+        {"1.000000000000000005", std::nullopt},
+        {"0.99999999999999999999", std::nullopt},
+        {"9223372036854775807.5", std::nullopt},
+        {"5.0", 5},
+        {"-0.0", 0},
+        {"1e3", 1000},
+        {"12.30e1", 123},
+        {"100E-2", 1},
+        {"1.23e1", std::nullopt},
+        {"12345678901234567890e-1", 1234567890123456789},
+        {"-9.223372036854775808e18", INT64_MIN},
+        {"1e19", std::nullopt},
+        {"1e-99999999999999999999", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        auto doc = JsonDocument::parse(std::string("[") + c.text + "]");
+        ASSERT_TRUE(doc) << c.text;
+        JsonNode n = doc->root()[0];
+        EXPECT_TRUE(n.isNumber()) << c.text;
+        EXPECT_EQ(n.int64(), c.value) << c.text;
+        EXPECT_EQ(n.getInt64(-7), c.value.value_or(-7)) << c.text;
+    }
+    auto doc = JsonDocument::parse("[1.000000000000000005, 2.5]");
+    EXPECT_DOUBLE_EQ(doc->root()[0].getDouble(), 1.0);  // still a real number to read as one
+    EXPECT_EQ(doc->root()[1].getInt(9), 9);
 }
 
 TEST(JsonReader, RefusesVeryDeepNesting) {
