@@ -294,6 +294,8 @@ void buildCityWorld(int fences) {
     options.bakeNavigation = false;
     buildCity(options);
     placeHiddenFences(fences);
+    // As the city's scene does at the end of its load.
+    PhysicsWorld::buildPendingShapes();
     for (int i = 0; i < 30; ++i) Engine::runFrame(1.0f / 60.0f);
 }
 

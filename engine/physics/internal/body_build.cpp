@@ -255,6 +255,11 @@ void WorldImpl::flush() {
         if (b->needsShape) rebuildBody(b);
 }
 
+void WorldImpl::buildPendingShapes() {
+    flush();
+    static_cast<btDbvtBroadphase*>(broadphase_.get())->optimize();
+}
+
 btTransform WorldImpl::bodyFrame(const BodyRec& b, Vector3 pos, Quaternion rot) const {
     Vector3 com = b.owner->centerOfMass();
     return btTransform(toBt(rot), toBt(pos + rot * com));

@@ -255,6 +255,9 @@ public:
 
     // Attachments, shapes and bodies brought up to date.
     void flush();
+    // The same, then the broadphase's trees rebalanced: for the end of a
+    // scene's load, after thousands of colliders came in one by one.
+    void buildPendingShapes();
 
     // Phase 3b: transforms in, wheels, one library step, transforms out.
     void physicsStep(float dt);

@@ -49,7 +49,12 @@ WorldImpl& WorldImpl::instance() {
 WorldImpl::WorldImpl() {
     config_ = std::make_unique<btDefaultCollisionConfiguration>();
     dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
-    broadphase_ = std::make_unique<btDbvtBroadphase>();
+    auto broadphase = std::make_unique<btDbvtBroadphase>();
+    // The tree of things that do not move (scenery, what is at rest) is not
+    // reworked a share of its size every step (one node a step is plenty);
+    // it is rebalanced whole once a scene's shapes are built (buildPendingShapes).
+    broadphase->m_fupdates = 0;
+    broadphase_ = std::move(broadphase);
     solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
     world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
                                                        config_.get());
