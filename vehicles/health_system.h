@@ -8,6 +8,12 @@ class HealthSystem : public engine::ComponentOf<HealthSystem> {
 public:
     static engine::Handle<HealthSystem> Instance;
 
+    // Lives a watched advert gives back.
+    static constexpr int kRewardLives = 3;
+
+    static int PlayerHealth();
+    // Three lives back ("pHealth"), and the end-of-lives state ends.
+    void GetRewardLive();
     // Leaves the end-of-lives screen when it is shown; nothing otherwise.
     static void CloseRepairScreen();
     static int closeCount;

@@ -10,6 +10,9 @@ public:
 
     // The stored money ("pMoney").
     static int PlayerMoney();
+    // "pMoney" becomes the money plus (add) or minus the value, with no lower
+    // bound; the money labels follow.
+    static void ChangePlayerMoney(int value, bool add);
 
     void awake() override {
         if (!Instance) Instance = this;

@@ -42,6 +42,10 @@ public:
         std::filesystem::path dataDir;
         // --promo-server: where cross-promotion feeds and images come from.
         std::string promoServer;
+        // A player without a stored answer meets the advert-consent screen
+        // over the garage; bootToGarage answers it as offered (Continue,
+        // personalised) unless this is false.
+        bool answerConsent = true;
     };
 
     GameHarness();
@@ -51,7 +55,8 @@ public:
     GameHarness& operator=(const GameHarness&) = delete;
 
     // Boots and runs frames until the garage is up behind a finished load
-    // (the level loaded, the garage screen open, no loading under way).
+    // (the level loaded, the garage screen open, no loading under way), and
+    // answers the consent screen when it shows (Settings::answerConsent).
     ::testing::AssertionResult bootToGarage(int maxFrames = 1800);
 
     void frame();
