@@ -109,8 +109,7 @@ TEST_F(RewardsTest, ThePromptSaysWhatWasEarnedAndOkPaysItOnce) {
         EXPECT_EQ(promptSays(), kHidden) << c.what;
         EXPECT_EQ(money() - before, c.paid) << c.what;
         // Paid for with the player's time: on disk at once.
-        restart();
-        EXPECT_EQ(money() - before, c.paid) << c.what << ", after a restart";
+        EXPECT_EQ(storedIntAfterCrash("pMoney", 0) - before, c.paid) << c.what;
     }
 }
 
