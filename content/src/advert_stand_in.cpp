@@ -32,10 +32,16 @@ void AdvertStandInPanel::endSession() {
     if (std::shared_ptr<engine::AdvertSession> session = std::move(session_)) session->close();
 }
 
+namespace {
+// Frame times do not add up exactly (60 frames of 1/60 s fall a hair short of
+// a second): within a millisecond counts as there.
+constexpr float kSlack = 0.001f;
+}  // namespace
+
 void AdvertStandInPanel::update() {
     if (!session_ || session_->completed()) return;
     watched_ += engine::Time::unscaledDeltaTime();
-    if (watched_ >= kWatchSeconds) {
+    if (watched_ >= kWatchSeconds - kSlack) {
         session_->complete();
         if (countdownLabel) countdownLabel->setText(kEarnedText);
         return;
@@ -44,7 +50,7 @@ void AdvertStandInPanel::update() {
 }
 
 void AdvertStandInPanel::showCountdown() {
-    const int seconds = int(std::ceil(kWatchSeconds - watched_));
+    const int seconds = int(std::ceil(kWatchSeconds - watched_ - kSlack));
     if (seconds == shownSeconds_) return;
     shownSeconds_ = seconds;
     if (countdownLabel) countdownLabel->setText("Reward in " + std::to_string(seconds) + " s");
