@@ -29,6 +29,7 @@ inline constexpr int rewardPrompt = 80;
 inline constexpr int consentScreen = 78;
 inline constexpr int ratingPopup = 77;
 inline constexpr int messageBox = 75;
+inline constexpr int endOfLives = 72;
 inline constexpr int returnDialog = 70;
 inline constexpr int loadingPanel = 50;
 inline constexpr int loadingMenu = 45;

@@ -2,8 +2,17 @@
 
 #include "engine/core/preferences.h"
 
+engine::Handle<Instructor> Instructor::self;
 float Instructor::distance_ = 0.0f;
 bool Instructor::loaded_ = false;
+
+void Instructor::flash(const std::string& text, bool /*init*/) {
+    Instructor* hud = self.get();
+    if (!hud) return;
+    hud->lines[2] = hud->lines[1];
+    hud->lines[1] = hud->lines[0];
+    hud->lines[0] = text;
+}
 
 float Instructor::distanceDriven() {
     if (!loaded_) {
@@ -19,6 +28,7 @@ void Instructor::setDistanceDriven(float metres) {
 }
 
 void Instructor::resetStatics() {
+    self.reset();
     distance_ = 0.0f;
     loaded_ = false;
 }

@@ -8,6 +8,12 @@ public:
     // Rebuilds the registry of touch buttons (entering play).
     static void refresh() { ++refreshCount; }
     static int refreshCount;
+    // The restore button was pressed: the stunt detectors read it once and
+    // clear it, so the jump of a restore is not scored.
+    static bool pendingRestore;
 
-    static void resetStatics() { refreshCount = 0; }
+    static void resetStatics() {
+        refreshCount = 0;
+        pendingRestore = false;
+    }
 };

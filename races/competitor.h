@@ -1,5 +1,7 @@
 #pragma once
 // The race component of one race car; the player is always competitor 0.
+// Until the race logic is built this holds the states the vehicle reads and
+// the hooks it calls, all idle: no cinematic, no blinking, no recovery.
 
 #include "engine/scene/component.h"
 
@@ -8,4 +10,30 @@ public:
     int myID = 0;
     // The computer drives this car.
     bool m_AIEnabled = false;
+
+    // -1 while off.
+    float cinematicTimer = -1.0f;
+    float flashTimer = -1.0f;
+    bool isSlowing = false;
+    bool isReturning = false;
+    bool wasTakedown = false;
+    bool isUnsticking = false;
+    // Seconds since the last put-back on the track.
+    float timeSinceUntick = 0.0f;
+
+    bool isFlashing() const { return flashTimer > -1.0f; }
+    bool doingCinematic() const { return cinematicTimer > -1.0f; }
+    bool doingTimeeffects() const { return isSlowing || isReturning; }
+    bool doingTakedown() const { return wasTakedown && doingTimeeffects(); }
+
+    // Prepares the component for a race.
+    void init(int inID, int inCharacter) { myID = inID; (void)inCharacter; }
+    // The lessons of the first race.
+    void boosted() {}
+    void doubleBoosted() {}
+    void doubleBraked(bool /*state*/) {}
+    // Puts the car back on the track.
+    void doUnstick(bool /*inGotoWaypoint*/, bool /*doTheJingleThing*/) {}
+    // The car crashed or left the track.
+    void notifyBreakage(bool /*OOB*/) {}
 };

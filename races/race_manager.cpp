@@ -7,6 +7,8 @@ engine::Handle<RaceHandler> RaceManager::lastRace;
 bool RaceManager::isFirstRace = true;
 bool RaceManager::isTutorial = false;
 bool RaceManager::midRace = false;
+bool RaceManager::IsRaceStarted = false;
+bool RaceManager::initialised = false;
 
 bool RaceManager::doingTutorialEffect() { return false; }
 
@@ -23,4 +25,6 @@ void RaceManager::resetStatics() {
     isFirstRace = true;
     isTutorial = false;
     midRace = false;
+    IsRaceStarted = false;
+    initialised = false;
 }

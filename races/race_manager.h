@@ -15,6 +15,13 @@ public:
     static bool isTutorial;
     // A race is under way (from its start until its end or cancel).
     static bool midRace;
+    // From the intro's "GO" until the race ends.
+    static bool IsRaceStarted;
+    // The race director has set up its racers.
+    static bool initialised;
+
+    // The player's racer takes the vehicle of that catalogue id.
+    static void setPlayerCharacter(int /*inId*/) {}
 
     // One of the race lessons (rotate, boost, second boost, drift, second drift) is showing.
     static bool doingTutorialEffect();

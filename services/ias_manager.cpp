@@ -139,11 +139,10 @@ engine::Routine IAS_Manager::DownloadIASData(bool cachedModelLoaded) {
 
     for (size_t j = 0; j < jsonUrls.size(); ++j) {
         engine::HttpRequestHandle request = http.getText(ias::ConvertToSecureProtocol(jsonUrls[j]));
-        // Waits whose predicate holds a shared pointer are made before they are
-        // awaited: GCC 12 destroys a temporary of a co_await operand twice, which
-        // would release the request (or a decode job) under the routine.
-        auto answered = engine::waitUntil([request] { return request->isDone(); });
-        co_await answered;
+        // Predicates holding a shared pointer are named before they are awaited
+        // (see engine/scene/routine.h: a co_await temporary is destroyed twice).
+        auto answered = [request] { return request->isDone(); };
+        co_await engine::waitUntil(answered);
         const std::string error = request->error();
         const std::string body = request->succeeded() ? request->text() : std::string();
         request.reset();
@@ -269,8 +268,8 @@ engine::Routine IAS_Manager::imageRoutine(int feed, int slot) {
                 extraLog("Cached file exists for " + where);
                 co_await engine::nextFrame();
                 auto job = std::make_shared<CachedImageLoad>(cacheName);
-                auto decoded = engine::waitUntil([job] { return job->done(); });
-                co_await decoded;
+                auto decoded = [job] { return job->done(); };
+                co_await engine::waitUntil(decoded);
                 if (!(ad = find(c))) continue;
                 if (job->readFailed() || job->decodeFailed()) {
                     if (job->readFailed()) {
@@ -293,8 +292,8 @@ engine::Routine IAS_Manager::imageRoutine(int feed, int slot) {
                     ad->isDownloading = false;
                 } else {
                     engine::HttpRequestHandle request = engine::PlatformServices::http().getImage(url);
-                    auto answered = engine::waitUntil([request] { return request->isDone(); });
-                    co_await answered;
+                    auto answered = [request] { return request->isDone(); };
+                    co_await engine::waitUntil(answered);
                     // Gone with a feed update: the result is dropped.
                     if (!(ad = find(c))) continue;
                     if (!request->succeeded() || !request->image()) {

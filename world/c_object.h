@@ -4,6 +4,10 @@
 
 #include "engine/scene/component.h"
 
+namespace engine {
+class Transform;
+}
+
 class CObject : public engine::ComponentOf<CObject> {
 public:
     // Game-time seconds until which a racer has claimed this pickup; 0 when free.
@@ -14,6 +18,12 @@ public:
     virtual void RestoreMe() {}
     // Back to the start pose (traffic cars).
     virtual void ResetObject() {}
+
+    // Within reach of the player's vehicle: a game manager, the player in game
+    // with a vehicle, and closer than nearPlayerDistance to it.
+    static bool s_isNearPlayer(const engine::Transform* inTransform);
+    // Metres; the world grid's near-player cut-off.
+    static constexpr float nearPlayerDistance = 180.0f;
 
     void awake() override;
     void onDestroy() override;

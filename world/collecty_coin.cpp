@@ -3,6 +3,13 @@
 #include "engine/core/log.h"
 #include "engine/core/preferences.h"
 
+bool CollectyCoin::cacheDirty = false;
+
+int CollectyCoin::getNumCollectedCoins(int inGroup) {
+    cacheDirty = false;
+    return inGroup >= 0 && inGroup <= 4 ? getHighestNosCache(inGroup) : 0;
+}
+
 std::string CollectyCoin::nosCacheKey(int inGroup) {
     switch (inGroup) {
         case 1: case 2: case 3: case 4: case 6: return "highest_nos_cache" + std::to_string(inGroup);

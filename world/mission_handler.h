@@ -3,9 +3,16 @@
 
 #include "engine/scene/component.h"
 
+class Motorcycle_Controller;
+
 class MissionHandler : public engine::ComponentOf<MissionHandler> {
 public:
     bool chaseMode = false;
+
+    // The first and second of the mission's computer vehicles; none while
+    // the mission has none.
+    Motorcycle_Controller* getFirstAICar() const { return nullptr; }
+    Motorcycle_Controller* getSecondAICar() const { return nullptr; }
 
     void awake() override;
 };

@@ -20,6 +20,10 @@ public:
     // Ends the current mission as cancelled; nothing without one.
     static void cancelMission();
     static void MissionEnded(MissionHandler* mission, bool cancelled);
+    // A big jump or a flip of the player's vehicle, for the current mission;
+    // nothing without one.
+    static void notifyBigJump() {}
+    static void notifyFlip() {}
 
     static void resetStatics();
 

@@ -5,6 +5,7 @@
 #include "content/src/scene_main.h"
 #include "content/src/scene_the_crazy.h"
 #include "content/src/vehicles/car_template.h"
+#include "content/src/vehicles/vehicle_catalogue.h"
 
 void registerContent() {
     registerQualityLevels();
@@ -12,4 +13,5 @@ void registerContent() {
     registerSceneTheCrazy();
     registerPools();
     car_template::registerCarTemplates();
+    vehicle_catalogue::registerVehicleTemplates();
 }

@@ -21,6 +21,7 @@
 #include "services/click_lock_manager.h"
 #include "services/personalisation_manager.h"
 #include "services/rating_popup_manager.h"
+#include "vehicles/health_system.h"
 
 using engine::Color;
 using engine::GameObject;
@@ -138,6 +139,8 @@ void buildRewardPrompt(GameObject* root) {
     auto* rewards = node("RewardHandler", root)->addComponent<RewardHandler>();
     rewards->prompGo = p;
     rewards->prompText = message;
+    // The HUD's lives, built (switched off) before the prompt.
+    rewards->healthSystem = root->getComponentInChildren<HealthSystem>(true);
     const engine::Handle<RewardHandler> handle(rewards);
     onClick(ok, [handle](GameObject*) {
         if (handle) handle->CloseWindowAndGetReward();

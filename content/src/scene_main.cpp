@@ -4,6 +4,7 @@
 
 #include "content/src/cross_promotion.h"
 #include "content/src/menus/menus.h"
+#include "content/src/vehicles/vehicle_hud.h"
 #include "content/src/menus/settings_layouts.h"
 #include "content/src/publisher_panels.h"
 #include "content/src/service_settings.h"
@@ -270,6 +271,7 @@ void buildScreens(GameObject* root) {
         s.addScreen(menu);
         menu->setActive(false);
     }
+    vehicle_hud::buildGarageDrive(root, menus->transform()->find("quib_purchase")->gameObject());
     buildDetectMenu(menus, root);
     buildSettingsMenu(menus, root);
     dressGarageScreen(menus->transform()->find("quib_purchase")->gameObject(), root);
@@ -300,6 +302,7 @@ GameObject* buildUi() {
         {&Rooter::ComboText_Prefab, buildComboText},
     };
     for (const auto& row : panels) rooter->*row.slot = row.build(root);
+    vehicle_hud::buildHudParts(root, rooter->MobileHUD_Prefab.get(), *rooter);
     for (const auto& row : panels) (rooter->*row.slot)->setActive(false);
     buildOptionsPanel(root);
     buildDebugTools(root);

@@ -31,6 +31,14 @@ public:
     void setCenter(Vector3 center);
 
     bool isTrigger() const { return isTrigger_; }
+    // Wheels rolling on this collider report to its components (and its
+    // body's) as collision enter, stay and exit: one contact at the wheel's
+    // hit, the wheel as ContactPoint::otherWheel (Collision::collider is then
+    // null), the wheel's point velocity over the ground as the relative
+    // velocity. Off by default: the city's roads carry every wheel of every
+    // car, and almost no ground listens. Copied by instantiate.
+    bool reportsWheelContacts() const { return reportsWheelContacts_; }
+    void setReportsWheelContacts(bool on) { reportsWheelContacts_ = on; }
     void setIsTrigger(bool trigger);
 
     // Null means the default surface (friction 0.6, bounciness 0).
@@ -64,6 +72,7 @@ private:
 
     Vector3 center_;
     bool isTrigger_ = false;
+    bool reportsWheelContacts_ = false;
     PhysicMaterialPtr material_;
     physics_detail::ColliderRec* rec_ = nullptr;
 };

@@ -15,6 +15,7 @@ namespace engine {
 
 class Collider;
 class Rigidbody;
+class WheelCollider;
 class GameObject;
 class Transform;
 
@@ -63,6 +64,9 @@ struct ContactPoint {
     float separation = 0.0f;
     Collider* thisCollider = nullptr;
     Collider* otherCollider = nullptr;
+    // A wheel's ground contact: the wheel (a ray, not a Collider) stands in
+    // for otherCollider, which is then null.
+    WheelCollider* otherWheel = nullptr;
 };
 
 // One side's view of a touching pair: "other" is the far side.

@@ -47,7 +47,9 @@ const std::vector<AxisDef>& axisDefs() {
     static const std::vector<AxisDef> defs = {
         {"Horizontal", AxisSource::Keys, {KeyCode::A, KeyCode::LeftArrow}, {KeyCode::D, KeyCode::RightArrow}, 0},
         {"Vertical", AxisSource::Keys, {KeyCode::S, KeyCode::DownArrow}, {KeyCode::W, KeyCode::UpArrow}, 1},
-        {"Jump", AxisSource::Keys, {}, {KeyCode::Space, joystickButton(0, 0)}, -1, false},
+        // Pad buttons 0 to 2 belong to the HUD's large buttons; the right
+        // shoulder is free for the handbrake.
+        {"Jump", AxisSource::Keys, {}, {KeyCode::Space, joystickButton(0, 5)}, -1, false},
         {"Sideways", AxisSource::Keys, {KeyCode::A}, {KeyCode::D}},
         {"Forwards", AxisSource::Keys, {KeyCode::S}, {KeyCode::W}},
         {"Upwards", AxisSource::Keys, {KeyCode::Q, KeyCode::PageDown}, {KeyCode::E, KeyCode::PageUp}},

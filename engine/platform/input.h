@@ -13,7 +13,7 @@
 // further out than the keys):
 //   "Horizontal"  a/d, left/right arrows, controller left stick x and d-pad
 //   "Vertical"    s/w, down/up arrows, controller left stick y and d-pad
-//   "Jump"        space, controller button 0 ... raw 0 or 1
+//   "Jump"        space, controller button 5 (right shoulder) ... raw 0 or 1
 //   "Sideways"    a/d          "Forwards" s/w        "Upwards" q/e, page down/up
 //   "Mouse X", "Mouse Y"     pointer movement this frame x 0.1 (y up)
 //   "Mouse ScrollWheel"      wheel notches this frame x 0.1

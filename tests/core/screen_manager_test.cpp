@@ -193,7 +193,8 @@ TEST_F(ScreenManagerTest, FirstPlayBuildsTheHud) {
     EXPECT_FALSE(GameManager::playerInGarage());
     EXPECT_FALSE(StateManager::_carSelectOpen);
     EXPECT_FALSE(StateManager::_currentlyLoading);
-    EXPECT_EQ(car->transform()->position(), camera->transform()->position());
+    // The car is handed to the chase camera.
+    EXPECT_TRUE(CamSmoothFollow::newTargetFlag);
     EXPECT_FALSE(CamSmoothFollow::rigidBodyOverride);
     EXPECT_FLOAT_EQ(screens->loadInFrames, 2.8f);
     EXPECT_FALSE(screens->firstTime);

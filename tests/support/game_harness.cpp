@@ -8,12 +8,15 @@
 #include "core/state_manager.h"
 #include "engine/platform/input.h"
 #include "engine/platform/screen.h"
+#include "engine/render/render_system.h"
 #include "engine/scene/application.h"
 #include "engine/scene/transform.h"
 #include "engine/ui/ui_event_system.h"
 #include "engine/ui/ui_root.h"
 #include "engine/ui/ui_widget.h"
 #include "menus/quib_purchase.h"
+#include "vehicles/car_main.h"
+#include "vehicles/motorcycle_controller.h"
 #include "tests/support/statics.h"
 
 namespace citydrive_test {
@@ -74,6 +77,8 @@ GameHarness::~GameHarness() {
     options.promoServer = settings_.promoServer;
     session_ = citydrive_app::start(options);
     if (!session_.ok()) return ::testing::AssertionFailure() << "start-up failed: " << session_.error;
+    if (settings_.screenWidth > 0 && settings_.screenHeight > 0)
+        engine::Screen::setSize(settings_.screenWidth, settings_.screenHeight);
     const bool up = runUntil(
         [] {
             return StateManager::levelLoaded && !StateManager::_currentlyLoading && Quib_Purchase::isOpen &&
@@ -89,6 +94,15 @@ GameHarness::~GameHarness() {
             if (!answered) return ::testing::AssertionFailure() << "the consent screen: " << answered.message();
             frame();
         }
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult GameHarness::startFreePlay(int maxFrames) {
+    ::testing::AssertionResult clicked = click("btn_drive");
+    if (!clicked) return clicked;
+    const bool driving = runUntil(
+        [] { return GameManager::playerInGame() && Motorcycle_Controller::playerCar() && CarMain::Instance; }, maxFrames);
+    if (!driving) return ::testing::AssertionFailure() << "no player car in the game after " << maxFrames << " frames";
     return ::testing::AssertionSuccess();
 }
 
@@ -177,6 +191,15 @@ void GameHarness::holdKey(engine::KeyCode key, bool down) {
 void GameHarness::setFocus(bool hasFocus) {
     if (!hasFocus) engine::Input::releaseAll();
     engine::Application::setFocus(hasFocus);
+}
+
+void GameHarness::redraw() {
+    if (engine::RenderSystem* render = engine::RenderSystem::instance()) render->render();
+}
+
+bool GameHarness::readScreen(std::vector<engine::Color32>& pixels, int& width, int& height) {
+    engine::RenderSystem* render = engine::RenderSystem::instance();
+    return render && render->backend().readScreen(pixels, width, height);
 }
 
 bool GameHarness::screenshot(const std::string& file) {

@@ -21,9 +21,11 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/boot.h"
 #include "engine/core/log.h"
+#include "engine/math/color.h"
 #include "engine/math/vector2.h"
 #include "engine/platform/key_code.h"
 #include "engine/scene/game_object.h"
@@ -42,6 +44,8 @@ public:
         std::filesystem::path dataDir;
         // --promo-server: where cross-promotion feeds and images come from.
         std::string promoServer;
+        // The screen in pixels from the first frame on; 0 keeps the display's own size.
+        int screenWidth = 0, screenHeight = 0;
         // A player without a stored answer meets the advert-consent screen
         // over the garage; bootToGarage answers it as offered (Continue,
         // personalised) unless this is false.
@@ -66,6 +70,11 @@ public:
     bool runUntil(const std::function<bool()>& condition, int maxFrames);
     // Frames run since the boot.
     long long frameCount() const { return frames_; }
+
+    // Takes the route the free-play button takes, from the garage (until the
+    // level select is built, the garage placeholder's "Drive" button), and
+    // runs until the player's car is in the game.
+    ::testing::AssertionResult startFreePlay(int maxFrames = 120);
 
     // --- the screen ------------------------------------------------------------
     // An active object by name, or null.
@@ -104,6 +113,11 @@ public:
     void stop();
     // Writes the last drawn frame (offscreen only).
     bool screenshot(const std::string& file);
+    // Draws the game as it stands again, without running a frame: nothing
+    // moves, so two draws differ only by what the test changed between them.
+    void redraw();
+    // The last drawn frame, row 0 at the bottom (offscreen only; false headless).
+    bool readScreen(std::vector<engine::Color32>& pixels, int& width, int& height);
 
 private:
     Settings settings_;

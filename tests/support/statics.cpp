@@ -23,12 +23,13 @@
 #include "engine/services/platform_services.h"
 #include "engine/services/toasts.h"
 #include "engine/ui/ui_system.h"
+#include "hud/instructor.h"
 #include "hud/minimap_manager.h"
 #include "hud/mobile_hud_handler.h"
+#include "hud/tilt_quat.h"
 #include "core/debug_logger.h"
 #include "core/debug_tools.h"
 #include "core/gameplay_settings.h"
-#include "hud/instructor.h"
 #include "hud/minimap_camera.h"
 #include "menus/quib_detect.h"
 #include "menus/quib_settings.h"
@@ -56,13 +57,21 @@
 #include "vehicles/bike_control.h"
 #include "vehicles/cam_effects.h"
 #include "vehicles/cam_smooth_follow.h"
+#include "vehicles/camera_switch.h"
 #include "vehicles/car_main.h"
+#include "vehicles/crash_logger.h"
 #include "vehicles/garage_camera.h"
 #include "vehicles/health_system.h"
 #include "vehicles/motorcycle_controller.h"
+#include "vehicles/police_sirens.h"
+#include "vehicles/vehicle_controller.h"
 #include "vehicles/vehicle_manager.h"
 #include "world/c_object_manager.h"
+#include "world/collecty_coin.h"
+#include "world/combo_handler.h"
+#include "world/fence_collider.h"
 #include "world/mission_manager.h"
+#include "world/simple_bonus_handler.h"
 
 namespace citydrive_test {
 
@@ -128,13 +137,22 @@ void resetAllStatics() {
     RealSky::resetStatics();
     MaterialSwitcher::resetStatics();
     Billboarder::resetStatics();
+    VehicleController::resetStatics();
+    CameraSwitch::resetStatics();
+    CrashLogger::resetStatics();
+    policeSirens::resetStatics();
+    Instructor::resetStatics();
+    TiltQuat::resetStatics();
+    Combo_Handler::resetStatics();
+    SimpleBonusHandler::resetStatics();
+    CollectyCoin::resetStatics();
+    FenceCollider::resetStatics();
     BillboardManager::resetStatics();
     KSwitch::resetStatics();
     Quib_Settings::resetStatics();
     SetSensitivity::resetStatics();
     DebugLogger::resetStatics();
     ClearSettings::resetStatics();
-    Instructor::resetStatics();
     MinimapCamera::resetStatics();
     RaceSelectorManager::resetStatics();
 }

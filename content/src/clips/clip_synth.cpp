@@ -168,6 +168,20 @@ std::vector<float> effect(const std::string& recipe) {
             if ((i / frames(0.07f)) % 3 == 2) out[i] *= 0.1f;
         return out;
     }
+    if (recipe == "siren") {
+        // A police wail: the pitch rises and falls once per loop, so the
+        // looped source joins without a click.
+        constexpr float kSeconds = 1.6f;
+        std::vector<float> out(frames(kSeconds));
+        float phase = 0.0f;
+        for (size_t i = 0; i < out.size(); ++i) {
+            const float t = static_cast<float>(i) / kSampleRate;
+            const float f = 650.0f + 650.0f * 0.5f * (1.0f - std::cos(kTwoPi * t / kSeconds));
+            phase += kTwoPi * f / kSampleRate;
+            out[i] = 0.35f * (std::sin(phase) + 0.25f * std::sin(3.0f * phase));
+        }
+        return out;
+    }
     return sweep(0.2f, 440.0f, 440.0f, 0.3f);
 }
 
@@ -194,6 +208,7 @@ const std::vector<ClipRecipe>& clipRecipes() {
         {"clips/nos", ClipKind::Effect, "boost"},
         {"clips/morenos", ClipKind::Effect, "boost2"},
         {"clips/smash", ClipKind::Effect, "crash"},
+        {"clips/siren", ClipKind::Effect, "siren"},
         {"music/garage", ClipKind::Music, "garage"},
         {"music/race", ClipKind::Music, "race"},
         {"music/cruise", ClipKind::Music, "cruise"},

@@ -32,6 +32,24 @@ struct Builder {
         tri(a, b, c, outward);
         tri(a, c, d, outward);
     }
+    // Eight corners in box order (bit 0 x, bit 1 y, bit 2 z); faces wound
+    // outwards from the solid's centre, so tapered shapes work too.
+    void solid(const Vector3 (&p)[8]) {
+        Vector3 centre;
+        for (const Vector3& q : p) centre += q * 0.125f;
+        const int faces[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 4, 6, 2}, {1, 3, 7, 5}, {0, 1, 5, 4}, {2, 6, 7, 3}};
+        for (const auto& f : faces) {
+            Vector3 mid = (p[f[0]] + p[f[1]] + p[f[2]] + p[f[3]]) * 0.25f;
+            quad(p[f[0]], p[f[1]], p[f[2]], p[f[3]], mid - centre);
+        }
+    }
+    // A block from z0 to z1 whose top (at y1) runs from z0t to z1t and is
+    // hwTop wide: a cabin with raked screens.
+    void taper(float hw, float y0, float z0, float z1, float hwTop, float y1, float z0t, float z1t) {
+        const Vector3 p[8] = {{-hw, y0, z0},      {hw, y0, z0},      {-hwTop, y1, z0t}, {hwTop, y1, z0t},
+                              {-hw, y0, z1},      {hw, y0, z1},      {-hwTop, y1, z1t}, {hwTop, y1, z1t}};
+        solid(p);
+    }
     void box(Vector3 mn, Vector3 mx) {
         Vector3 p[8];
         for (int i = 0; i < 8; ++i) p[i] = {i & 1 ? mx.x : mn.x, i & 2 ? mx.y : mn.y, i & 4 ? mx.z : mn.z};
@@ -61,6 +79,42 @@ MeshPtr body(float width, float length, float bottom, float beltLine, float roof
     // Cabin: narrower, from just behind the front axle to ahead of the rear one.
     b.box({-hw * 0.85f, beltLine, -hl * 0.55f}, {hw * 0.85f, roof, hl * 0.25f});
     return b.build("car_body");
+}
+
+MeshPtr coupe(float width, float length, float bottom, float beltLine, float roof) {
+    Builder b;
+    float hw = width * 0.5f, hl = length * 0.5f;
+    // A long bonnet sloping to the nose, a short tail and a raked cabin set back.
+    b.taper(hw, bottom, -hl, hl, hw, beltLine, -hl, hl * 0.92f);
+    b.taper(hw * 0.86f, beltLine, -hl * 0.62f, hl * 0.05f, hw * 0.78f, roof, -hl * 0.45f, -hl * 0.12f);
+    return b.build("car_coupe");
+}
+
+MeshPtr cabAndBed(float width, float length, float bottom, float beltLine, float roof) {
+    Builder b;
+    float hw = width * 0.5f, hl = length * 0.5f;
+    const float cabBack = -hl * 0.1f;
+    const float wall = 0.08f;
+    const float bedTop = beltLine + 0.05f;
+    // Chassis under everything, the cab over the front half, the bed's floor
+    // and three walls behind it.
+    b.box({-hw, bottom, -hl}, {hw, beltLine - 0.25f, hl});
+    b.box({-hw, beltLine - 0.25f, cabBack}, {hw, beltLine, hl});
+    b.taper(hw * 0.92f, beltLine, cabBack, hl * 0.45f, hw * 0.88f, roof, cabBack, hl * 0.3f);
+    b.box({-hw, beltLine - 0.25f, -hl}, {-hw + wall, bedTop, cabBack});
+    b.box({hw - wall, beltLine - 0.25f, -hl}, {hw, bedTop, cabBack});
+    b.box({-hw, beltLine - 0.25f, -hl}, {hw, bedTop, -hl + wall});
+    return b.build("car_cab_and_bed");
+}
+
+MeshPtr van(float width, float length, float bottom, float beltLine, float roof) {
+    Builder b;
+    float hw = width * 0.5f, hl = length * 0.5f;
+    // One tall box with a short sloping nose.
+    b.box({-hw, bottom, -hl}, {hw, beltLine, hl * 0.8f});
+    b.taper(hw, bottom, hl * 0.8f, hl, hw, beltLine, hl * 0.8f, hl * 0.9f);
+    b.taper(hw * 0.97f, beltLine, -hl, hl * 0.8f, hw * 0.95f, roof, -hl, hl * 0.55f);
+    return b.build("car_van");
 }
 
 MeshPtr wheel(float radius, float width, int segments) {

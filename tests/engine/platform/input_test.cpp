@@ -184,8 +184,11 @@ TEST_F(InputTest, ControllerButtonsReadPerPadAndForAnyPad) {
     EXPECT_TRUE(Input::getKeyUp("joystick 1 button 1"));
     EXPECT_TRUE(Input::getKeyUp("joystick button 1"));
 
-    // Button 0 of any pad is "Jump".
+    // Button 5 (the right shoulder) of any pad is "Jump"; 0 is the HUD's.
     Input::injectJoystickButton(3, 0, true);
+    frame();
+    EXPECT_EQ(Input::getAxisRaw("Jump"), 0.0f);
+    Input::injectJoystickButton(3, 5, true);
     frame();
     EXPECT_EQ(Input::getAxisRaw("Jump"), 1.0f);
 }

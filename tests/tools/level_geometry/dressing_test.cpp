@@ -67,10 +67,13 @@ protected:
         GameManager::setPlayerInGame(true);
         GameObject* car = GameObject::create("player_car");
         car->transform()->setPosition(at);
-        car->addComponent<CarMain>();
+        auto* layer = car->addComponent<CarMain>();
         auto* vehicle = car->addComponent<Motorcycle_Controller>();
         vehicle->body = car->addComponent<Rigidbody>();
         Motorcycle_Controller::_playerCar = vehicle;
+        // In play the world ticks only with a player car layer; it takes the
+        // role when it starts, which is a frame away yet.
+        CarMain::Instance = layer;
         return vehicle;
     }
 

@@ -1,0 +1,96 @@
+#include "content/src/vehicles/vehicle_hud.h"
+
+#include <functional>
+#include <string>
+
+#include "content/src/widget_builders.h"
+#include "core/frame_ticker.h"
+#include "core/modal_panel.h"
+#include "core/rooter.h"
+#include "core/screen_manager.h"
+#include "engine/scene/game_object.h"
+#include "engine/scene/transform.h"
+#include "engine/ui/ui_button.h"
+#include "engine/ui/ui_label.h"
+#include "engine/ui/ui_texture.h"
+#include "hud/driving_keys.h"
+#include "menus/garage_drive.h"
+#include "menus/quib_menu.h"
+#include "services/ad_handler.h"
+#include "vehicles/health_system.h"
+
+using engine::Color;
+using engine::GameObject;
+
+namespace vehicle_hud {
+
+namespace {
+
+const Color kButton(0.25f, 0.45f, 0.8f, 1.0f);
+const Color kBox(0.12f, 0.14f, 0.2f, 0.95f);
+
+GameObject* button(const std::string& name, GameObject* parent, const std::string& text, float x, float y,
+                   std::function<void(GameObject*)> onClick) {
+    engine::UITexture* back = widgets::rect(name, parent, kButton, 240, 64, x, y, 12);
+    back->gameObject()->addComponent<engine::UIButton>();
+    widgets::label("label", back->gameObject(), text, 26, 0, 0, 13);
+    engine::UIEventListener::get(back->gameObject())->onClick = std::move(onClick);
+    return back->gameObject();
+}
+
+// What the HUD's exit button does: unpause, leave the end-of-lives state and
+// go to the level select; the end-of-lives screen closes on the way out.
+void exitToLevelSelect() {
+    FrameTicker::doPause(false);
+    FrameTicker::doEndLive(false);
+    HealthSystem::CloseRepairScreen();
+    if (Screen_Manager* screens = Screen_Manager::Instance.get()) screens->GotoLevelSelect(false);
+}
+
+GameObject* buildEndOfLivesScreen(GameObject* root) {
+    GameObject* screen = widgets::panel("HealthEnd_Panel", root, PanelDepth::endOfLives);
+    // Modal: the game is paused behind it, and only its own buttons lead on.
+    ModalPanel::install(screen, PanelDepth::endOfLives);
+    engine::UITexture* shade = widgets::rect("shade", screen, Color(0, 0, 0, 0.72f), 1280, 720, 0, 0, 10);
+    shade->setAnchor(root, 0, 0, 0, 0);
+    widgets::rect("box", screen, kBox, 820, 380, 0, 0, 11);
+    widgets::label("title", screen, "[FFFFFF]Out of lives![-]", 40, 0, 120, 13);
+    widgets::label("offer", screen, "", 28, 0, 50, 13);
+    button("btn_repair", screen, "Repair", -270, -90, [](GameObject*) {
+        if (HealthSystem* lives = HealthSystem::Instance.get()) lives->PressRepair();
+    });
+    button("Ad_FreeLife_btn", screen, "Watch advert", 0, -90, [](GameObject* b) {
+        if (AdHandler* adverts = AdHandler::self.get()) adverts->OnClickReward(b);
+    });
+    button("btn_exit", screen, "Exit", 270, -90, [](GameObject*) { exitToLevelSelect(); });
+    screen->setActive(false);
+    return screen;
+}
+
+}  // namespace
+
+void buildHudParts(GameObject* root, GameObject* hud, Rooter& rooter) {
+    engine::UILabel* lives = widgets::label("lives", hud, "x10", 30, 0, 0, 1);
+    // Top left, under the HUD's options button.
+    lives->setAnchor(root, 0.0f, 20, 1.0f, -140, 0.0f, 140, 1.0f, -100);
+    GameObject* screen = buildEndOfLivesScreen(root);
+    auto* health = hud->addComponent<HealthSystem>();
+    health->healthCount = lives;
+    health->healthEndScreen = screen;
+    health->moneyValueEndScreen = screen->transform()->find("offer")->gameObject()->getComponent<engine::UILabel>();
+    rooter.healthScreen = screen;
+    hud->addComponent<DrivingKeys>();
+}
+
+void buildGarageDrive(GameObject* root, GameObject* garage) {
+    engine::Handle<GameObject> screen(garage);
+    GameObject* drive = button("btn_drive", garage, "Drive", 0, 0, [screen](GameObject*) {
+        GarageDrive::freePlay(screen ? screen->getComponent<QuibMenu>() : nullptr);
+    });
+    drive->getComponent<engine::UITexture>()->setAnchor(root, 0.5f, -120, 0.0f, 40, 0.5f, 120, 0.0f, 104);
+    widgets::label("hint", garage, "[FFFFFF]Enter or Start to drive[-]", 22, 0, 0, 13)
+        ->setAnchor(root, 0.5f, -160, 0.0f, 112, 0.5f, 160, 0.0f, 140);
+    garage->addComponent<GarageDrive>();
+}
+
+}  // namespace vehicle_hud

@@ -1,0 +1,3 @@
+#include "hud/tilt_quat.h"
+
+engine::Handle<TiltQuat> TiltQuat::self;

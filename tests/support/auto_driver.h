@@ -1,0 +1,48 @@
+#pragma once
+// AutoDriver: drives the player's car through injected input only, the way
+// a player with a game pad would: the left stick steers ("Horizontal") and
+// pushes the throttle ("Vertical", read outside race mode only), and the
+// back key (S) brakes when the car is faster than the speed limit. It aims at
+// one target point on the ground; each frame it looks at the car, sets the
+// inputs and runs the frame.
+//
+//   AutoDriver driver(game);
+//   driver.aimAt({700, 0, 494.5f});
+//   driver.drive(600);
+
+#include "engine/math/vector3.h"
+
+namespace citydrive_test {
+
+class GameHarness;
+
+class AutoDriver {
+public:
+    explicit AutoDriver(GameHarness& game) : game_(game) {}
+    ~AutoDriver() { release(); }
+
+    void aimAt(engine::Vector3 target) { target_ = target; }
+    // m/s; the back key brakes above it. Negative: no limit.
+    void setSpeedLimit(float metresPerSecond) { speedLimit_ = metresPerSecond; }
+    // Degrees of heading error that give a full stick.
+    void setFullLockAngle(float degrees) { fullLockAngle_ = degrees; }
+
+    void drive(int frames);
+    // Centres the stick and lets go of the back key.
+    void release();
+
+    // The stick value it last set, -1 .. 1.
+    float steering() const { return steering_; }
+
+private:
+    void steer();
+
+    GameHarness& game_;
+    engine::Vector3 target_;
+    float speedLimit_ = -1.0f;
+    float fullLockAngle_ = 30.0f;
+    float steering_ = 0.0f;
+    bool braking_ = false;
+};
+
+}  // namespace citydrive_test

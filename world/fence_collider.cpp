@@ -1,0 +1,3 @@
+#include "world/fence_collider.h"
+
+bool FenceCollider::pendingHit = false;
