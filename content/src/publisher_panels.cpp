@@ -288,8 +288,9 @@ void buildPublisherPanels(GameObject* uiRoot) {
 void addFreeCashButton(GameObject* garageMenu, GameObject* uiRoot) {
     GameObject* b = button("Ad_FreeCash_btn", garageMenu, Color(0.2f, 0.62f, 0.3f, 1.0f), "Free cash",
                            {.w = 220, .h = 64, .depth = 3});
+    // Under the settings button, in the corner the garage keeps for its own buttons.
     b->getComponent<engine::UITexture>()->setAnchor(
-        uiRoot, {.left = {0, 20}, .bottom = {1, -84}, .right = {0, 240}, .top = {1, -20}});
+        uiRoot, {.left = {1, -240}, .bottom = {1, -188}, .right = {1, -20}, .top = {1, -124}});
     onClick(b, [](GameObject* sender) {
         if (AdHandler* adverts = AdHandler::self.get()) adverts->OnClickReward(sender);
     });
