@@ -85,7 +85,10 @@ const AdMob_Manager::PlatformAdData* AdMob_Manager::PlatformData::GetActive(Runt
 const AdMob_Manager::PlatformAdData* AdMob_Manager::GetPlatformAdData() {
     if (!platformLookedUp_) {
         platformLookedUp_ = true;
-        if (const PlatformAdData* active = platformAdData.GetActive()) cachedPlatformDataRef = *active;
+        if (const PlatformAdData* active = platformAdData.GetActive())
+            cachedPlatformDataRef = *active;
+        else if (currentPlatform() != RuntimePlatform::Other)
+            engine::Log::warning("AdMob: no advert configuration for this platform; no advert slots");
     }
     return cachedPlatformDataRef ? &*cachedPlatformDataRef : nullptr;
 }

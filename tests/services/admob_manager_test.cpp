@@ -105,6 +105,9 @@ TEST_F(AdMobStartUpTest, CreationReadsDensityAndConsentAndASecondManagerStaysOut
 
     auto* second = engine::GameObject::create("AdMob2")->addComponent<AdMob_Manager>(record({}));
     EXPECT_EQ(AdMob_Manager::instance.get(), first);
+    // Before start-up has finished, a press and a report are both ignored.
+    first->ShowRewardAd(0);
+    EXPECT_FALSE(first->rewardWantedVisible[0]);
     // The second still starts, but the network starts once and the slots preload once.
     ASSERT_TRUE(initialise());
     ticks(5);
@@ -120,6 +123,7 @@ TEST_F(AdMobStartUpTest, AnUnknownPlatformOrAMissingRecordLeavesNoSlots) {
     EXPECT_NE(data.GetActive(AdMob_Manager::RuntimePlatform::LinuxEditor), nullptr);
 
     createManager(AdMob_Manager::PlatformData{});
+    EXPECT_EQ(log().count("AdMob: no advert configuration for this platform; no advert slots"), 1u);
     ASSERT_TRUE(initialise());
     EXPECT_EQ(manager->totalRewardSlots, 0);
     manager->ShowRewardAd(0);
@@ -327,13 +331,28 @@ TEST_F(AdMobShowTest, PressesOpenTheAdvertWhenItIsReadyOrTheMomentItArrives) {
     createManager(record({kThreeFloors}));
     ASSERT_TRUE(initialise());
 
-    // Still loading: the press only asks; the advert opens when it arrives.
+    // Ready: one press, one show.
+    advanceNetwork(1000);
+    ticks(2);
+    ASSERT_TRUE(manager->rewardIsReady[0]);
     manager->ShowRewardAd(0);
     ticks(3);
-    EXPECT_EQ(network->showCalls(), 0);
-    advanceNetwork(1000);
+    EXPECT_EQ(network->showCalls(), 1);
+    ASSERT_EQ(shown.size(), 1u);
+    shown[0]->close();
+    shown.clear();
+
+    // Still loading (the reload 5 s after the close): the press only asks; the
+    // advert opens when it arrives.
+    ticks(2);
+    ticks(6, 1.0f);
+    ASSERT_TRUE(manager->rewardIsLoading[0]);
+    manager->ShowRewardAd(0);
     ticks(3);
     EXPECT_EQ(network->showCalls(), 1);
+    advanceNetwork(1000);
+    ticks(3);
+    EXPECT_EQ(network->showCalls(), 2);
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_TRUE(manager->rewardIsVisible[0]);
 
@@ -345,12 +364,12 @@ TEST_F(AdMobShowTest, PressesOpenTheAdvertWhenItIsReadyOrTheMomentItArrives) {
     ticks(2, 1.0f);
     manager->ShowRewardAd(0);
     ticks(1);
-    ASSERT_EQ(network->loads().size(), 2u);
+    ASSERT_EQ(network->loads().size(), 3u);
     ticks(4, 1.0f);  // the delayed reload finds the load under way
-    EXPECT_EQ(network->loads().size(), 2u);
+    EXPECT_EQ(network->loads().size(), 3u);
     advanceNetwork(1000);
     ticks(3);
-    EXPECT_EQ(network->showCalls(), 2);
+    EXPECT_EQ(network->showCalls(), 3);
     EXPECT_EQ(shown.size(), 2u);
 
     // Ready, two presses before it opens: two show calls; the network opens

@@ -118,7 +118,9 @@ TEST(FreePlay, KeysTheGarageRoundTripAndTheEndOfLivesScreen) {
         game.frames(2);
         EXPECT_TRUE(FrameTicker::endLivesScreen) << w.button;
         EXPECT_FALSE(game.click("btn_levelend")) << "the HUD lies under the screen";
-        if (w.money == 0) ASSERT_TRUE(rewardedAdvertLoaded(game)) << w.button;
+        if (w.money == 0) {
+            ASSERT_TRUE(rewardedAdvertLoaded(game)) << w.button;
+        }
         ASSERT_TRUE(game.click(w.button));
         if (w.money == 0) {
             // The advert plays over the frozen game for its 5 s of real time; OK pays.
