@@ -401,3 +401,35 @@ TEST_F(AdMobShowTest, AFailedShowLoadsTheNextFloorAtOnceAndOpensItOnArrival) {
     EXPECT_EQ(shown[0]->unitId(), "unit-mid");
     EXPECT_EQ(eventsNamed("reward_ad_show_failed"), std::vector<std::string>{"error=0"});
 }
+
+TEST_F(AdMobShowTest, RewardedInterstitialsLoadRetryShowAndReloadOnTheirOwnSlot) {
+    std::vector<std::shared_ptr<engine::AdvertSession>> shown;
+    network->setShowPresenter([&shown](std::shared_ptr<engine::AdvertSession> s) { shown.push_back(std::move(s)); });
+    network->queueLoad("inter-a", AdLoadScript::noFill());
+    int rewarded = 0, closed = 0;
+    AdMob_Manager::OnRewardedInterstitialAdRewarded.subscribe([&rewarded](const engine::AdReward&) { ++rewarded; });
+    AdMob_Manager::OnRewardedInterstitialAdClosed.subscribe([&closed] { ++closed; });
+    createManager(record({}, {{"inter-a", "inter-b"}}))->debugLogging = true;
+    ASSERT_TRUE(initialise());
+    ticks(4);
+    // The failed floor is retried at the next one, at once.
+    EXPECT_EQ(loadedUnits(), (std::vector<std::string>{"inter-a", "inter-b"}));
+    ASSERT_TRUE(manager->rewardedIntIsReady[0]);
+    EXPECT_EQ(eventsNamed("reward_ad_load_failed"), std::vector<std::string>{"error=3"});
+    EXPECT_EQ(eventsNamed("admob_ttl").back(), "first_rwint_load=float");
+
+    manager->ShowRewardedInterstitialAd(0);
+    ticks(3);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(manager->rewardedIntIsVisible[0]);
+    shown[0]->complete();
+    shown[0]->close();
+    ticks(2);
+    EXPECT_EQ(rewarded, 1);
+    EXPECT_EQ(closed, 1);
+    EXPECT_FALSE(manager->rewardedIntIsVisible[0]);
+    ticks(6, 1.0f);
+    EXPECT_EQ(loadedUnits().back(), "inter-a");
+    EXPECT_EQ(network->loads().size(), 3u);
+    EXPECT_TRUE(log().contains("AdMob Debug - Rewarded Interstitial ad closed"));
+}
