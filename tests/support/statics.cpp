@@ -26,6 +26,8 @@
 #include "hud/instructor.h"
 #include "hud/minimap_manager.h"
 #include "hud/mobile_hud_handler.h"
+#include "hud/minimap_camera.h"
+#include "hud/player_gps_handler.h"
 #include "hud/tilt_quat.h"
 #include "core/debug_logger.h"
 #include "core/debug_tools.h"
@@ -65,6 +67,7 @@
 #include "vehicles/police_sirens.h"
 #include "vehicles/vehicle_controller.h"
 #include "vehicles/vehicle_manager.h"
+#include "world/c_object.h"
 #include "world/c_object_manager.h"
 #include "world/collecty_coin.h"
 #include "world/combo_handler.h"
@@ -140,6 +143,9 @@ void resetAllStatics() {
     policeSirens::resetStatics();
     Instructor::resetStatics();
     TiltQuat::resetStatics();
+    MinimapCamera::resetStatics();
+    PlayerGPSHandler::resetStatics();
+    CObject::resetStatics();
     Combo_Handler::resetStatics();
     SimpleBonusHandler::resetStatics();
     CollectyCoin::resetStatics();
