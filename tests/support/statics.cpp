@@ -74,6 +74,7 @@
 #include "world/combo_handler.h"
 #include "world/fence_collider.h"
 #include "world/mission_manager.h"
+#include "world/mission_starter.h"
 #include "world/simple_bonus_handler.h"
 
 namespace citydrive_test {
@@ -125,6 +126,7 @@ void resetAllStatics() {
     MinimapManager::resetStatics();
     mobileHUD_handler::resetStatics();
     MissionManager::resetStatics();
+    MissionStarter::resetStatics();
     CObjectManager::resetStatics();
     FirebaseAnalyticsManager::resetStatics();
     FirebaseManager::resetStatics();
