@@ -55,11 +55,16 @@ void flashLines(std::initializer_list<std::string> lines) {
     for (const std::string& line : lines) flash(line);
 }
 
+// A copy spawned this frame has not started yet and has not looked up its body.
+engine::Rigidbody* bodyOf(Motorcycle_Controller* vehicle) {
+    return vehicle->body ? vehicle->body.get() : vehicle->getComponent<engine::Rigidbody>();
+}
+
 // Places a vehicle at a start place, body and transform together.
 void placeAt(Motorcycle_Controller* vehicle, const engine::Transform* place) {
     engine::Transform* t = vehicle->transform();
     t->setPositionAndRotation(place->position(), place->rotation());
-    if (engine::Rigidbody* body = vehicle->body ? vehicle->body.get() : vehicle->getComponent<engine::Rigidbody>()) {
+    if (engine::Rigidbody* body = bodyOf(vehicle)) {
         body->setPosition(place->position());
         body->setRotation(place->rotation());
     }
@@ -298,7 +303,7 @@ void MissionHandler::setupChase(bool isRetry) {
         else mission_log::once("intro camera", "MissionHandler " + gameObject()->name() + ": no intro camera place");
     } else if (Motorcycle_Controller* first = getFirstAICar()) {
         first->sendToCamera(false);
-        CamSmoothFollow::rigidBodyOverride = first->body ? first->body : first->getComponent<engine::Rigidbody>();
+        CamSmoothFollow::rigidBodyOverride = bodyOf(first);
     }
     updateMarkers();
     if (chaseMode) {
@@ -342,7 +347,7 @@ void MissionHandler::spawnStuff(bool isRetry) {
         mission_drivers::driveFor(vehicle, playerTarget.get());
         vehicle->gameObject()->setActive(true);
         vehicle->setInitialArrowConditions();
-        if (engine::Rigidbody* body = vehicle->body.get()) body->setVelocity(vehicle->transform()->forward());
+        if (engine::Rigidbody* body = bodyOf(vehicle)) body->setVelocity(vehicle->transform()->forward());
     }
     for (const auto& start : starts_other) {
         const GameObject* place = start.get();
