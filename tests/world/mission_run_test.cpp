@@ -137,6 +137,21 @@ TEST_F(MissionTest, TwoFleeingCarsAreCaughtOneAfterTheOther) {
     EXPECT_FALSE(MissionManager::currentMission);
 }
 
+TEST_F(MissionTest, ACarRammingAFleeingCarCostsItHealth) {
+    MissionPlaces at;
+    at.startsOther = {{0, 0, 15}};
+    MissionHandler* m = build(at);
+    startAndPlay(m);
+    steps(5);
+    Motorcycle_Controller* fleeing = m->getFirstAICar();
+    // 20 m/s into a standing car: the knock reaches the mission through the
+    // fleeing car's own collision report.
+    player->body->setVelocity(player->transform()->forward() * 20.0f);
+    for (int i = 0; i < 60 && fleeing->carHealth >= 1.0f; ++i) steps(1);
+    EXPECT_LT(fleeing->carHealth, 1.0f);
+    EXPECT_GT(fleeing->carHealth, 0.0f);
+}
+
 TEST_F(MissionTest, RammingCountsOnlyInAChaseUnderWay) {
     MissionHandler* m = build({});
     ASSERT_TRUE(MissionManager::MissionStarted(m, false));
