@@ -14,7 +14,12 @@
 
 namespace {
 
-engine::GameObject* take(const char* name) { return PoolManager::make(name); }
+// An object from the pool, or null when there is none, or when it removed
+// itself as it came to life (debris made in the garage).
+engine::GameObject* take(const char* name) {
+    engine::GameObject* object = PoolManager::make(name);
+    return object && !object->destroyed() ? object : nullptr;
+}
 
 }  // namespace
 

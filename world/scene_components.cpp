@@ -20,10 +20,8 @@ void HideMesh::start() {
 
 void NotInGarage::awake() {
     if (!GameManager::playerInGarage()) return;
-    // Off at once, so it is never drawn; the object goes at the end of the
-    // frame, after whoever is creating it has finished with it.
-    gameObject()->setActive(false);
-    engine::Object::destroy(gameObject());
+    // At once, so it is never drawn; whoever was making it finds it destroyed.
+    engine::Object::destroyImmediate(gameObject());
 }
 
 void SidePortal::fixedUpdate() {
