@@ -124,19 +124,19 @@ void report(benchmark::State& state, std::vector<double>& us) {
 
 void BM_GridPass(benchmark::State& state) {
     City city(true);
-    double total = 0.0, worst = 0.0;
-    long long calls = 0;
+    std::vector<double> us;
     for (auto _ : state) {
         city.flight.advance(city.camera->transform(), kSpeed * 0.02f);
         const auto a = Clock::now();
         CObjectManager::runPass();
-        const double us = micros(a, Clock::now());
-        total += us;
-        worst = std::max(worst, us);
-        ++calls;
+        us.push_back(micros(a, Clock::now()));
     }
-    state.counters["mean_us"] = total / static_cast<double>(std::max(1LL, calls));
-    state.counters["worst_us"] = worst;
+    double total = 0.0;
+    for (double u : us) total += u;
+    std::sort(us.begin(), us.end());
+    state.counters["mean_us"] = us.empty() ? 0.0 : total / static_cast<double>(us.size());
+    state.counters["p99_us"] = us.empty() ? 0.0 : us[us.size() * 99 / 100];
+    state.counters["worst_us"] = us.empty() ? 0.0 : us.back();
     state.counters["objects"] = static_cast<double>(CObject::activeZombieCount());
 }
 // 8,000 steps: 160 s of flight, the whole path once.
