@@ -78,6 +78,8 @@ void MissionStarter::onDestroy() {
     if (self.get() == this) self.reset();
 }
 
+MissionHandler* MissionStarter::currentMisison() { return _currentMission.get(); }
+
 void MissionStarter::SetCurrent(CStartPlayer* giver, MissionHandler* mission) {
     targetPerson = giver;
     _currentMission = mission;

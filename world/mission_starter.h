@@ -67,7 +67,7 @@ public:
     static engine::Handle<MissionStarter> self;
     static engine::Handle<MissionHandler> _currentMission;
     static engine::Handle<CStartPlayer> targetPerson;
-    static MissionHandler* currentMisison() { return _currentMission.get(); }
+    static MissionHandler* currentMisison();
 
     MissionStarter();
     void start() override;

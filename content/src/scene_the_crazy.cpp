@@ -3,6 +3,7 @@
 #include "content/src/city/city.h"
 #include "content/src/city/city_dressing.h"
 #include "content/src/hud/hud_city.h"
+#include "content/src/world/world_objects.h"
 #include "content/src/vehicles/vehicle_props.h"
 
 #include <vector>
@@ -222,5 +223,6 @@ void registerSceneTheCrazy() {
                                         std::vector<engine::SceneManager::BuildStep>{
                                             buildGround, buildGarage, buildCamera, buildCityGeometry,
                                             addFallbackRestorePoints, vehicle_props::placeVehicleProps,
-                                            buildCityDressing, hud_city::placeHudCityParts, buildCollisionShapes});
+                                            buildCityDressing, hud_city::placeHudCityParts,
+                                            world_objects::buildWorldObjects, buildCollisionShapes});
 }

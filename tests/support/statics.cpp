@@ -70,11 +70,12 @@
 #include "vehicles/vehicle_manager.h"
 #include "world/c_object.h"
 #include "world/c_object_manager.h"
+#include "world/c_portal.h"
+#include "world/mission_starter.h"
 #include "world/collecty_coin.h"
 #include "world/combo_handler.h"
 #include "world/fence_collider.h"
 #include "world/mission_manager.h"
-#include "world/mission_starter.h"
 #include "world/simple_bonus_handler.h"
 
 namespace citydrive_test {
@@ -128,6 +129,7 @@ void resetAllStatics() {
     MissionManager::resetStatics();
     MissionStarter::resetStatics();
     CObjectManager::resetStatics();
+    CPortal::resetStatics();
     FirebaseAnalyticsManager::resetStatics();
     FirebaseManager::resetStatics();
     CrossPlatformManager::resetStatics();
