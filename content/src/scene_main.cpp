@@ -4,6 +4,7 @@
 
 #include "content/src/cross_promotion.h"
 #include "content/src/hud/hud_layout.h"
+#include "content/src/hud/stunt_panels.h"
 #include "content/src/menus/menus.h"
 #include "content/src/vehicles/vehicle_hud.h"
 #include "content/src/menus/settings_layouts.h"
@@ -201,18 +202,6 @@ GameObject* buildConfirmLevelEnd(GameObject* root) {
     return p;
 }
 
-GameObject* buildBonusText(GameObject* root) {
-    GameObject* p = panel("BonusText_Panel", root, PanelDepth::hudText);
-    label("text", p, "", 26, {.y = 200, .depth = 1});
-    return p;
-}
-
-GameObject* buildComboText(GameObject* root) {
-    GameObject* p = panel("ComboText_Panel", root, PanelDepth::hudText);
-    label("text", p, "", 26, {.y = 160, .depth = 1});
-    return p;
-}
-
 // The screens the core opens, as plain titled menus until their own layouts
 // are built: the garage, level select, race intro, result and device test.
 template <class Screen>
@@ -285,8 +274,8 @@ GameObject* buildUi() {
         {&Rooter::BackScreen_Prefab, buildQuitDialog},
         {&Rooter::ConfirmLevelEnd_Prefab, buildConfirmLevelEnd},
         {&Rooter::MobileHUD_Prefab, hud_layout::buildHud},
-        {&Rooter::BonusText_Prefab, buildBonusText},
-        {&Rooter::ComboText_Prefab, buildComboText},
+        {&Rooter::BonusText_Prefab, stunt_panels::buildBonusText},
+        {&Rooter::ComboText_Prefab, stunt_panels::buildComboText},
     };
     for (const auto& row : panels) rooter->*row.slot = row.build(root);
     vehicle_hud::buildHudParts(root, rooter->MobileHUD_Prefab.get(), *rooter);
@@ -322,8 +311,11 @@ void buildManagers() {
     ias->feedServers = serviceSettings().feedServers;
     ias->imageHosts = serviceSettings().imageHosts;
     buildSound(managers);
-    // Last: its start shows the loading menu, with every other manager in place.
-    managers->addComponent<GameManager>();
+    // Last: its start shows the loading menu, with every other manager in
+    // place. The stunt records and the combo line show beside the HUD.
+    auto* gm = managers->addComponent<GameManager>();
+    gm->stuntsEnabled = true;
+    gm->combosEnabled = true;
 }
 
 }  // namespace
