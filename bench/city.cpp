@@ -5,7 +5,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
+#include <string>
+
 #include "content/src/city/city.h"
+#include "content/src/city/city_view.h"
 #include "engine/core/log.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/physics_world.h"
@@ -35,5 +39,31 @@ void BM_GenerateCity(benchmark::State& state) {
     engine::Log::setConsoleOutput(true);
 }
 BENCHMARK(BM_GenerateCity)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// One frame of the whole city drawn offscreen (640 x 360, the software
+// renderer here): from a street, where buildings fill the view, and from
+// 250 m up, where all of it is in sight.
+void drawCity(benchmark::State& state, engine::Vector3 eye, engine::Vector3 target) {
+    engine::Log::setConsoleOutput(false);
+    engine::Engine::resetForTests();
+    CityOptions options;
+    options.bakeNavigation = false;
+    buildCity(options);
+    const auto path = std::filesystem::temp_directory_path() / "citydrive_bench_city_view.png";
+    std::string error;
+    if (!renderCityView(path.string(), 640, 360, eye, target, error)) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    std::filesystem::remove(path);
+    for (auto _ : state) engine::Engine::runFrame(1.0f / 60.0f);
+    engine::Engine::resetForTests();
+    engine::Log::setConsoleOutput(true);
+}
+
+void BM_DrawCityFromTheStreet(benchmark::State& state) { drawCity(state, {330, 1.6f, 496.5f}, {480, 0.5f, 496.5f}); }
+void BM_DrawCityFromAbove(benchmark::State& state) { drawCity(state, {250, 250, 250}, {700, 0, 700}); }
+BENCHMARK(BM_DrawCityFromTheStreet)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BM_DrawCityFromAbove)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 }  // namespace

@@ -12,10 +12,18 @@
 //       builds one building and prints its counts; its mesh is unwrapped.
 //   level_editor atlas DIR
 //       writes the road and building atlases as PNG files into DIR.
+//
+// A size or count out of range (a screenshot under 16 or over 8192 pixels, a
+// section of more than 1000 segments, a building of more than 200 floors) is
+// refused with one line saying why, and exit status 2, as a bad option is.
 
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -47,15 +55,35 @@ int usage() {
     return 2;
 }
 
-bool intArg(const std::vector<std::string>& args, size_t& i, int& out) {
-    if (i + 1 >= args.size()) return false;
-    char* end = nullptr;
-    const long v = std::strtol(args[i + 1].c_str(), &end, 10);
-    if (!end || *end != '\0') return false;
-    out = static_cast<int>(v);
-    ++i;
-    return true;
+// Refuses a bad argument with one line on stderr; the exit status for it.
+int refuse(const std::string& reason) {
+    std::fprintf(stderr, "level_editor: %s\n", reason.c_str());
+    return 2;
 }
+
+// The whole number after the flag at args[i], within [lo, hi]. Empty (with
+// the reason in `reason`) when it is missing, not a number or out of range.
+std::optional<long long> number(const std::vector<std::string>& args, size_t& i, long long lo, long long hi,
+                                std::string& reason) {
+    const std::string flag = args[i];
+    if (i + 1 >= args.size()) {
+        reason = flag + " needs a number";
+        return std::nullopt;
+    }
+    const std::string& text = args[++i];
+    errno = 0;
+    char* end = nullptr;
+    const long long v = std::strtoll(text.c_str(), &end, 10);
+    if (text.empty() || !end || *end != '\0' || errno == ERANGE || v < lo || v > hi) {
+        reason = flag + " must be a whole number from " + std::to_string(lo) + " to " + std::to_string(hi) +
+                 ", not \"" + text + "\"";
+        return std::nullopt;
+    }
+    return v;
+}
+
+// Screenshot sizes an offscreen frame can have.
+constexpr long long kMinPixels = 16, kMaxPixels = 8192;
 
 int runCity(const std::vector<std::string>& args) {
     CityOptions options;
@@ -64,24 +92,39 @@ int runCity(const std::vector<std::string>& args) {
     int width = 1280, height = 720;
     bool view = false;
     Vector3 eye, target;
+    std::string reason;
     for (size_t i = 0; i < args.size(); ++i) {
-        int v = 0;
-        if (args[i] == "--seed" && intArg(args, i, v)) options.seed = static_cast<uint32_t>(v);
-        else if (args[i] == "--no-buildings") options.buildings = false;
-        else if (args[i] == "--no-lights") options.streetLights = false;
-        else if (args[i] == "--nav") options.bakeNavigation = true;
-        else if (args[i] == "--screenshot" && i + 1 < args.size()) screenshot = args[++i];
-        else if (args[i] == "--view" && i + 1 < args.size()) {
+        if (args[i] == "--seed") {
+            const auto v = number(args, i, 0, 0xffffffffLL, reason);
+            if (!v) return refuse(reason);
+            options.seed = static_cast<uint32_t>(*v);
+        } else if (args[i] == "--width" || args[i] == "--height") {
+            const bool isWidth = args[i] == "--width";
+            const auto v = number(args, i, kMinPixels, kMaxPixels, reason);
+            if (!v) return refuse(reason);
+            (isWidth ? width : height) = static_cast<int>(*v);
+        } else if (args[i] == "--no-buildings") {
+            options.buildings = false;
+        } else if (args[i] == "--no-lights") {
+            options.streetLights = false;
+        } else if (args[i] == "--nav") {
+            options.bakeNavigation = true;
+        } else if (args[i] == "--screenshot" && i + 1 < args.size()) {
+            screenshot = args[++i];
+        } else if (args[i] == "--view" && i + 1 < args.size()) {
             float p[6];
-            if (std::sscanf(args[++i].c_str(), "%f,%f,%f,%f,%f,%f", &p[0], &p[1], &p[2], &p[3], &p[4], &p[5]) != 6)
-                return usage();
-            view = true;
+            char tail = 0;
+            const std::string& text = args[++i];
+            if (std::sscanf(text.c_str(), "%f,%f,%f,%f,%f,%f%c", &p[0], &p[1], &p[2], &p[3], &p[4], &p[5], &tail) != 6 ||
+                !std::all_of(p, p + 6, [](float x) { return std::isfinite(x); }))
+                return refuse("--view must be six numbers EX,EY,EZ,TX,TY,TZ, not \"" + text + "\"");
             eye = Vector3(p[0], p[1], p[2]);
             target = Vector3(p[3], p[4], p[5]);
+            if ((target - eye).magnitude() < 1e-3f) return refuse("--view needs a target apart from the eye");
+            view = true;
+        } else {
+            return usage();
         }
-        else if (args[i] == "--width" && intArg(args, i, v)) width = v;
-        else if (args[i] == "--height" && intArg(args, i, v)) height = v;
-        else return usage();
     }
     CityStats stats;
     buildCity(options, &stats);
@@ -104,9 +147,14 @@ int runRoad(const std::vector<std::string>& args) {
     GameObject* go = GameObject::create("rd_RoadSection_0");
     auto* road = go->addComponent<VaroZuva::MCRoad>();
     road->reset();
+    std::string reason;
     for (size_t i = 0; i < args.size(); ++i) {
-        int v = 0;
-        if (args[i] == "--segs" && intArg(args, i, v)) road->lengthSegs = v;
+        if (args[i] == "--segs") {
+            // Each segment is a ring of quads; past a thousand the section takes minutes.
+            const auto v = number(args, i, 1, 1000, reason);
+            if (!v) return refuse(reason);
+            road->lengthSegs = static_cast<int>(*v);
+        }
         else if (args[i] == "--tunnel") road->hasTunnel = true;
         else if (args[i] == "--barriers") road->barrierLeft = road->barrierRight = true;
         else if (args[i] == "--posts") road->leftBarrierPosts = road->rightBarrierPosts = true;
@@ -128,10 +176,12 @@ int runHouse(const std::vector<std::string>& args) {
     GameObject* go = GameObject::create("House");
     go->addComponent<level_geometry::MeshUnwrapper>();
     auto* house = go->addComponent<level_geometry::HouseBit>();
+    std::string reason;
     for (size_t i = 0; i < args.size(); ++i) {
-        int v = 0;
-        if (args[i] == "--floors" && intArg(args, i, v)) {
-            house->numSegments = v;
+        if (args[i] == "--floors") {
+            const auto v = number(args, i, 1, 200, reason);
+            if (!v) return refuse(reason);
+            house->numSegments = static_cast<int>(*v);
         } else if (args[i] == "--roof" && i + 1 < args.size()) {
             const std::string style = args[++i];
             const char* names[] = {"flat", "horz", "vert", "block", "point"};
@@ -158,7 +208,7 @@ int runAtlas(const std::vector<std::string>& args) {
     const std::filesystem::path dir = args[0];
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
-    const int roadSize = 512, houseSize = 1024;
+    const int roadSize = RoadUVs::kAtlasSize, houseSize = level_geometry::HouseUVs::kAtlasSize;
     // Texture rows run from the bottom; writePng expects the same.
     if (!writePng(dir / "road_atlas.png", level_geometry::roadAtlasPixels(roadSize), roadSize, roadSize) ||
         !writePng(dir / "house_atlas.png", level_geometry::houseAtlasPixels(houseSize), houseSize, houseSize)) {

@@ -32,8 +32,8 @@ void buildCity(const CityOptions& options, CityStats* stats) {
 
     city_detail::buildMaterials(ctx);
     if (options.streetLights) ctx.lampPrototype = city_detail::buildLampPrototype(ctx);
-    city_detail::buildGround(ctx);
     city_detail::buildRoads(ctx);
+    city_detail::buildGround(ctx);
     if (options.buildings) city_detail::buildBuildings(ctx);
 
     if (options.bakeNavigation) {

@@ -45,10 +45,13 @@ void addHouse(CityContext& ctx, const Rect& parcel, float yaw, int floors, bool 
     const float w = (sideways ? wz : wx) * 0.5f, d = (sideways ? wx : wz) * 0.5f;
 
     GameObject* go = GameObject::create("House_" + std::to_string(ctx.stats.buildings), ctx.root->transform());
-    go->transform()->setPositionAndRotation({cx, kGroundY, cz}, Quaternion::euler(0, yaw, 0));
+    // The bottom band shows a hand's width above the grass as a plinth: its
+    // top ledge would otherwise lie in the ground's plane and flicker with it.
+    go->transform()->setPositionAndRotation({cx, kGroundY + 0.15f, cz}, Quaternion::euler(0, yaw, 0));
     go->addComponent<MeshRenderer>()->setSharedMaterial(ctx.houseMaterial);
     auto* h = go->addComponent<HouseBit>();
-    h->doLightmap = false;
+    h->doLightmap = false;  // the renderer reads no lightmap coordinates
+    h->tileFacades = true;
     // The border ledges stick out by their width, diagonally at the corners.
     h->backBottomLeft = {-w + 0.5f, 0, -d + 0.5f};
     h->backBottomRight = {w - 0.5f, 0, -d + 0.5f};

@@ -22,12 +22,23 @@ struct Rect {
     bool overlaps(const Rect& o) const { return minX < o.maxX && o.minX < maxX && minZ < o.maxZ && o.minZ < maxZ; }
 };
 
+// How far the ground plane runs in under a road's verge. Under the hard
+// surfaces the ground is left out, so nothing can fight with them for depth
+// however far away they are drawn; the verge, green on green, hides the edge.
+inline constexpr float kVergeOverlap = 0.75f;
+
 struct CityContext {
     engine::GameObject* root = nullptr;
     engine::MaterialPtr roadMaterial, houseMaterial, groundMaterial, waterMaterial, lampMaterial, lampGlowMaterial;
     engine::GameObject* lampPrototype = nullptr;
     engine::RandomStream random;
     std::vector<Rect> keepOut;
+    // Where roads lie on the ground (junctions, streets, ramps, the tunnel's
+    // floor): the ground is left out there. The corner bends are left out by
+    // the ground builder itself.
+    std::vector<Rect> groundHoles;
+    // The tunnel's outer ring at each mouth, for the portal walls around it.
+    std::vector<std::vector<engine::Vector3>> tunnelMouths;
     CityOptions options;
     CityStats stats;
 
@@ -60,6 +71,7 @@ engine::GameObject* addMeshObject(CityContext& ctx, const std::string& name, con
 
 void buildMaterials(CityContext& ctx);
 void buildRoads(CityContext& ctx);
+// After the roads: the ground leaves out what they cover.
 void buildGround(CityContext& ctx);
 void buildBuildings(CityContext& ctx);
 // The inactive street-lamp template the road sections copy.

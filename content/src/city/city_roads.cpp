@@ -59,6 +59,42 @@ SectionSpec ramp(Vector3 a, Vector3 b, Kind kind) {
     return s;
 }
 
+// What sets one kind of stretch apart. The sizes two chained sections share
+// at their joint (barrier, post and tunnel geometry) are the same for every
+// kind, and a kind switches the feature on or off, so sections of different
+// kinds meet without either bending its profile; only the verge height
+// changes, and the ramps carry that change over their length.
+struct KindProfile {
+    Kind kind;
+    float vergeStart, vergeEnd;  // height of the verge's outer edge
+    bool barriers;               // barriers on posts along both edges
+    bool underside;              // a closed underside, for decks seen from below
+    bool supports;               // piers under the centre line
+    bool tunnel;
+    bool lights;
+    float lightsWidth;           // from the barrier line (see the common profile)
+};
+
+// The verge sits lower on the raised stretches so the pier tops stay under
+// the surface instead of sharing its plane.
+constexpr float kRaisedVerge = -0.3f;
+
+const KindProfile kKinds[] = {
+    {Kind::Street, 0, 0, false, false, false, false, true, -1.6f},
+    {Kind::Bend, 0, 0, false, false, false, false, true, -1.6f},
+    {Kind::RampUp, 0, kRaisedVerge, true, false, false, false, true, -1.4f},
+    {Kind::Elevated, kRaisedVerge, kRaisedVerge, true, true, true, false, true, -1.4f},
+    {Kind::Span, kRaisedVerge, kRaisedVerge, true, true, false, false, false, -1.4f},
+    {Kind::RampDown, kRaisedVerge, 0, true, false, false, false, true, -1.4f},
+    {Kind::Tunnel, 0, 0, false, false, false, true, false, -1.6f},
+};
+
+const KindProfile& profileOf(Kind kind) {
+    for (const KindProfile& p : kKinds)
+        if (p.kind == kind) return p;
+    return kKinds[0];
+}
+
 void applyProfile(MCRoad& r, const SectionSpec& s, const CityOptions& options) {
     r.numSegs_CenterLeft = r.numSegs_CenterRight = 1;
     r.numSegs_LaneLeft = r.numSegs_LaneRight = kLanes;
@@ -83,31 +119,34 @@ void applyProfile(MCRoad& r, const SectionSpec& s, const CityOptions& options) {
     r.lengthSegs = s.segs;
     r.turnStart = s.turnStart;
     r.turnEnd = s.turnEnd;
+    // Nothing in the game reads lightmap coordinates.
+    r.doLightmap = false;
 
-    const bool raised = s.kind == Kind::RampUp || s.kind == Kind::Elevated || s.kind == Kind::Span ||
-                        s.kind == Kind::RampDown;
-    if (raised) {
-        // The verge sits a little lower so the support tops stay under the
-        // surface instead of sharing its plane.
-        r.groundHeightStart = s.kind == Kind::RampUp ? 0.0f : -0.3f;
-        r.groundHeightEnd = s.kind == Kind::RampDown ? 0.0f : -0.3f;
-        r.barrierLeft = r.barrierRight = true;
-        r.leftBarrierPosts = r.rightBarrierPosts = true;
-        r.barrierOffsetStart = r.barrieroffsetEnd = 4.2f;
-        r.barrierWidthBottomStart = r.barrierWidthBottomEnd = 0.3f;
-        r.barrierWidthTopStart = r.barrierWidthTopEnd = 0.3f;
-        r.barrierHeightBottomStart = r.barrierHeightBottomEnd = 0.6f;
-        r.barrierHeightTopStart = r.barrierheightTopEnd = 0.9f;
-        r.postOffsetStart = r.postOffsetEnd = 0.15f;
-        r.postWidth = 0.2f;
-        r.postHeightBottomStart = r.postHeightBottomEnd = -0.3f;
-        r.postHeightTopStart = r.postHeightTopEnd = -0.05f;
-        r.addBottom = true;
-        r.lightsWidthStart = r.lightsWidhtEnd = -1.4f;
-    } else {
-        r.lightsWidthStart = r.lightsWidhtEnd = 2.6f;
-    }
-    if (s.kind == Kind::Elevated) {
+    // The common profile. The barrier stands on the verge's outer part, so
+    // lights, placed from the barrier line, come back onto the sidewalk.
+    r.barrierOffsetStart = r.barrieroffsetEnd = 4.2f;
+    r.barrierWidthBottomStart = r.barrierWidthBottomEnd = 0.3f;
+    r.barrierWidthTopStart = r.barrierWidthTopEnd = 0.3f;
+    r.barrierHeightBottomStart = r.barrierHeightBottomEnd = 0.6f;
+    r.barrierHeightTopStart = r.barrierheightTopEnd = 0.9f;
+    r.postOffsetStart = r.postOffsetEnd = 0.15f;
+    r.postWidth = 0.2f;
+    r.postHeightBottomStart = r.postHeightBottomEnd = -0.3f;
+    r.postHeightTopStart = r.postHeightTopEnd = -0.05f;
+    r.tunnelWidthStart = r.tunnelWidthEnd = 1.85f;
+    r.tunnelHeightStart = r.tunnelHeightEnd = 1.05f;
+    r.tunnelOffsetStartY = r.tunnelOffsetEndY = 0.0f;
+    r.tunnelThicknessStart = r.tunnelThicknessEnd = 0.12f;
+    r.numTunnelSegments = 8;
+
+    const KindProfile& k = profileOf(s.kind);
+    r.groundHeightStart = k.vergeStart;
+    r.groundHeightEnd = k.vergeEnd;
+    r.barrierLeft = r.barrierRight = k.barriers;
+    r.leftBarrierPosts = r.rightBarrierPosts = k.barriers;
+    r.addBottom = k.underside;
+    r.hasTunnel = k.tunnel;
+    if (k.supports) {
         r.hasMiddleSupports = true;
         r.middleSupportsVertical = true;
         r.middleSupportHeight = kOverpassHeight + 0.8f;
@@ -115,16 +154,8 @@ void applyProfile(MCRoad& r, const SectionSpec& s, const CityOptions& options) {
         r.middleSupportSpacing = 2;
         r.middleSupportOffset = 1;
     }
-    if (s.kind == Kind::Tunnel) {
-        r.hasTunnel = true;
-        r.numTunnelSegments = 8;
-        r.tunnelWidthStart = r.tunnelWidthEnd = 1.85f;
-        r.tunnelHeightStart = r.tunnelHeightEnd = 1.05f;
-        r.tunnelOffsetStartY = r.tunnelOffsetEndY = 0.0f;
-        r.tunnelThicknessStart = r.tunnelThicknessEnd = 0.12f;
-    }
-    const bool lit = options.streetLights && s.kind != Kind::Tunnel && s.kind != Kind::Span;
-    r.hasLightsLeft = r.hasLightsRight = lit;
+    r.hasLightsLeft = r.hasLightsRight = options.streetLights && k.lights;
+    r.lightsWidthStart = r.lightsWidhtEnd = k.lightsWidth;
     r.lightsVertical = false;
     r.lightsSpacing = 4;
     r.lightsOffset = 2;
@@ -134,14 +165,18 @@ class RoadBuilder {
 public:
     explicit RoadBuilder(CityContext& ctx) : ctx_(ctx) {}
 
-    // Builds the sections in order, each taking its start from the one before.
+    // Builds the sections in order, each joined to the one before.
     void chain(const std::string& prefix, const std::vector<SectionSpec>& specs) {
+        std::vector<MCRoad*> built;
         MCRoad* previous = nullptr;
         for (const SectionSpec& s : specs) {
-            MCRoad* road = section(prefix, s, previous);
-            previous = road;
+            previous = section(prefix, s, previous);
+            built.push_back(previous);
         }
         if (previous && previous->lastRoad) previous->updateIDs();
+        // Counted, made walkable and so on once the whole chain stands: a
+        // later joint may have rebuilt an earlier section.
+        for (size_t k = 0; k < built.size(); ++k) finish(*built[k], specs[k]);
     }
 
     MCRoad* section(const std::string& prefix, const SectionSpec& s, MCRoad* previous) {
@@ -160,42 +195,121 @@ public:
         if (previous) {
             road->lastRoad = previous;
             previous->nextRoad = road;
-            road->updateStart();
+            road->joinToPrevious();
         } else {
             road->updateAll(false);
         }
-        if (road->lastMesh) {
-            ctx_.countMesh(*road->lastMesh);
+        return road;
+    }
+
+    void finish(MCRoad& road, const SectionSpec& s) {
+        GameObject* go = road.gameObject();
+        if (road.lastMesh) {
+            ctx_.countMesh(*road.lastMesh);
             // Only the surface quads are walkable; barriers, boxes and the tunnel are not.
-            const std::vector<int> all = road->lastMesh->triangles();
-            const size_t surface = std::min(all.size(), static_cast<size_t>(road->lastNumFaces) * 6);
-            go->addComponent<NavMeshSource>()->setMesh(road->lastMesh->vertices(),
+            const std::vector<int> all = road.lastMesh->triangles();
+            const size_t surface = std::min(all.size(), static_cast<size_t>(road.lastNumFaces) * 6);
+            go->addComponent<NavMeshSource>()->setMesh(road.lastMesh->vertices(),
                                                        std::vector<int>(all.begin(), all.begin() + surface));
         }
         ++ctx_.stats.roadSections;
-        ctx_.stats.streetLights += static_cast<int>(road->myLights.size());
-        if (s.kind == Kind::Street || s.kind == Kind::Bend) addRespawn(*road);
-        return road;
+        ctx_.stats.streetLights += static_cast<int>(road.myLights.size());
+        if (s.kind == Kind::Street || s.kind == Kind::Bend) addRespawn(road);
+        if (s.kind == Kind::RampUp || s.kind == Kind::RampDown) embankment(road, s.kind == Kind::RampUp);
+        if (s.kind == Kind::Tunnel && !road.tunnelStripsOuter.empty()) {
+            for (size_t end : {size_t{0}, road.spineSegs.size() - 1}) {
+                std::vector<Vector3> ring;
+                for (const MCRoad::Line& line : road.tunnelStripsOuter) ring.push_back(line[end]);
+                ctx_.tunnelMouths.push_back(std::move(ring));
+            }
+        }
+        // The ground is left out under stretches that lie on it (the bends
+        // are the ground builder's own); it stays under the raised deck.
+        const bool onGround = s.kind == Kind::Street || s.kind == Kind::Tunnel || s.kind == Kind::RampUp ||
+                              s.kind == Kind::RampDown;
+        if (onGround && !road.spineSegs.empty()) {
+            const Vector3 a = road.spineSegs.front(), b = road.spineSegs.back();
+            const float half = kStreetHalf - kVergeOverlap;
+            const bool alongX = std::fabs(b.x - a.x) > std::fabs(b.z - a.z);
+            ctx_.groundHoles.push_back(alongX ? Rect{std::min(a.x, b.x), a.z - half, std::max(a.x, b.x), a.z + half}
+                                              : Rect{a.x - half, std::min(a.z, b.z), a.x + half, std::max(a.z, b.z)});
+        }
+    }
+
+    // A ramp stands on an embankment: retaining walls from the verges' outer
+    // edges down into the ground and an abutment across its high end, so it
+    // reads as ground rising to the deck, not a shell in the air.
+    void embankment(const MCRoad& road, bool highAtEnd) {
+        const auto& rows = road.strips;
+        if (rows.size() < 2 || rows.front().size() < 2) return;
+        const size_t L = rows.front().size() - 1;
+        auto foot = [](Vector3 p) { return Vector3(p.x, kGroundY - 0.3f, p.z); };
+        QuadMeshBuilder b;
+        for (size_t r = 0; r + 1 < rows.size(); ++r) {
+            const Vector3 l0 = rows[r][0], l1 = rows[r + 1][0], r0 = rows[r][L], r1 = rows[r + 1][L];
+            b.quad(foot(l1), l1, l0, foot(l0), RT::PLAIN);  // the left wall faces out to the left
+            b.quad(foot(r0), r0, r1, foot(r1), RT::PLAIN);
+        }
+        if (highAtEnd) {
+            const Vector3 left = rows.back()[0], right = rows.back()[L];
+            b.quad(foot(right), right, left, foot(left), RT::PLAIN);
+        } else {
+            const Vector3 left = rows.front()[0], right = rows.front()[L];
+            b.quad(foot(left), left, right, foot(right), RT::PLAIN);
+        }
+        const std::string name = "Embankment_" + road.gameObject()->name();
+        addMeshObject(ctx_, name, b.build(name), ctx_.roadMaterial, true);
     }
 
     void junction(float cx, float cz, bool west, bool east, bool south, bool north) {
         const float H = kStreetHalf, C = kCarriageHalf, top = kKerbHeight, low = -0.05f;
         QuadMeshBuilder b;
-        b.quad({cx - H, 0, cz - H}, {cx - H, 0, cz + H}, {cx + H, 0, cz + H}, {cx + H, 0, cz - H}, RT::JUNCTION);
+        // The asphalt in tiles about a lane wide, so its grain matches the
+        // streets' instead of one cell stretched over the whole crossing.
+        constexpr int kTiles = 3;
+        const float step = 2.0f * C / kTiles;
+        auto at = [&](int k) { return -C + step * static_cast<float>(k); };
+        for (int i = 0; i < kTiles; ++i)
+            for (int j = 0; j < kTiles; ++j) {
+                const float x0 = cx + at(i), x1 = cx + at(i + 1), z0 = cz + at(j), z1 = cz + at(j + 1);
+                b.quad({x0, 0, z0}, {x0, 0, z1}, {x1, 0, z1}, {x1, 0, z0}, RT::LANE_NOLINES);
+            }
+        // A zebra crossing over the mouth of each arm, its bars along the
+        // arm; a missing arm is closed by a kerbed strip instead.
+        struct Mouth {
+            bool open;
+            float sx, sz;  // the arm's direction
+        };
+        const Mouth mouths[] = {{west, -1, 0}, {east, 1, 0}, {south, 0, -1}, {north, 0, 1}};
+        for (const Mouth& m : mouths) {
+            const bool alongX = m.sx != 0;
+            const float s = alongX ? m.sx : m.sz;
+            const float d0 = std::min(s * C, s * H), d1 = std::max(s * C, s * H);
+            if (!m.open) {
+                if (alongX) b.box({cx + d0, low, cz - C}, {cx + d1, top, cz + C}, RT::PLAIN, RT::PLAIN);
+                else b.box({cx - C, low, cz + d0}, {cx + C, top, cz + d1}, RT::PLAIN, RT::PLAIN);
+                continue;
+            }
+            for (int k = 0; k < kTiles; ++k) {
+                if (alongX) {
+                    const float x0 = cx + d0, x1 = cx + d1, z0 = cz + at(k), z1 = cz + at(k + 1);
+                    b.quad({x0, 0, z0}, {x0, 0, z1}, {x1, 0, z1}, {x1, 0, z0}, RT::JUNCTION, true);
+                } else {
+                    const float x0 = cx + at(k), x1 = cx + at(k + 1), z0 = cz + d0, z1 = cz + d1;
+                    b.quad({x0, 0, z0}, {x0, 0, z1}, {x1, 0, z1}, {x1, 0, z0}, RT::JUNCTION);
+                }
+            }
+        }
         for (float sx : {-1.0f, 1.0f})
             for (float sz : {-1.0f, 1.0f}) {
                 const Vector3 a(cx + sx * C, low, cz + sz * C), d(cx + sx * H, top, cz + sz * H);
                 b.box(Vector3::min(a, d), Vector3::max(a, d), RT::PLAIN, RT::PLAIN);
             }
-        // A missing arm is closed by a kerbed strip across its mouth.
-        if (!west) b.box({cx - H, low, cz - C}, {cx - C, top, cz + C}, RT::PLAIN, RT::PLAIN);
-        if (!east) b.box({cx + C, low, cz - C}, {cx + H, top, cz + C}, RT::PLAIN, RT::PLAIN);
-        if (!south) b.box({cx - C, low, cz - H}, {cx + C, top, cz - C}, RT::PLAIN, RT::PLAIN);
-        if (!north) b.box({cx - C, low, cz + C}, {cx + C, top, cz + H}, RT::PLAIN, RT::PLAIN);
         const std::string name = "Junction_" + std::to_string(static_cast<int>(cx)) + "_" +
                                  std::to_string(static_cast<int>(cz));
         GameObject* go = addMeshObject(ctx_, name, b.build(name), ctx_.roadMaterial, true);
         go->setTag("Road");
+        ctx_.groundHoles.push_back({cx - H, cz - H, cx + H, cz + H});
         go->addComponent<NavMeshSource>();
         ++ctx_.stats.junctions;
     }

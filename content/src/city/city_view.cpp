@@ -30,17 +30,22 @@ bool renderCityView(const std::string& path, int width, int height, Vector3 eye,
         Screen::setSize(width, height);
         system = static_cast<RenderSystem*>(Engine::addSystem(std::make_unique<RenderSystem>(std::move(backend))));
     }
-    GameObject* cam = GameObject::create("CityCornerCamera");
-    cam->setTag("MainCamera");
+    // One camera and one sun, moved for each view: a second camera would draw
+    // over the first.
+    GameObject* cam = GameObject::find("CityViewCamera");
+    if (!cam) {
+        cam = GameObject::create("CityViewCamera");
+        cam->setTag("MainCamera");
+        auto* camera = cam->addComponent<Camera>();
+        camera->clearFlags = CameraClearFlags::SolidColor;
+        camera->backgroundColor = Color(0.55f, 0.7f, 0.9f, 1.0f);
+        camera->farClipPlane = 1500.0f;
+        GameObject* sun = GameObject::create("CityViewSun");
+        sun->transform()->setEulerAngles({50.0f, -30.0f, 0.0f});
+        sun->addComponent<Light>()->intensity = 1.0f;
+    }
     cam->transform()->setPosition(eye);
     cam->transform()->lookAt(target);
-    auto* camera = cam->addComponent<Camera>();
-    camera->clearFlags = CameraClearFlags::SolidColor;
-    camera->backgroundColor = Color(0.55f, 0.7f, 0.9f, 1.0f);
-    camera->farClipPlane = 1500.0f;
-    GameObject* sun = GameObject::create("CityCornerSun");
-    sun->transform()->setEulerAngles({50.0f, -30.0f, 0.0f});
-    sun->addComponent<Light>()->intensity = 1.0f;
     RenderSettings::ambientLight = Color(0.45f, 0.45f, 0.5f, 1.0f);
 
     Engine::runFrame(1.0f / 60.0f);

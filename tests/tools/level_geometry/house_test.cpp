@@ -24,32 +24,38 @@ struct AtlasCase {
     int skin;
     int type;  // side 0, front 1, window 2, border 3, roof 4
     float offsets[4];  // bottom, top, left, right
-    Vector2 e[4];
+    // The cell the skin and type pick: its u and v bounds before the gutter.
+    float uLow, vLow, vHigh;
 };
 
+// Skins nine to sixteen fold back to the eight columns of the upper half, so
+// no skin shares a cell with another and none reads past u = 1.
 const AtlasCase kAtlasCases[] = {
-    {"ONE side", 0, 0, {0, 0, 0, 0}, {{0.125f, 0}, {0.125f, 0.125f}, {0, 0.125f}, {0, 0}}},
-    {"ten window", 9, 2, {0, 0, 0, 0}, {{1.25f, 0.75f}, {1.25f, 0.875f}, {1.125f, 0.875f}, {1.125f, 0.75f}}},
-    {"nine front", 8, 1, {0, 0, 0, 0}, {{1.125f, 0.125f}, {1.125f, 0.25f}, {1.0f, 0.25f}, {1.0f, 0.125f}}},
-    {"eight border", 7, 3, {0, 0, 0, 0}, {{1.0f, 0.375f}, {1.0f, 0.4375f}, {0.875f, 0.4375f}, {0.875f, 0.375f}}},
-    {"sixteen border", 15, 3, {0, 0, 0, 0}, {{2.0f, 0.875f}, {2.0f, 0.9375f}, {1.875f, 0.9375f}, {1.875f, 0.875f}}},
-    {"three roof", 2, 4, {0, 0, 0, 0}, {{0.375f, 0.4375f}, {0.375f, 0.5f}, {0.25f, 0.5f}, {0.25f, 0.4375f}}},
-    {"eleven roof", 10, 4, {0, 0, 0, 0}, {{1.375f, 0.9375f}, {1.375f, 1.0f}, {1.25f, 1.0f}, {1.25f, 0.9375f}}},
-    {"offsets move single edges", 0, 0, {0.01f, 0.02f, 0.03f, 0.04f},
-     {{0.165f, 0.01f}, {0.165f, 0.145f}, {0.03f, 0.145f}, {0.03f, 0.01f}}},
+    {"ONE side", 0, 0, {0, 0, 0, 0}, 0, 0, 0.125f},
+    {"ten window", 9, 2, {0, 0, 0, 0}, 0.125f, 0.75f, 0.875f},
+    {"nine front, not ONE's cell", 8, 1, {0, 0, 0, 0}, 0, 0.625f, 0.75f},
+    {"eight border", 7, 3, {0, 0, 0, 0}, 0.875f, 0.375f, 0.4375f},
+    {"sixteen border", 15, 3, {0, 0, 0, 0}, 0.875f, 0.875f, 0.9375f},
+    {"three roof", 2, 4, {0, 0, 0, 0}, 0.25f, 0.4375f, 0.5f},
+    {"eleven roof", 10, 4, {0, 0, 0, 0}, 0.25f, 0.9375f, 1.0f},
+    {"offsets move single edges", 0, 0, {0.01f, 0.02f, 0.03f, 0.04f}, 0, 0, 0.125f},
 };
 
 template <class UVs, class Type>
 void checkAtlas(const char* copy) {
+    const float in = level_geometry::HouseUVs::kCellInset;
     for (const AtlasCase& c : kAtlasCases) {
         SCOPED_TRACE(std::string(copy) + ": " + c.what);
         std::vector<Vector2> uv(8);
         EXPECT_EQ(UVs::setUV(4, uv, c.skin, static_cast<Type>(c.type), c.offsets[0], c.offsets[1], c.offsets[2],
                              c.offsets[3]),
                   8);
+        const float u0 = c.uLow + in + c.offsets[2], u1 = c.uLow + 0.125f - in + c.offsets[3];
+        const float v0 = c.vLow + in + c.offsets[0], v1 = c.vHigh - in + c.offsets[1];
+        const Vector2 e[4] = {{u1, v0}, {u1, v1}, {u0, v1}, {u0, v0}};
         for (int k = 0; k < 4; ++k) {
-            EXPECT_NEAR(uv[static_cast<size_t>(4 + k)].x, c.e[k].x, 1e-6f) << k;
-            EXPECT_NEAR(uv[static_cast<size_t>(4 + k)].y, c.e[k].y, 1e-6f) << k;
+            EXPECT_NEAR(uv[static_cast<size_t>(4 + k)].x, e[k].x, 1e-6f) << k;
+            EXPECT_NEAR(uv[static_cast<size_t>(4 + k)].y, e[k].y, 1e-6f) << k;
         }
     }
     std::vector<Vector2> shortArray(6);
@@ -127,7 +133,7 @@ TEST_F(HouseBitTest, QuadCountsBySettings) {
         {"bare walls", [](HouseBit& h) { h.hasBottomBorder = h.hasTopBorder = h.hasMiddleBorders = h.hasBottom = h.hasRoof = false; }, 8},
         {"point roof", [](HouseBit& h) { h.roofStyle = Style::point; }, 45 + 4},
         {"horizontal ridge", [](HouseBit& h) { h.roofStyle = Style::horz; }, 45 + 4},
-        {"block roof", [](HouseBit& h) { h.roofStyle = Style::block; }, 45 + 8},
+        {"block roof", [](HouseBit& h) { h.roofStyle = Style::block; }, 45 + 5},
     };
     for (const Case& c : cases) {
         HouseBit* h = newHouse();
@@ -156,25 +162,28 @@ TEST_F(HouseBitTest, NoFloorsBuildsOneAndOneFloorTakesTheTopBordersSizes) {
         const auto& v = h->lastMesh->vertices();
         const Vector3 bandCorner = v[static_cast<size_t>(4 + 48 + 16 + 16)];
         EXPECT_NEAR(std::sqrt(bandCorner.x * bandCorner.x + bandCorner.z * bandCorner.z), std::sqrt(2.0f) + 0.3f, 1e-4f);
-        // ... and the middle border's atlas column (skin five: u from 0.5).
+        // ... and the middle border's atlas column (skin five: u from 0.5 to 0.625).
         const auto& uv = h->lastMesh->uv();
-        EXPECT_NEAR(uv[static_cast<size_t>(4 + 48 + 16 + 16)].x, 0.625f, 1e-6f);
+        EXPECT_NEAR(uv[static_cast<size_t>(4 + 48 + 16 + 16)].x, 0.625f - level_geometry::HouseUVs::kCellInset, 1e-6f);
     }
 }
 
-TEST_F(HouseBitTest, BlockRoofLeavesThreeReservedQuadsAtTheOrigin) {
+TEST_F(HouseBitTest, BlockRoofBuildsOnlyTheQuadsItUses) {
     HouseBit* h = newHouse();
     h->roofStyle = Style::block;
     h->updateAll(true);
     const auto& v = h->lastMesh->vertices();
-    const auto& uv = h->lastMesh->uv();
     const auto tris = h->lastMesh->triangles();
-    ASSERT_EQ(v.size(), 4u * 53);
-    for (size_t k = v.size() - 12; k < v.size(); ++k) {
-        expectNear(v[k], Vector3());
-        EXPECT_EQ(uv[k], Vector2(0, 0));
+    // A band of four walls under the top cap: no spare quads at the origin,
+    // and no empty triangles for the collider to carry.
+    ASSERT_EQ(v.size(), 4u * 50);
+    ASSERT_EQ(tris.size(), 6u * 50);
+    for (size_t t = 0; t + 2 < tris.size(); t += 3) {
+        const Vector3 a = v[static_cast<size_t>(tris[t])], b = v[static_cast<size_t>(tris[t + 1])],
+                      c = v[static_cast<size_t>(tris[t + 2])];
+        EXPECT_GT(Vector3::cross(b - a, c - a).magnitude(), 1e-6f) << "triangle " << t / 3;
     }
-    for (size_t k = tris.size() - 18; k < tris.size(); ++k) EXPECT_EQ(tris[k], 0);
+    EXPECT_NEAR(v.back().y, 2.4f + 0.4f, 1e-5f) << "the top cap closes the band";
 }
 
 TEST_F(HouseBitTest, RoofStylesShapeTheUpperRing) {
@@ -301,6 +310,70 @@ TEST_F(HouseBitTest, EdgesMidpointsAndRounding) {
     expectNear(h->frontBottomLeft, Vector3(0.5f, 0.5f, -1.5f));
     EXPECT_FLOAT_EQ(HouseBit::centerX({1, 2, 3}, {3, 4, 5}), 2);
     EXPECT_FLOAT_EQ(HouseBit::centerZ({1, 2, 3}, {3, 4, 5}), 4);
+}
+
+}  // namespace
+
+namespace {
+
+class HouseTilingTest : public lg_test::LevelGeometryTest {};
+
+TEST_F(HouseTilingTest, TiledWallsRepeatTheCellAtItsRealWidthInColumns) {
+    struct Case {
+        float width, depth;
+        int frontTiles, sideTiles;  // upper floors: window and side cells are 8 m
+    };
+    const Case cases[] = {
+        {20, 8, 3, 1},   // 2.5 cells round up to three tiles of 6.7 m
+        {2, 2, 1, 1},    // narrower than a cell: one cell, as untiled
+        {27, 12, 3, 2},  // 3.4 cells round down, 1.5 up
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.width);
+        GameObject* go = GameObject::create("House");
+        auto* h = go->addComponent<HouseBit>();
+        h->doLightmap = false;
+        h->backBottomLeft = {-c.width / 2, 0, -c.depth / 2};
+        h->backBottomRight = {c.width / 2, 0, -c.depth / 2};
+        h->frontBottomLeft = {-c.width / 2, 0, c.depth / 2};
+        h->frontBottomRight = {c.width / 2, 0, c.depth / 2};
+        h->hasBottomBorder = h->hasMiddleBorders = h->hasTopBorder = h->hasBottom = h->hasRoof = false;
+        h->numSegments = 3;
+        h->floorHeight = 3;
+        h->tileFacades = true;
+        h->updateAll(true);
+        const int firstFloor = 2 * std::max(1, static_cast<int>(std::lround(c.width / 8))) + 2 * c.sideTiles;
+        const int upper = 2 * c.frontTiles + 2 * c.sideTiles;
+        ASSERT_EQ(h->lastNumFaces, firstFloor + 2 * upper);
+        const auto& v = h->lastMesh->vertices();
+        const auto& uv = h->lastMesh->uv();
+        const float cellU = 0.125f - 2 * level_geometry::HouseUVs::kCellInset;
+        // The second and third floors: back face tiles first.
+        const size_t floor2 = 4 * static_cast<size_t>(firstFloor), floor3 = floor2 + 4 * static_cast<size_t>(upper);
+        for (int k = 0; k < c.frontTiles; ++k) {
+            const size_t q2 = floor2 + 4 * static_cast<size_t>(k), q3 = floor3 + 4 * static_cast<size_t>(k);
+            EXPECT_NEAR(v[q2 + 3].x - v[q2].x, c.width / static_cast<float>(c.frontTiles), 1e-4f) << "even tiles";
+            EXPECT_NEAR(uv[q2].x - uv[q2 + 3].x, cellU, 1e-6f) << "each tile shows the whole cell";
+            EXPECT_NEAR(v[q3].x, v[q2].x, 1e-4f) << "windows stand in columns";
+        }
+        // The collider keeps the untiled walls: the same shape, a cell's worth of triangles per face.
+        const MeshPtr collision = go->getComponent<MeshCollider>()->sharedMesh();
+        ASSERT_TRUE(collision);
+        EXPECT_EQ(collision->triangles().size(), 6u * 12);
+        EXPECT_EQ(go->getComponent<MeshFilter>()->sharedMesh(), h->lastMesh);
+    }
+    // Untiled, the same building has one cell per face and floor.
+    GameObject* go = GameObject::create("House");
+    auto* h = go->addComponent<HouseBit>();
+    h->doLightmap = false;
+    h->hasBottomBorder = h->hasMiddleBorders = h->hasTopBorder = h->hasBottom = h->hasRoof = false;
+    h->backBottomLeft = {-10, 0, -4};
+    h->backBottomRight = {10, 0, -4};
+    h->frontBottomLeft = {-10, 0, 4};
+    h->frontBottomRight = {10, 0, 4};
+    h->numSegments = 3;
+    h->updateAll(true);
+    EXPECT_EQ(h->lastNumFaces, 12);
 }
 
 }  // namespace

@@ -23,24 +23,30 @@ struct UVCase {
     Vector2 c0, c1, c2, c3;
 };
 
+// A cell's bounds inside its gutter: the cell k along one axis.
+float lo(int k) { return 0.3332f * static_cast<float>(k) + RoadUVs::kCellInset; }
+float hi(int k) { return 0.3332f * static_cast<float>(k + 1) - RoadUVs::kCellInset; }
+
 TEST(RoadUVsTest, CellsHalvesWidthsAndCornerOrders) {
+    const float mid0 = (lo(0) + hi(0)) * 0.5f;  // 0.1666
+    const float trim = (hi(0) - lo(0)) * 0.06f;  // each side of a 0.88 width
     const UVCase cases[] = {
-        {"warning, whole", RT::WARNING, false, false, 0, 1, {0.6664f, 0.6664f}, {0.9996f, 0.6664f}, {0.9996f, 0.9996f},
-         {0.6664f, 0.9996f}},
-        {"lane, lower half mirrored", RT::LANE_NOLINES, false, false, -1, -1, {0.3332f, 0.1666f}, {0.6664f, 0.1666f},
-         {0.6664f, 0}, {0.3332f, 0}},
-        {"lane, upper half", RT::LANE_NOLINES, false, false, 1, 1, {0.3332f, 0.1666f}, {0.6664f, 0.1666f},
-         {0.6664f, 0.3332f}, {0.3332f, 0.3332f}},
-        {"centre, 0.88 wide", RT::CENTER, false, false, 0, 0.88f, {0.6664f, 0.019992f}, {0.9996f, 0.019992f},
-         {0.9996f, 0.313208f}, {0.6664f, 0.313208f}},
-        {"junction, reversed", RT::JUNCTION, true, false, 0, 1, {0.6664f, 0.6664f}, {0.3332f, 0.6664f},
-         {0.3332f, 0.3332f}, {0.6664f, 0.3332f}},
-        {"ground, rotated", RT::GROUND, false, true, 0, 1, {0.3332f, 0.6664f}, {0.3332f, 0.9996f}, {0, 0.9996f},
-         {0, 0.6664f}},
-        {"plain, rotated and reversed", RT::PLAIN, true, true, 0, 1, {0, 0.6664f}, {0, 0.3332f}, {0.3332f, 0.3332f},
-         {0.3332f, 0.6664f}},
-        {"split 2 keeps the whole cell", RT::LANE_LINED, false, false, 2, 1, {0, 0}, {0.3332f, 0}, {0.3332f, 0.3332f},
-         {0, 0.3332f}},
+        {"warning, whole", RT::WARNING, false, false, 0, 1, {lo(2), lo(2)}, {hi(2), lo(2)}, {hi(2), hi(2)},
+         {lo(2), hi(2)}},
+        {"lane, lower half mirrored", RT::LANE_NOLINES, false, false, -1, -1, {lo(1), mid0}, {hi(1), mid0},
+         {hi(1), lo(0)}, {lo(1), lo(0)}},
+        {"lane, upper half", RT::LANE_NOLINES, false, false, 1, 1, {lo(1), mid0}, {hi(1), mid0}, {hi(1), hi(0)},
+         {lo(1), hi(0)}},
+        {"centre, 0.88 wide", RT::CENTER, false, false, 0, 0.88f, {lo(2), lo(0) + trim}, {hi(2), lo(0) + trim},
+         {hi(2), hi(0) - trim}, {lo(2), hi(0) - trim}},
+        {"junction, reversed", RT::JUNCTION, true, false, 0, 1, {hi(1), hi(1)}, {lo(1), hi(1)}, {lo(1), lo(1)},
+         {hi(1), lo(1)}},
+        {"ground, rotated", RT::GROUND, false, true, 0, 1, {hi(0), lo(2)}, {hi(0), hi(2)}, {lo(0), hi(2)},
+         {lo(0), lo(2)}},
+        {"plain, rotated and reversed", RT::PLAIN, true, true, 0, 1, {lo(0), hi(1)}, {lo(0), lo(1)}, {hi(0), lo(1)},
+         {hi(0), hi(1)}},
+        {"split 2 keeps the whole cell", RT::LANE_LINED, false, false, 2, 1, {lo(0), lo(0)}, {hi(0), lo(0)},
+         {hi(0), hi(0)}, {lo(0), hi(0)}},
     };
     for (const UVCase& c : cases) {
         SCOPED_TRACE(c.what);

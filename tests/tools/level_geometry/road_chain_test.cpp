@@ -141,6 +141,84 @@ TEST_F(RoadChainTest, NumberingAClosedLoopEndsWhereTheWalkClosed) {
     EXPECT_EQ(roads[0]->gameObject()->name(), "rd_RoadSection_2");
 }
 
+// Every barrier edge, post box and tunnel ring line of `a` ends where the
+// matching one of `b` starts.
+void expectLinesMeet(const MCRoad& a, const MCRoad& b) {
+    const std::pair<const MCRoad::LineList*, const MCRoad::LineList*> lists[] = {
+        {&a.leftBarrierBottoms, &b.leftBarrierBottoms},   {&a.leftBarrierTops, &b.leftBarrierTops},
+        {&a.rightBarrierBottoms, &b.rightBarrierBottoms}, {&a.rightBarrierTops, &b.rightBarrierTops},
+        {&a.tunnelStrips, &b.tunnelStrips},               {&a.tunnelStripsOuter, &b.tunnelStripsOuter},
+    };
+    for (const auto& [la, lb] : lists) {
+        ASSERT_EQ(la->size(), lb->size());
+        for (size_t l = 0; l < la->size(); ++l) expectNear((*la)[l].back(), (*lb)[l].front(), 2e-4f);
+    }
+    // The posts of the joint sample: the last two boxes of a, the first two of b.
+    if (a.numCubes() >= 2 && b.numCubes() >= 2) {
+        for (size_t k = 0; k < 16; ++k)
+            expectNear(a.leftPostBottoms[a.leftPostBottoms.size() - 16 + k], b.leftPostBottoms[k], 2e-4f);
+    }
+}
+
+TEST_F(RoadChainTest, JoiningKeepsEachStartProfileAndTheLinesMeetAtEveryJoint) {
+    auto roads = chain(3);
+    MCRoad* plain = roads[0];
+    MCRoad* walled = roads[1];
+    MCRoad* tube = roads[2];
+    auto guarded = [](MCRoad& r, float offset, float top, float thickness, float width) {
+        r.barrierLeft = r.barrierRight = true;
+        r.leftBarrierPosts = r.rightBarrierPosts = true;
+        r.hasTunnel = true;
+        r.barrierOffsetStart = r.barrieroffsetEnd = offset;
+        r.barrierHeightTopStart = r.barrierheightTopEnd = top;
+        r.postOffsetStart = r.postOffsetEnd = offset * 0.5f;
+        r.tunnelThicknessStart = r.tunnelThicknessEnd = thickness;
+        r.tunnelWidthStart = r.tunnelWidthEnd = width;
+    };
+    // The first has neither barriers nor a tunnel; the other two differ in every size.
+    guarded(*walled, 1.0f, 0.9f, 0.4f, 1.44f);
+    guarded(*tube, 0.5f, 0.6f, 0.12f, 1.85f);
+    plain->hasTunnel = true;  // its rings are compared, not drawn
+    plain->numTunnelSegments = walled->numTunnelSegments = tube->numTunnelSegments = 6;
+    plain->updateAll(false);
+    walled->updateAll(false);
+    walled->joinToPrevious();
+    tube->updateAll(false);
+    tube->joinToPrevious();
+
+    // Each keeps the start it was given: the barrier does not swing in from
+    // the previous section's kerb, nor the tube taper from its wall.
+    EXPECT_FLOAT_EQ(walled->barrierOffsetStart, 1.0f);
+    EXPECT_FLOAT_EQ(walled->tunnelThicknessStart, 0.4f);
+    EXPECT_FLOAT_EQ(tube->barrierOffsetStart, 0.5f);
+    EXPECT_FLOAT_EQ(tube->tunnelThicknessStart, 0.12f);
+    EXPECT_FLOAT_EQ(tube->tunnelWidthStart, 1.85f);
+    // The section before a change runs it over its length.
+    EXPECT_FLOAT_EQ(walled->barrieroffsetEnd, 0.5f);
+    EXPECT_FLOAT_EQ(walled->tunnelWidthEnd, 1.85f);
+    EXPECT_FLOAT_EQ(plain->barrieroffsetEnd, 1.0f);
+    EXPECT_TRUE(walled->startMatchesPreviousEnd());
+    EXPECT_TRUE(tube->startMatchesPreviousEnd());
+    expectLinesMeet(*plain, *walled);
+    expectLinesMeet(*walled, *tube);
+    expectNear(tube->worldStartPos(), walled->worldEndPos());
+}
+
+TEST_F(RoadChainTest, JoiningMatchingProfilesRebuildsOnlyTheJoinedSection) {
+    auto roads = chain(2);
+    roads[0]->updateAll(false);
+    const MeshPtr before = roads[0]->lastMesh;
+    log->clear();
+    roads[1]->joinToPrevious();
+    EXPECT_EQ(roads[0]->lastMesh, before) << "nothing to change on the previous section";
+    EXPECT_TRUE(roads[1]->lastMesh);
+    // A frozen previous section cannot take the change: the start follows it, as updateStart does.
+    roads[0]->DISABLE_UPDATES = true;
+    roads[1]->borderHeightStart = 0.5f;
+    roads[1]->joinToPrevious();
+    EXPECT_FLOAT_EQ(roads[1]->borderHeightStart, 0.2f);
+}
+
 TEST_F(RoadChainTest, EndsWithoutNeighboursDoNothing) {
     MCRoad* road = newRoad();
     road->updateStart();

@@ -74,20 +74,22 @@ TEST_F(RoadMeshTest, SurfaceQuadsFaceUpAndTakeTheirPartsCells) {
     EXPECT_EQ(cellRow(0), 2) << "ground";
     EXPECT_EQ(cellRow(1), 0) << "the default sidewalk skin is a lane cell";
     EXPECT_EQ(cellRow(3), 1) << "the kerb face is a plain cell";
-    // The left lane: lower half, mirrored; the right lane: upper half.
+    // The left lane: lower half, mirrored; the right lane: upper half (of the
+    // cell inside its gutter).
+    const float inset = RoadUVs::kCellInset;
     const Vector2* left = &uv[4 * 4];
     EXPECT_NEAR(left[0].y, 0.1666f, 1e-4f);
-    EXPECT_NEAR(left[3].y, 0.0f, 1e-4f);
+    EXPECT_NEAR(left[3].y, inset, 1e-4f);
     const Vector2* right = &uv[7 * 4];
     EXPECT_NEAR(right[0].y, 0.1666f, 1e-4f);
-    EXPECT_NEAR(right[3].y, 0.3332f, 1e-4f);
+    EXPECT_NEAR(right[3].y, 0.3332f - inset, 1e-4f);
     // The kerb faces are rotated plain cells at 0.2 of the cell's width.
     const Vector2* kerb = &uv[3 * 4];
-    EXPECT_NEAR(kerb[0].x, 0.3332f, 1e-4f) << "rotated: corner 0 takes the high u";
-    EXPECT_NEAR(kerb[1].y - kerb[0].y, 0.3332f * 0.2f, 1e-4f);
+    EXPECT_NEAR(kerb[0].x, 0.3332f - inset, 1e-4f) << "rotated: corner 0 takes the high u";
+    EXPECT_NEAR(kerb[1].y - kerb[0].y, (0.3332f - 2 * inset) * 0.2f, 1e-4f);
     // The right half of the centre strip is reversed along the road.
     const Vector2* centreRight = &uv[6 * 4];
-    EXPECT_NEAR(centreRight[0].x, 0.9996f, 1e-4f);
+    EXPECT_NEAR(centreRight[0].x, 0.9996f - inset, 1e-4f);
 }
 
 TEST_F(RoadMeshTest, RebuildsKeepTheRoadNameAndRenameTheTriggerMesh) {

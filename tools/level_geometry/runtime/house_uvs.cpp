@@ -14,12 +14,17 @@ int HouseUVs::setUV(int UVIndex, std::vector<engine::Vector2>& UVs, int inSkin, 
         vLow = static_cast<float>(static_cast<int>(inType)) * 0.125f;
         vHigh = vLow + 0.125f;
     }
-    if (inSkin > 8) {
+    // Eight columns a half: skins nine to sixteen take the upper half, so each
+    // of the sixteen has a cell of its own without reading past u = 1.
+    const int column = inSkin % 8;
+    if (inSkin >= 8) {
         vLow += 0.5f;
         vHigh += 0.5f;
     }
-    const float uLow = static_cast<float>(inSkin) * 0.125f;
-    const float uHigh = uLow + 0.125f;
+    vLow += kCellInset;
+    vHigh -= kCellInset;
+    const float uLow = static_cast<float>(column) * 0.125f + kCellInset;
+    const float uHigh = static_cast<float>(column + 1) * 0.125f - kCellInset;
     engine::Vector2* c = &UVs[static_cast<size_t>(UVIndex)];
     c[0] = {uHigh + rightOffset, vLow + bottomOffset};
     c[1] = {uHigh + rightOffset, vHigh + topOffset};

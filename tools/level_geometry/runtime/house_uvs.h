@@ -11,6 +11,9 @@ struct HouseUVs {
     enum class type { side = 0, front, window, border, roof };
     enum class direction { back, right, front, left };
 
+    // Quads stay this far inside their cell, clear of the gutter filtering reads.
+    static constexpr float kCellInset = 8.0f / 1024.0f;
+
     // Four atlas entries from UVIndex for the cell of skin and type, each edge
     // shifted by its offset; returns UVIndex + 4 (unchanged, nothing written,
     // without four free entries).

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "tools/level_geometry/lib/house/house_uvs.h"
 #include "tools/level_geometry/lib/road/road_uvs.h"
 
 using namespace engine;
@@ -46,10 +47,10 @@ Color roadCell(int cell, float fu, float fv, int px, int py) {
             return shade(Color(0.68f, 0.67f, 0.64f), joint ? 0.7f : grain);
         }
         case RoadUVs::roadTypes::JUNCTION: {
-            const float edge = std::min({fu, fv, 1.0f - fu, 1.0f - fv});
-            const float along = (fu < 0.12f || fu > 0.88f) ? fv : fu;
-            const bool zebra = edge > 0.02f && edge < 0.1f && std::fmod(along * 14.0f, 1.0f) < 0.5f &&
-                               along > 0.3f && along < 0.7f;
+            // A piece of zebra crossing, tiled across a junction's mouth: bars
+            // along u (the way the traffic runs), four per cell across v.
+            const bool zebra = fu > 0.17f && fu < 0.83f && std::fmod(fv * 4.0f, 1.0f) > 0.25f &&
+                               std::fmod(fv * 4.0f, 1.0f) < 0.75f;
             return zebra ? white : asphalt;
         }
         case RoadUVs::roadTypes::unknown: {
@@ -102,7 +103,7 @@ Color houseCell(int part, const Facade& f, float fu, float fv, int px, int py) {
         return shade(f.glass, 0.8f + 0.5f * (fv - bottom) / (top - bottom));
     };
     switch (part) {
-        case 0: return windows(2, 0.3f, 0.8f);
+        case 0: return windows(3, 0.3f, 0.8f);
         case 1: {
             // Ground floor: a door in the middle, shop windows either side.
             if (fu > 0.42f && fu < 0.58f && fv < 0.7f) return fu < 0.44f || fu > 0.56f ? f.trim : Color(0.25f, 0.15f, 0.1f);
@@ -121,14 +122,16 @@ Color houseCell(int part, const Facade& f, float fu, float fv, int px, int py) {
 std::vector<Color32> roadAtlasPixels(int size) {
     size = std::max(size, 3);
     std::vector<Color32> px(static_cast<size_t>(size) * static_cast<size_t>(size));
-    const float cell = RoadUVs::kCellSize;
+    const float cell = RoadUVs::kCellSize, inset = RoadUVs::kCellInset, inner = cell - 2.0f * inset;
+    // The cell's picture fills the part quads map; the gutter around it
+    // repeats the picture's edge.
+    auto inCell = [&](float t, int k) { return std::clamp((t - static_cast<float>(k) * cell - inset) / inner, 0.0f, 1.0f); };
     for (int y = 0; y < size; ++y) {
         const float v = (static_cast<float>(y) + 0.5f) / static_cast<float>(size);
         for (int x = 0; x < size; ++x) {
             const float u = (static_cast<float>(x) + 0.5f) / static_cast<float>(size);
             const int col = std::min(static_cast<int>(u / cell), 2), row = std::min(static_cast<int>(v / cell), 2);
-            const float fu = std::min((u - static_cast<float>(col) * cell) / cell, 1.0f);
-            const float fv = std::min((v - static_cast<float>(row) * cell) / cell, 1.0f);
+            const float fu = inCell(u, col), fv = inCell(v, row);
             px[static_cast<size_t>(y) * static_cast<size_t>(size) + static_cast<size_t>(x)] =
                 Color32(roadCell(row * 3 + col, fu, fv, x, y));
         }
@@ -138,6 +141,7 @@ std::vector<Color32> roadAtlasPixels(int size) {
 
 std::vector<Color32> houseAtlasPixels(int size) {
     size = std::max(size, 16);
+    const float inset = HouseUVs::kCellInset;
     std::vector<Color32> px(static_cast<size_t>(size) * static_cast<size_t>(size));
     for (int y = 0; y < size; ++y) {
         const float v = (static_cast<float>(y) + 0.5f) / static_cast<float>(size);
@@ -154,11 +158,12 @@ std::vector<Color32> houseAtlasPixels(int size) {
         } else {
             part = 4; lo = 0.4375f; hi = 0.5f;
         }
-        const float fv = (hv - lo) / (hi - lo);
+        const float fv = std::clamp((hv - lo - inset) / (hi - lo - 2.0f * inset), 0.0f, 1.0f);
         for (int x = 0; x < size; ++x) {
             const float u = (static_cast<float>(x) + 0.5f) / static_cast<float>(size);
             const int column = std::min(static_cast<int>(u * 8.0f), 7);
-            const float fu = u * 8.0f - static_cast<float>(column);
+            const float fu =
+                std::clamp((u - static_cast<float>(column) * 0.125f - inset) / (0.125f - 2.0f * inset), 0.0f, 1.0f);
             px[static_cast<size_t>(y) * static_cast<size_t>(size) + static_cast<size_t>(x)] =
                 Color32(houseCell(part, facadeFor(column, half), fu, fv, x, y));
         }
@@ -177,6 +182,10 @@ Texture2DPtr makeHouseAtlas(int size) {
     auto t = std::make_shared<Texture2D>(size, size, houseAtlasPixels(size));
     t->name = "house_atlas";
     t->wrapMode = TextureWrapMode::Repeat;
+    // Facades repeat their windows every few metres; without mip levels a
+    // distant street front shimmers in moire. The gutters hold the first
+    // levels apart; further off the cells blend, a few pixels at most.
+    t->filterMode = FilterMode::Trilinear;
     return t;
 }
 

@@ -1,11 +1,14 @@
 #pragma once
 // The editor side of lightmap unwrapping. MeshUnwrapper receives "UnwrapMesh"
-// (sent by the building generator with its new mesh) and writes a second
+// (sent by the building generator with its new mesh), and unwrapAwaitingRoad
+// serves a road section that set awaitingLightmap; both write a second
 // texture-coordinate set by box projection: each triangle is projected along
 // the axis its normal is closest to, and the six axis directions get their
-// own tile of the unit square, so faces of different sides never overlap.
-// Faces of the same side may, which is enough for the baked ambient light
-// the game uses.
+// own tile of the unit square, so faces of different sides never overlap
+// (faces of the same side may).
+//
+// The set is for lightmap baking done outside the game: the renderer reads
+// only the first set, so the city, built at start-up, asks for no unwrap.
 
 #include "engine/scene/mesh.h"
 #include "engine/scene/component.h"

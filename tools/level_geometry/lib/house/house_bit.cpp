@@ -1,5 +1,6 @@
 #include "tools/level_geometry/lib/house/house_bit.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/physics/mesh_collider.h"
@@ -98,16 +99,79 @@ void HouseBit::updateAll(bool) {
     }
 }
 
-int HouseBit::quadCount() const {
+namespace {
+
+// Back, left-corner, front and right-corner faces as (corner A, corner B).
+struct FaceCorners {
+    Vector3 HouseBit::*A;
+    Vector3 HouseBit::*B;
+};
+constexpr FaceCorners kFaces[4] = {{&HouseBit::backBottomLeft, &HouseBit::backBottomRight},
+                                   {&HouseBit::frontBottomLeft, &HouseBit::backBottomLeft},
+                                   {&HouseBit::frontBottomRight, &HouseBit::frontBottomLeft},
+                                   {&HouseBit::backBottomRight, &HouseBit::frontBottomRight}};
+
+}  // namespace
+
+void HouseBit::faceCell(HouseUVs::subType kind, int f, skin& s, type& t, bool& withOffsets) const {
+    using ST = HouseUVs::subType;
+    withOffsets = kind == ST::border_bottom || kind == ST::generic_bottom || kind == ST::generic_middle;
+    switch (kind) {
+        case ST::border_bottom: s = bottomBorderSkin; t = bottomBorderType; return;
+        case ST::border_middle: s = middleBorderSkin; t = middleBorderType; return;
+        case ST::border_top: s = topBorderSkin; t = topBorderType; return;
+        case ST::generic_roof: s = roofCapSkin; t = roofCapType; return;
+        case ST::generic_bottom: {
+            const skin skins[4] = {bottomBackSkin, bottomRightSkin, bottomFrontSkin, bottomLeftSkin};
+            const type types[4] = {bottomBackType, bottomRightType, bottomFrontType, bottomLeftType};
+            s = skins[f];
+            t = types[f];
+            return;
+        }
+        case ST::generic_middle: {
+            const skin skins[4] = {middleBackSkin, middleRightSkin, middleFrontSkin, middleLeftSkin};
+            const type types[4] = {middleBackType, middleRightType, middleFrontType, middleLeftType};
+            s = skins[f];
+            t = types[f];
+            return;
+        }
+    }
+}
+
+int HouseBit::tilesAcross(HouseUVs::subType kind, int f, bool tiled) const {
+    using ST = HouseUVs::subType;
+    if (!tiled || (kind != ST::generic_bottom && kind != ST::generic_middle)) return 1;
+    skin s;
+    type t;
+    bool withOffsets;
+    faceCell(kind, f, s, t, withOffsets);
+    const float cell = HouseUVs::realWidth(t);
+    if (cell <= 0) return 1;
+    // Measured on the footprint, so every floor of a face gets the same
+    // count and the windows stand in columns whatever the slope.
+    const Vector3 d = this->*kFaces[f].B - this->*kFaces[f].A;
+    const float width = std::sqrt(d.x * d.x + d.z * d.z);
+    // A face of absurd width must not ask for an absurd mesh.
+    return std::clamp(static_cast<int>(std::lround(width / cell)), 1, 256);
+}
+
+int HouseBit::quadCount(bool tiled) const {
+    using ST = HouseUVs::subType;
     const int floors = numSegments <= 0 ? 1 : numSegments;
-    int q = hasMiddleBorders ? 16 * floors - 12 : 4 * floors;
+    int firstWall = 0, upperWall = 0;
+    for (int f = 0; f < 4; ++f) {
+        firstWall += tilesAcross(ST::generic_bottom, f, tiled);
+        upperWall += tilesAcross(ST::generic_middle, f, tiled);
+    }
+    int q = firstWall + upperWall * (floors - 1) + (hasMiddleBorders ? 12 * (floors - 1) : 0);
     if (hasBottomBorder) q += 12;
     if (hasTopBorder) q += 12;
     if (hasBottom) q += 1;
     if (hasRoof) {
         switch (roofStyle) {
             case HouseUVs::roofStyle::flat: q += 1; break;
-            case HouseUVs::roofStyle::block: q += 8; break;
+            // A band of walls under the top cap.
+            case HouseUVs::roofStyle::block: q += 5; break;
             default: q += 4; break;
         }
     }
@@ -151,26 +215,27 @@ void HouseBit::addCap(float height, bool facingUp, skin s, type t, Arrays& a) {
 
 void HouseBit::addRing(float y1, float w1, bool attach, Arrays& a, HouseUVs::subType kind) {
     using ST = HouseUVs::subType;
-    if (static_cast<size_t>(currentVert) + 16 > a.vertices.size()) return;
-    // Back, left-corner, front and right-corner faces as (corner A, corner B).
-    const Vector3* faces[4][2] = {{&backBottomLeft, &backBottomRight},
-                                  {&frontBottomLeft, &backBottomLeft},
-                                  {&frontBottomRight, &frontBottomLeft},
-                                  {&backBottomRight, &frontBottomRight}};
-    const int base = currentVert;
+    int tiles[4], quads = 0;
+    for (int f = 0; f < 4; ++f) quads += tiles[f] = tilesAcross(kind, f, tiling_);
+    if (static_cast<size_t>(currentVert) + 4 * static_cast<size_t>(quads) > a.vertices.size()) return;
+    // Each face: A at the old height and width, A at the new, B at the new, B at the old.
+    Vector3 v[16];
     for (int f = 0; f < 4; ++f) {
-        const Vector3 A = *faces[f][0], B = *faces[f][1];
-        Vector3* v = &a.vertices[static_cast<size_t>(base + f * 4)];
-        v[0] = oMag(A + Vector3(0, lastHeight, 0), lastWidthOffset);
-        v[1] = oMag(A + Vector3(0, y1, 0), w1);
-        v[2] = oMag(B + Vector3(0, y1, 0), w1);
-        v[3] = oMag(B + Vector3(0, lastHeight, 0), lastWidthOffset);
+        const Vector3 A = this->*kFaces[f].A, B = this->*kFaces[f].B;
+        v[f * 4] = oMag(A + Vector3(0, lastHeight, 0), lastWidthOffset);
+        v[f * 4 + 1] = oMag(A + Vector3(0, y1, 0), w1);
+        v[f * 4 + 2] = oMag(B + Vector3(0, y1, 0), w1);
+        v[f * 4 + 3] = oMag(B + Vector3(0, lastHeight, 0), lastWidthOffset);
     }
     if (kind == ST::generic_roof) {
-        Vector3* v = &a.vertices[static_cast<size_t>(base)];
-        // The upper corners of each face: (face, vertex, which corner it sits at).
-        auto isBack = [&](const Vector3* c) { return c == &backBottomLeft || c == &backBottomRight; };
-        auto isLeft = [&](const Vector3* c) { return c == &backBottomLeft || c == &frontBottomLeft; };
+        auto isBack = [&](int f, bool b) {
+            const auto c = b ? kFaces[f].B : kFaces[f].A;
+            return c == &HouseBit::backBottomLeft || c == &HouseBit::backBottomRight;
+        };
+        auto isLeft = [&](int f, bool b) {
+            const auto c = b ? kFaces[f].B : kFaces[f].A;
+            return c == &HouseBit::backBottomLeft || c == &HouseBit::frontBottomLeft;
+        };
         auto flatMid = [&](Vector3 p, Vector3 q) { return Vector3((p.x + q.x) * 0.5f, y1, (p.z + q.z) * 0.5f); };
         if (roofStyle == HouseUVs::roofStyle::point) {
             for (int f = 0; f < 4; ++f) v[f * 4 + 1] = v[f * 4 + 2] = Vector3(0, y1, 0);
@@ -178,8 +243,8 @@ void HouseBit::addRing(float y1, float w1, bool attach, Arrays& a, HouseUVs::sub
             const Vector3 backMid = flatMid(v[1], v[2]);
             const Vector3 frontMid = flatMid(v[9], v[10]);
             for (int f = 0; f < 4; ++f) {
-                v[f * 4 + 1] = isBack(faces[f][0]) ? backMid : frontMid;
-                v[f * 4 + 2] = isBack(faces[f][1]) ? backMid : frontMid;
+                v[f * 4 + 1] = isBack(f, false) ? backMid : frontMid;
+                v[f * 4 + 2] = isBack(f, true) ? backMid : frontMid;
             }
         } else if (roofStyle == HouseUVs::roofStyle::vert) {
             // Upper back-left is face 0's A, upper front-left face 1's A; upper
@@ -187,67 +252,46 @@ void HouseBit::addRing(float y1, float w1, bool attach, Arrays& a, HouseUVs::sub
             const Vector3 leftMid = flatMid(v[1], v[5]);
             const Vector3 rightMid = flatMid(v[2], v[14]);
             for (int f = 0; f < 4; ++f) {
-                v[f * 4 + 1] = isLeft(faces[f][0]) ? leftMid : rightMid;
-                v[f * 4 + 2] = isLeft(faces[f][1]) ? leftMid : rightMid;
+                v[f * 4 + 1] = isLeft(f, false) ? leftMid : rightMid;
+                v[f * 4 + 2] = isLeft(f, true) ? leftMid : rightMid;
             }
         }
     }
-    currentVert += 16;
-    if (attach) {
-        for (int f = 0; f < 4; ++f)
-            currentTri = HouseUVs::setTri(base + f * 4, currentTri, a.triangles, true, HouseUVs::direction::back);
-        currentFace += 4;
-        switch (kind) {
-            case ST::border_bottom:
-                for (int f = 0; f < 4; ++f) quadUV(a, bottomBorderSkin, bottomBorderType, true);
-                break;
-            case ST::border_middle:
-                for (int f = 0; f < 4; ++f) quadUV(a, middleBorderSkin, middleBorderType, false);
-                break;
-            case ST::border_top:
-                for (int f = 0; f < 4; ++f) quadUV(a, topBorderSkin, topBorderType, false);
-                break;
-            case ST::generic_bottom:
-                quadUV(a, bottomBackSkin, bottomBackType, true);
-                quadUV(a, bottomRightSkin, bottomRightType, true);
-                quadUV(a, bottomFrontSkin, bottomFrontType, true);
-                quadUV(a, bottomLeftSkin, bottomLeftType, true);
-                break;
-            case ST::generic_middle:
-                quadUV(a, middleBackSkin, middleBackType, true);
-                quadUV(a, middleRightSkin, middleRightType, true);
-                quadUV(a, middleFrontSkin, middleFrontType, true);
-                quadUV(a, middleLeftSkin, middleLeftType, true);
-                break;
-            case ST::generic_roof:
-                for (int f = 0; f < 4; ++f) quadUV(a, roofCapSkin, roofCapType, false);
-                break;
+    for (int f = 0; f < 4; ++f) {
+        skin s;
+        type t;
+        bool withOffsets;
+        faceCell(kind, f, s, t, withOffsets);
+        const Vector3* c = &v[f * 4];
+        for (int j = 0; j < tiles[f]; ++j) {
+            // Walls have no width offset, so placing is linear along the face
+            // and the tiles can be cut from the placed corners.
+            const float k0 = static_cast<float>(j) / static_cast<float>(tiles[f]);
+            const float k1 = static_cast<float>(j + 1) / static_cast<float>(tiles[f]);
+            Vector3* out = &a.vertices[static_cast<size_t>(currentVert)];
+            out[0] = Vector3::lerp(c[0], c[3], k0);
+            out[1] = Vector3::lerp(c[1], c[2], k0);
+            out[2] = Vector3::lerp(c[1], c[2], k1);
+            out[3] = Vector3::lerp(c[0], c[3], k1);
+            if (attach) {
+                currentTri = HouseUVs::setTri(currentVert, currentTri, a.triangles, true, HouseUVs::direction::back);
+                quadUV(a, s, t, withOffsets);
+                ++currentFace;
+            }
+            currentVert += 4;
         }
     }
     lastHeight = y1;
     lastWidthOffset = w1;
 }
 
-void HouseBit::updateMesh(bool) {
+void HouseBit::buildQuads(Arrays& a, bool tiled) {
     using ST = HouseUVs::subType;
-    if (numSegments <= 0) numSegments = 1;
-
-    auto mesh = std::make_shared<Mesh>();
-    if (lastMesh) {
-        mesh->name = lastMesh->name;
-        lastMesh.reset();
-    } else {
-        mesh->name = timedMeshName("house_", secondsSinceNameEpoch());
-    }
-
-    const int Q = quadCount();
-    Arrays a;
+    tiling_ = tiled;
+    const int Q = quadCount(tiled);
     a.vertices.assign(static_cast<size_t>(4 * Q), Vector3());
     a.uvs.assign(static_cast<size_t>(4 * Q), Vector2());
     a.triangles.assign(static_cast<size_t>(6 * Q), 0);
-    lastNumFaces = Q;
-    lastNumTris = 2 * Q;
-    lastNumVerts = 4 * Q;
     currentFace = currentVert = currentTri = currentUV = 0;
     lastHeight = 0;
     lastWidthOffset = 0;
@@ -280,14 +324,46 @@ void HouseBit::updateMesh(bool) {
         if (roofStyle == HouseUVs::roofStyle::flat || roofStyle == HouseUVs::roofStyle::block)
             addCap(lastHeight, true, roofCapSkin, roofCapType, a);
     }
+    tiling_ = false;
+}
 
+void HouseBit::updateMesh(bool) {
+    if (numSegments <= 0) numSegments = 1;
+
+    auto mesh = std::make_shared<Mesh>();
+    if (lastMesh) {
+        mesh->name = lastMesh->name;
+        lastMesh.reset();
+    } else {
+        mesh->name = timedMeshName("house_", secondsSinceNameEpoch());
+    }
+
+    Arrays a;
+    buildQuads(a, tileFacades);
+    const int Q = quadCount(tileFacades);
+    lastNumFaces = Q;
+    lastNumTris = 2 * Q;
+    lastNumVerts = 4 * Q;
     mesh->setVertices(std::move(a.vertices));
     mesh->setTriangles(std::move(a.triangles));
     mesh->setUv(std::move(a.uvs));
     mesh->recalculateNormals();
     mesh->recalculateBounds();
 
-    if (GameObject* go = gameObject()) level_geometry::setGeneratedMesh(*go, mesh);
+    // Tiles only cut the walls for their pictures: the collider gets the same
+    // shape without the cuts, so the physics carry no more triangles than an
+    // untiled building.
+    MeshPtr collision = mesh;
+    if (tileFacades) {
+        Arrays plain;
+        buildQuads(plain, false);
+        collision = std::make_shared<Mesh>(mesh->name + "_collider");
+        collision->setVertices(std::move(plain.vertices));
+        collision->setTriangles(std::move(plain.triangles));
+        collision->recalculateBounds();
+    }
+
+    if (GameObject* go = gameObject()) level_geometry::setGeneratedMesh(*go, mesh, collision);
     lastMesh = mesh;
     if (doLightmap) updateLightmap();
 }

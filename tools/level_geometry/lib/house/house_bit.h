@@ -59,6 +59,11 @@ public:
     skin bottomLeftSkin = skin::ONE;       type bottomLeftType = type::side;
     skin bottomRightSkin = skin::ONE;      type bottomRightType = type::side;
     float bottomOffset = 0, topOffset = 0, leftOffset = 0, rightOffset = 0;
+    // Floor walls repeat their cell along each face at the cell's real width
+    // (HouseUVs::realWidth, rounded to whole cells per face) instead of
+    // stretching one cell over the face, so a wide building gets more
+    // windows, not wider ones.
+    bool tileFacades = false;
 
     // --- control and results -----------------------------------------------------
     bool useSimpleEditor = true;
@@ -112,7 +117,7 @@ public:
     static float centerZ(engine::Vector3 inVec1, engine::Vector3 inVec2) { return (inVec1.z + inVec2.z) * 0.5f; }
 
     // Quads the current settings build (the sizes of the next mesh).
-    int quadCount() const;
+    int quadCount() const { return quadCount(tileFacades); }
 
 private:
     struct Arrays {
@@ -124,10 +129,17 @@ private:
     engine::Vector3 toLocal(engine::Vector3 world) const;
     engine::Vector3 oMag(engine::Vector3 p, float widthOffset) const;
     void addRing(float y1, float w1, bool attach, Arrays& a, HouseUVs::subType kind);
+    // The skin and type of face f (back, left-corner, front, right-corner) of a ring of this kind.
+    void faceCell(HouseUVs::subType kind, int f, skin& s, type& t, bool& withOffsets) const;
+    // Cells across face f of a floor wall of this kind (1 unless tiled).
+    int tilesAcross(HouseUVs::subType kind, int f, bool tiled) const;
+    int quadCount(bool tiled) const;
+    void buildQuads(Arrays& a, bool tiled);
     void addCap(float height, bool facingUp, skin s, type t, Arrays& a);
     void quadUV(Arrays& a, skin s, type t, bool withOffsets);
 
     int currentFace = 0, currentVert = 0, currentTri = 0, currentUV = 0;
+    bool tiling_ = false;  // the build in progress tiles its walls
     float lastHeight = 0, lastWidthOffset = 0;
     engine::Handle<engine::Transform> _tempTransform;
 };

@@ -229,6 +229,16 @@ public:
 
     void updateStart();
     void updateEnd();
+    // Joins this section to lastRoad while keeping its own start sizes (where
+    // updateStart would overwrite them with the previous end): if the sizes
+    // the two share at the joint differ, the previous section first takes its
+    // end from this start (updateEnd), changing over its length; then this
+    // section takes its start (updateStart), which only moves the joint. A
+    // frozen previous section cannot change, so this one then takes the
+    // previous end as updateStart does.
+    void joinToPrevious();
+    // Whether every size shared at the joint already agrees with lastRoad's end.
+    bool startMatchesPreviousEnd() const;
     void updateIDs();
     MCRoad* findLowest(MCRoad* inRoad);
     void getIDFromPrevious();

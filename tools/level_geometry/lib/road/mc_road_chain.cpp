@@ -1,6 +1,7 @@
 // Chained sections: a section takes its start from the previous section's end
-// or its end from the next section's start, and a chain is numbered and named
-// from its first section.
+// or its end from the next section's start (or joins its previous section
+// keeping its own start profile), and a chain is numbered and named from its
+// first section.
 
 #include "engine/core/log.h"
 #include "engine/scene/game_object.h"
@@ -69,6 +70,25 @@ void MCRoad::updateEnd() {
 #undef MCROAD_COPY_START_TO_END
     renderSideCollider = N.renderSideCollider;
     updateAll(false);
+}
+
+bool MCRoad::startMatchesPreviousEnd() const {
+    if (!lastRoad) return true;
+    const MCRoad& L = *lastRoad;
+#define MCROAD_SAME_AT_JOINT(startField, endField) \
+    if (startField != L.endField) return false;
+    MCROAD_SHARED_FIELDS(MCROAD_SAME_AT_JOINT)
+#undef MCROAD_SAME_AT_JOINT
+    return renderSideCollider == L.renderSideCollider;
+}
+
+void MCRoad::joinToPrevious() {
+    if (DISABLE_UPDATES || !lastRoad) return;
+    // The previous section runs the change of profile over its own length,
+    // which is the one transition a section can make; taking the start then
+    // only moves the joint.
+    if (!startMatchesPreviousEnd() && !lastRoad->DISABLE_UPDATES) lastRoad->updateEnd();
+    updateStart();
 }
 
 MCRoad* MCRoad::findLowest(MCRoad* inRoad) {

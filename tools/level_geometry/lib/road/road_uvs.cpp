@@ -9,10 +9,10 @@ int RoadUVs::setUV(int UVIndex, std::vector<Vector2>& UVs, roadTypes inType, boo
     if (UVIndex < 0 || static_cast<size_t>(UVIndex) + 4 > UVs.size()) return UVIndex;
 
     const int value = static_cast<int>(inType);
-    float ulo = static_cast<float>(value % 3) * kCellSize;
-    float uhi = ulo + kCellSize;
-    float vlo = static_cast<float>(value / 3) * kCellSize;
-    float vhi = vlo + kCellSize;
+    const float ulo = static_cast<float>(value % 3) * kCellSize + kCellInset;
+    const float uhi = ulo + kCellSize - 2.0f * kCellInset;
+    float vlo = static_cast<float>(value / 3) * kCellSize + kCellInset;
+    float vhi = vlo + kCellSize - 2.0f * kCellInset;
 
     if (splitRoad == 1) {
         vlo += (vhi - vlo) * 0.5f;
