@@ -28,6 +28,7 @@ inline constexpr int rewardPrompt = 80;
 // Every other panel, in no order the rules above depend on.
 inline constexpr int consentScreen = 78;
 inline constexpr int messageBox = 75;
+inline constexpr int endOfLives = 72;
 inline constexpr int returnDialog = 70;
 inline constexpr int loadingPanel = 50;
 inline constexpr int loadingMenu = 45;

@@ -5,11 +5,11 @@
 
 #include "content/src/widget_builders.h"
 #include "core/frame_ticker.h"
+#include "core/modal_panel.h"
 #include "core/rooter.h"
 #include "core/screen_manager.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/transform.h"
-#include "engine/ui/ui_box_collider.h"
 #include "engine/ui/ui_button.h"
 #include "engine/ui/ui_label.h"
 #include "engine/ui/ui_texture.h"
@@ -48,11 +48,11 @@ void exitToLevelSelect() {
 }
 
 GameObject* buildEndOfLivesScreen(GameObject* root) {
-    GameObject* screen = widgets::panel("HealthEnd_Panel", root, 75);
-    // The shade takes every press, so nothing under the screen can be used.
+    GameObject* screen = widgets::panel("HealthEnd_Panel", root, PanelDepth::endOfLives);
+    // Modal: the game is paused behind it, and only its own buttons lead on.
+    ModalPanel::install(screen, PanelDepth::endOfLives);
     engine::UITexture* shade = widgets::rect("shade", screen, Color(0, 0, 0, 0.72f), 1280, 720, 0, 0, 10);
     shade->setAnchor(root, 0, 0, 0, 0);
-    shade->gameObject()->addComponent<engine::UIBoxCollider>();
     widgets::rect("box", screen, kBox, 820, 380, 0, 0, 11);
     widgets::label("title", screen, "[FFFFFF]Out of lives![-]", 40, 0, 120, 13);
     widgets::label("offer", screen, "", 28, 0, 50, 13);
