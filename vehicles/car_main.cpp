@@ -98,7 +98,10 @@ void CarMain::input() {
         return;
     }
 
-    float s = mathf::clamp(finiteOr0(engine::Input::getAxisRaw("Horizontal")), -1.0f, 1.0f);
+    // The axis as it reads (keys eased in over a third of a second, a pad's
+    // stick as it stands): the raw reading would turn any touch of a stick
+    // into full lock.
+    float s = mathf::clamp(finiteOr0(engine::Input::getAxis("Horizontal")), -1.0f, 1.0f);
     if (!accelerometerControls) {
         if (leftButton) s = -1.0f;
         else if (rightButton) s = 1.0f;
@@ -118,7 +121,7 @@ void CarMain::input() {
     float b = 0.0f;
     RaceHandler* race = RaceManager::currentRace.get();
     if (!raceMode) {
-        t = forwardButton ? 1.0f : mathf::clamp01(finiteOr0(engine::Input::getAxisRaw("Vertical")));
+        t = forwardButton ? 1.0f : mathf::clamp01(finiteOr0(engine::Input::getAxis("Vertical")));
         b = backwardButton ? 1.0f : 0.0f;
     } else if (race && (race->myState == RaceHandler::RaceState::INIT || race->myState == RaceHandler::RaceState::INTRO)) {
         // Held at the start line.

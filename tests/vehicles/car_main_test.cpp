@@ -97,7 +97,7 @@ TEST_F(CarMainTest, OnlyThePlayersOwnCarTakesThePlayersKeys) {
     EXPECT_EQ(CarMain::Instance.get(), layer_);
 
     Input::injectKeyDown(KeyCode::D);
-    Input::update(0.02f);
+    for (int i = 0; i < 20; ++i) Input::update(0.02f);  // the key eases in over a third of a second
     steps(1);
     EXPECT_FLOAT_EQ(car_->cachedInSteer, 1.0f);
     EXPECT_EQ((std::vector<float>{preview->cachedInSpeed, preview->cachedInSteer, preview->cachedBrake,

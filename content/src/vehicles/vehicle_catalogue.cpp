@@ -302,6 +302,9 @@ GameObject* buildCar(const CarRow& row, const std::string& name, Color paint, bo
     vc->maxDriveForce = row.driveForce;
     vc->maxBrakeForce = 3000.0f * row.mass / 1200.0f;
     vc->maxSteerAngle = 35.0f;
+    // The sideways tyre force acts half way up to the centre of mass: cars
+    // lean in a hard turn at speed instead of tipping over.
+    vc->antiRoll = 0.5f;
     vc->validate();
     car->addComponent<VehicleAudio>();
     car->addComponent<VehicleDamage>();
