@@ -10,9 +10,12 @@ public:
 
     int moreGamesOpened = 0;
     int rateLinkOpened = 0;
+    int screensShown = 0;
 
     void OpenMoreGamesLink() { ++moreGamesOpened; }
     void OpenRateLinkURL() { ++rateLinkOpened; }
+    // The rating prompt; until it is built the request is only counted.
+    void ShowScreen(bool /*fromSettings*/) { ++screensShown; }
 
     void awake() override {
         if (!instance) instance = this;

@@ -11,6 +11,7 @@ engine::Handle<engine::Rigidbody> CamSmoothFollow::rigidBodyOverride;
 engine::Handle<engine::Transform> CamSmoothFollow::nextCenterOfMass;
 bool CamSmoothFollow::stuckInWater = false;
 bool CamSmoothFollow::newTargetFlag = false;
+float CamSmoothFollow::orbitOffset = 0.0f;
 
 void CamSmoothFollow::awake() {
     if (!self) self = this;
@@ -63,4 +64,5 @@ void CamSmoothFollow::resetStatics() {
     nextCenterOfMass.reset();
     stuckInWater = false;
     newTargetFlag = false;
+    orbitOffset = 0.0f;
 }

@@ -19,6 +19,8 @@ public:
     // The player's vehicle is in water: the camera must not move down.
     static bool stuckInWater;
     static bool newTargetFlag;
+    // Degrees; the orbit angle the garage screen places its camera at.
+    static float orbitOffset;
 
     engine::Handle<engine::Transform> target;
     // Metres behind and above the target, and the look-at height.

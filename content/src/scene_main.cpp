@@ -3,6 +3,7 @@
 #include <string>
 
 #include "content/src/menus/menus.h"
+#include "content/src/menus/screens.h"
 #include "content/src/vehicles/vehicle_hud.h"
 #include "content/src/widget_builders.h"
 #include "core/backscreen.h"
@@ -30,11 +31,7 @@
 #include "engine/ui/ui_root.h"
 #include "engine/ui/ui_texture.h"
 #include "menus/quib_detect.h"
-#include "menus/quib_eval.h"
 #include "menus/quib_manager.h"
-#include "menus/quib_mission_start.h"
-#include "menus/quib_purchase.h"
-#include "menus/quib_select.h"
 #include "services/admob_manager.h"
 #include "services/click_lock_manager.h"
 #include "services/personalisation_manager.h"
@@ -209,36 +206,19 @@ GameObject* buildComboText(GameObject* root) {
     return p;
 }
 
-// The screens the core opens, as plain titled menus until their own layouts
-// are built: the garage, level select, race intro, result and device test.
-template <class Screen>
-void addScreen(GameObject* menu) {
-    menu->addComponent<Screen>();
+// The device test stays a plain titled menu until its own layout is built.
+void buildDetectPlaceholder(GameObject* menus, GameObject* root) {
+    GameObject* menu = panel("quib_detect", menus, PanelDepth::menus);
+    label("title", menu, "[FFFFFF]Device test[-]", 34, {.y = 300, .depth = 1})
+        ->setAnchor(root, {.left = {0.5f, -200}, .bottom = {1, -70}, .right = {0.5f, 200}, .top = {1, -20}});
+    menu->addComponent<Quib_Detect>();
+    menu->setActive(false);
 }
 
 void buildScreens(GameObject* root) {
     GameObject* menus = buildMenus(root);
-    const struct {
-        const char* name;
-        const char* title;
-        void (*addScreen)(GameObject*);
-    } screens[] = {
-        {"quib_purchase", "[FFFFFF]Garage[-]", addScreen<Quib_Purchase>},
-        {"quib_select", "[FFFFFF]Choose a race[-]", addScreen<Quib_Select>},
-        {"quib_missionstart", "[FFFFFF]Get ready[-]", addScreen<Quib_MissionStart>},
-        {"quib_eval", "[FFFFFF]Results[-]", addScreen<Quib_Eval>},
-        {"quib_detect", "[FFFFFF]Device test[-]", addScreen<Quib_Detect>},
-    };
-    for (const auto& s : screens) {
-        GameObject* menu = GameObject::create(s.name, menus->transform());
-        menu->setLayer(widgets::kUiLayer);
-        menu->addComponent<engine::UIPanel>()->setDepth(PanelDepth::menus);
-        label("title", menu, s.title, 34, {.y = 300, .depth = 1})
-            ->setAnchor(root, {.left = {0.5f, -200}, .bottom = {1, -70}, .right = {0.5f, 200}, .top = {1, -20}});
-        s.addScreen(menu);
-        menu->setActive(false);
-    }
-    vehicle_hud::buildGarageDrive(root, menus->transform()->find("quib_purchase")->gameObject());
+    buildFrontEndScreens(menus, root);
+    buildDetectPlaceholder(menus, root);
     menus->getComponent<QuibManager>()->collectChildMenus();
 }
 

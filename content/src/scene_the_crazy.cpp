@@ -1,12 +1,15 @@
 #include "content/src/scene_the_crazy.h"
 
 #include "content/src/city/city.h"
+#include "content/src/menus/level_pictures.h"
+#include "content/src/races/race_tracks.h"
 #include "content/src/vehicles/vehicle_props.h"
 
 #include <vector>
 
 #include "core/game_manager.h"
 #include "engine/audio/audio_listener.h"
+#include "engine/physics/box_collider.h"
 #include "engine/render/camera.h"
 #include "engine/render/light.h"
 #include "engine/render/mesh_renderer.h"
@@ -56,9 +59,14 @@ void buildGarage() {
         Vector3 position;
         Vector3 scale;
         Color color;
+        // Box the preview vehicle stands on, in the prop's own units.
+        Vector3 colliderCentre;
+        Vector3 colliderSize;
     } props[] = {
-        {"garage_turntable", engine::PrimitiveType::Cube, {0, 0.15f, 0}, {6, 0.3f, 6}, Color(0.55f, 0.55f, 0.6f, 1)},
-        {"garage_floor", engine::PrimitiveType::Plane, {0, 0, 0}, {3, 1, 3}, Color(0.2f, 0.2f, 0.22f, 1)},
+        {"garage_turntable", engine::PrimitiveType::Cube, {0, 0.15f, 0}, {6, 0.3f, 6}, Color(0.55f, 0.55f, 0.6f, 1),
+         {0, 0, 0}, {1, 1, 1}},
+        {"garage_floor", engine::PrimitiveType::Plane, {0, 0, 0}, {3, 1, 3}, Color(0.2f, 0.2f, 0.22f, 1),
+         {0, -0.05f, 0}, {10, 0.1f, 10}},
     };
     for (const auto& prop : props) {
         GameObject* object = engine::Primitives::create(prop.shape, prop.name);
@@ -67,10 +75,18 @@ void buildGarage() {
         object->transform()->setLocalPosition(prop.position);
         object->transform()->setLocalScale(prop.scale);
         paint(object, prop.color);
+        auto* box = object->addComponent<engine::BoxCollider>();
+        box->setCenter(prop.colliderCentre);
+        box->setSize(prop.colliderSize);
     }
     GameObject* lamp = GameObject::create("garage_lamp", set->transform());
     lamp->transform()->setLocalEulerAngles({45.0f, 30.0f, 0.0f});
     lamp->addComponent<engine::Light>()->intensity = 0.6f;
+
+    // The garage screen stands its preview vehicle here: the height the
+    // first car's root rests at on its wheels, on the turntable's top.
+    GameObject* spawn = GameObject::create("named_turntable_spawnpoint", set->transform());
+    spawn->transform()->setLocalPosition({0.0f, 0.265f, 0.0f});
 
     GameObject* camera = GameObject::create("garage_camera", set->transform());
     camera->transform()->setLocalPosition({0.0f, 3.5f, -10.0f});
@@ -94,6 +110,17 @@ void buildCamera() {
     camera->addComponent<CamSmoothFollow>();
 }
 
+// The race select's preview camera: it flies along the chosen race's
+// waypoints while the detail panel is up, over the garage camera's picture.
+void buildSelectPreviewCamera() {
+    GameObject* object = GameObject::create("select_preview_camera");
+    object->transform()->setPosition({600.0f, 30.0f, 600.0f});
+    auto* camera = object->addComponent<engine::Camera>();
+    camera->depth = 2.0f;
+    camera->farClipPlane = 1500.0f;
+    camera->setEnabled(false);
+}
+
 void buildCityGeometry() { buildCity(); }
 
 // The city places its restore points along its roads; a few points stand in
@@ -114,6 +141,7 @@ void registerSceneTheCrazy() {
     // One step per part, so the loading bar moves while the city loads.
     engine::SceneManager::registerScene("scene_TheCrazy", 1,
                                         std::vector<engine::SceneManager::BuildStep>{
-                                            buildGround, buildGarage, buildCamera, buildCityGeometry,
-                                            addFallbackRestorePoints, vehicle_props::placeVehicleProps});
+                                            buildGround, buildGarage, buildCamera, buildSelectPreviewCamera, buildCityGeometry,
+                                            addFallbackRestorePoints, vehicle_props::placeVehicleProps,
+                                            placeRaceTracks, placeLevelPictures});
 }
