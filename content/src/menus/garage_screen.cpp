@@ -2,8 +2,9 @@
 // of the screen; the stat bars stand on its left, its name, description and
 // "Select" on its right, "Races" and "Levels" and the vehicle strip along
 // the bottom (clear of the lower corners, where the cross-promotion slots
-// sit). Money and the free-cash advert are top left, the settings gear top
-// right, the level meter under the title.
+// sit). Money is right of the title, the free-cash advert on the left below
+// the camera's help, the settings gear top right, the level meter under the
+// title.
 
 #include <string>
 
@@ -74,7 +75,9 @@ void buildTopBar(GameObject* menu, GameObject* root, Quib_Purchase* garage) {
     GameObject* title = screen_parts::region("title", menu, root, kTop, {.y = -44, .w = 300, .h = 56});
     widgets::label("title_text", title, "[FFFFFF]Garage[-]", 40, {.depth = 2});
 
-    GameObject* money = screen_parts::region("money", menu, root, kTopLeft, {.x = 150, .y = -44, .w = 260, .h = 56});
+    // Right of the title: the top-left corner holds the camera's blur help,
+    // which is sized in screen pixels and so covers more of a small screen.
+    GameObject* money = screen_parts::region("money", menu, root, kTop, {.x = 380, .y = -44, .w = 260, .h = 56});
     screen_parts::box("back", money, screen_parts::kCard, {.w = 260, .h = 56, .depth = 1});
     screen_parts::sprite("coin", money, menu_atlas::kCoin, {.x = -100, .w = 40, .h = 40, .depth = 2});
     engine::UILabel* amount = widgets::label("money_label", money, "0", 30, {.x = 20, .depth = 2});
@@ -83,7 +86,7 @@ void buildTopBar(GameObject* menu, GameObject* root, Quib_Purchase* garage) {
     // The free-cash advert pays as a watched advert does, then the labels show it.
     GameObject* cash = screen_parts::box("Ad_FreeCash_btn", menu, screen_parts::kGo, {.w = 220, .h = 52, .depth = 2})
                            ->gameObject();
-    screen_parts::pin(cash, root, kTopLeft, {.x = 130, .y = -112, .w = 220, .h = 52});
+    screen_parts::pin(cash, root, kTopLeft, {.x = 130, .y = -160, .w = 220, .h = 52});
     cash->addComponent<engine::UIButton>();
     widgets::label("caption", cash, "[FFFFFF]+1,000 free[-]", 22, {.depth = 3});
     engine::UIEventListener::get(cash)->onClick = [](GameObject* button) {

@@ -1,0 +1,3 @@
+#include "races/race_selector_manager.h"
+
+engine::Handle<RaceSelectorManager> RaceSelectorManager::self;
