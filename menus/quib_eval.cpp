@@ -12,6 +12,7 @@
 #include "engine/scene/transform.h"
 #include "engine/ui/ui_widget.h"
 #include "hud/instructor.h"
+#include "menus/layout_check.h"
 #include "menus/quib_manager.h"
 #include "races/race_handler.h"
 #include "races/race_manager.h"
@@ -210,6 +211,15 @@ void Quib_Eval::safePoppingUp() {
         picture->transform()->setLocalRotation(start->transform()->localRotation());
     }
     reapplyAnchors();
+}
+
+void Quib_Eval::safeStart() {
+    reportMissingLayout(*this, {{"placing pictures", img_eval_sources.size() == 6},
+                                {"reward label", static_cast<bool>(levelRewardText)},
+                                {"bonus label", static_cast<bool>(bonusText)},
+                                {"star rows", starSpritesOn.size() == 4 && starSpritesOff.size() == 4 &&
+                                                  alltimeOn.size() == 4 && alltimeOff.size() == 4},
+                                {"panels", panels.size() == 2}});
 }
 
 void Quib_Eval::safeUpdate() {

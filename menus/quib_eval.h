@@ -66,7 +66,7 @@ public:
     void gotoPanel(int inVal);
     void doEval();
 
-    void safeStart() override {}
+    void safeStart() override;
     void safePoppingUp() override;
     void safeUpdate() override;
     void popUp() override;

@@ -11,6 +11,7 @@
 #include "engine/scene/transform.h"
 #include "engine/ui/color_tags.h"
 #include "hud/instructor.h"
+#include "menus/layout_check.h"
 #include "menus/quib_manager.h"
 #include "races/race_handler.h"
 #include "races/race_manager.h"
@@ -191,6 +192,10 @@ void Quib_MissionStart::safeUpdate() {
 
 void Quib_MissionStart::safeStart() {
     if (engine::GameObject* blink = blinkText.get()) blinkWidget = blink->getComponent<engine::UIWidget>();
+    reportMissingLayout(*this, {{"title label", static_cast<bool>(titleLabel)},
+                                {"description label", static_cast<bool>(descriptionLabel)},
+                                {"blinking prompt", static_cast<bool>(blinkWidget)},
+                                {"play button", static_cast<bool>(btn_play)}});
 }
 
 void Quib_MissionStart::popUp() {

@@ -16,6 +16,7 @@
 #include "engine/scene/time.h"
 #include "engine/scene/transform.h"
 #include "engine/ui/ui_center_on_child.h"
+#include "menus/layout_check.h"
 #include "menus/quib_manager.h"
 #include "menus/quib_select.h"
 #include "menus/quib_settings.h"
@@ -233,6 +234,13 @@ void Quib_Purchase::safeUpdate() {
 }
 
 void Quib_Purchase::onEnable() { updateCar(); }
+
+void Quib_Purchase::safeStart() {
+    reportMissingLayout(*this, {{"select button", static_cast<bool>(btn_selectCar)},
+                                {"description label", static_cast<bool>(infoLabel)},
+                                {"stat bars", sliderSpeed && sliderAccel && sliderClimb},
+                                {"vehicle panel", static_cast<bool>(sub_cars)}});
+}
 
 // --- actions -----------------------------------------------------------------------------------
 

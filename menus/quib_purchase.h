@@ -98,7 +98,7 @@ public:
     void updateCar();
 
     void buttonPressed(const std::string& inString) override;
-    void safeStart() override {}
+    void safeStart() override;
     void safeUpdate() override;
     void popUp() override;
     void didPopUp() override;

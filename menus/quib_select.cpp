@@ -17,6 +17,7 @@
 #include "engine/ui/ui_center_on_child.h"
 #include "menus/button_spacer.h"
 #include "menus/clicky_unlocky.h"
+#include "menus/layout_check.h"
 #include "menus/quib_manager.h"
 #include "menus/quib_purchase.h"
 #include "menus/quib_settings.h"
@@ -72,7 +73,10 @@ void Quib_Select::findPreviewCamera() {
     if (previewCamera) return;
     engine::GameObject* object = engine::GameObject::find(previewCameraName);
     if (object) previewCamera = object->getComponent<engine::Camera>();
-    if (!previewCamera) engine::Log::warning("Quib_Select: no preview camera \"" + previewCameraName + "\"");
+    if (!previewCamera && !reportedNoCamera_) {
+        reportedNoCamera_ = true;
+        engine::Log::warning("Quib_Select: no preview camera \"" + previewCameraName + "\"; the detail panel shows no preview");
+    }
 }
 
 void Quib_Select::setPreviewCamera(bool on) {
@@ -306,6 +310,14 @@ void Quib_Select::refillStar() {
 }
 
 void Quib_Select::safeFixedUpdate() { refillStar(); }
+
+void Quib_Select::safeStart() {
+    reportMissingLayout(*this, {{"panels", panels.size() == 3},
+                                {"grid builder", static_cast<bool>(initialSpacer)},
+                                {"grid scroller", static_cast<bool>(centerer)},
+                                {"race title and bonus labels", pan1_title && pan1_bonustext},
+                                {"star counter", static_cast<bool>(panboth_noslabel)}});
+}
 
 // --- lifecycle ---------------------------------------------------------------------------------------
 

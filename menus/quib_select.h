@@ -83,7 +83,7 @@ public:
     int wrapWaypoint(int inPoint) const;
 
     void buttonPressed(const std::string& inString) override;
-    void safeStart() override {}
+    void safeStart() override;
     void safePoppingUp() override {}
     void safeUpdate() override;
     void safeFixedUpdate() override;
@@ -102,4 +102,5 @@ private:
     void flyPreview();
     void refillStar();
     int gridSize() const;
+    bool reportedNoCamera_ = false;
 };

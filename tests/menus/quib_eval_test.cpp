@@ -205,5 +205,23 @@ TEST_F(EvalTest, APlaceOutsideTheSixPlatesShowsNone) {
     for (const auto& plate : eval()->img_eval_sources) EXPECT_FALSE(plate->activeSelf());
 }
 
+// A result screen whose layout lost its pictures and labels: one line names
+// them, and the stars still pay.
+class BareEvalTest : public ScreenTest {};
+
+TEST_F(BareEvalTest, AScreenMissingItsLayoutSaysSoOnceAndStillPays) {
+    addMenu<Quib_Eval>("quib_eval");
+    RaceManager::isFirstRace = false;
+    RaceHandler* track = race(0);
+    track->star1 = track->star1EndState = true;
+    RaceManager::_position_for_competitor[0] = 0;
+    engine::LogCapture log;
+    Quib_Eval::show();
+    frames(200);
+    EXPECT_EQ(log.count("in the layout"), 1u);
+    EXPECT_TRUE(log.contains("placing pictures"));
+    EXPECT_EQ(VehicleManager::PlayerMoney(), 1000 + 1500);
+}
+
 }  // namespace
 }  // namespace menus_test
