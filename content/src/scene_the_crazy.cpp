@@ -13,6 +13,7 @@
 #include "engine/audio/audio_listener.h"
 #include "engine/math/mathf.h"
 #include "engine/physics/box_collider.h"
+#include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/render/camera.h"
 #include "engine/render/light.h"
@@ -235,6 +236,10 @@ void buildSelectPreviewCamera() {
 
 void buildCityGeometry() { buildCity(); }
 
+// The city's collision shapes, built here under the loading screen rather
+// than by the garage's first physics step (a visible hitch).
+void buildCollisionShapes() { engine::PhysicsWorld::buildPendingShapes(); }
+
 // The city places its restore points along its roads; a few points stand in
 // only when it placed none, so a vehicle reset always finds one.
 void addFallbackRestorePoints() {
@@ -255,5 +260,6 @@ void registerSceneTheCrazy() {
                                         std::vector<engine::SceneManager::BuildStep>{
                                             buildGround, buildGarage, buildCamera, buildSelectPreviewCamera, buildCityGeometry,
                                             addFallbackRestorePoints, vehicle_props::placeVehicleProps,
-                                            buildCityDressing, placeRaceTracks, placeLevelPictures});
+                                            buildCityDressing, placeRaceTracks, placeLevelPictures,
+                                            buildCollisionShapes});
 }
