@@ -159,7 +159,7 @@ void GameManager::loadScene(const std::string& levelName) {
 }
 
 engine::Routine GameManager::loadRoutine(std::string levelName) {
-    if (MinimapManager::self) MinimapManager::self->ClearAllMarkers();
+    if (MinimapManager::Instance) MinimapManager::Instance->ClearAllMarkers();
     MissionManager::ClearMissions();
     if (Rooter::Instance && Rooter::Instance->Loading_Prefab) displayPrefab(Rooter::Instance->Loading_Prefab.get());
 

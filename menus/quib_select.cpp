@@ -2,7 +2,9 @@
 
 #include <algorithm>
 
+#include "core/game_manager.h"
 #include "core/level_manager.h"
+#include "core/rooter.h"
 #include "core/screen_manager.h"
 #include "core/sound_handler.h"
 #include "core/state_manager.h"
@@ -212,7 +214,12 @@ void Quib_Select::buttonPressed(const std::string& inString) {
     } else if (inString == "btn_freeplay") {
         popDown(false);
         pauseCar(false);
-        if (Screen_Manager* screens = Screen_Manager::Instance.get()) screens->ShowHud(false, true);
+        // Shown again as it was: but from the garage the HUD was taken down
+        // rather than hidden, and showing it "as it was" would show nothing.
+        GameManager* manager = GameManager::Instance.get();
+        Rooter* root = Rooter::Instance.get();
+        const bool hudListed = manager && root && manager->isListed(root->MobileHUD_Prefab.get());
+        if (Screen_Manager* screens = Screen_Manager::Instance.get()) screens->ShowHud(!hudListed, true);
         VehicleManager::testSpawn();
     } else if (inString == "btn_play") {
         RaceManager::isTutorial = false;

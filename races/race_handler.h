@@ -15,6 +15,8 @@
 #include "engine/scene/handle.h"
 #include "races/race_waypoint.h"
 
+class Motorcycle_Controller;
+
 class RaceHandler : public engine::ComponentOf<RaceHandler> {
 public:
     // OUTRO and EXITING are never entered.
@@ -44,6 +46,8 @@ public:
     bool star1EndState = false, star2EndState = false, star3EndState = false, star4EndState = false;
     // Game time the race last (re)started: the intro keeps it at the clock.
     float startTime = 0.0f;
+    // The racers this track spawned, in slot order (the player first).
+    std::vector<engine::Handle<Motorcycle_Controller>> spawnedCars;
 
     // Bonus event counters, reported by the vehicles.
     int numNosBoosts = 0;

@@ -18,6 +18,11 @@ bool RaceManager::midRace = false;
 bool RaceManager::IsRaceStarted = false;
 bool RaceManager::initialised = false;
 int RaceManager::MAX_LAPS = 3;
+bool RaceManager::doingRotateExample = false;
+bool RaceManager::doingBoostExample = false;
+bool RaceManager::doingBoostExample2 = false;
+bool RaceManager::doingDriftExample = false;
+bool RaceManager::doingDriftExample2 = false;
 std::array<int, RaceManager::MAX_COMPETITORS> RaceManager::_position_for_competitor = {5, 4, 3, 2, 1, 0};
 
 bool RaceManager::doingTutorialEffect() { return false; }
@@ -82,5 +87,6 @@ void RaceManager::resetStatics() {
     IsRaceStarted = false;
     initialised = false;
     MAX_LAPS = 3;
+    doingRotateExample = doingBoostExample = doingBoostExample2 = doingDriftExample = doingDriftExample2 = false;
     _position_for_competitor = {5, 4, 3, 2, 1, 0};
 }

@@ -29,6 +29,8 @@ public:
     static bool initialised;
     // Laps of the running race.
     static int MAX_LAPS;
+    // The lesson of that name is showing right now.
+    static bool doingRotateExample, doingBoostExample, doingBoostExample2, doingDriftExample, doingDriftExample2;
     // Race position of each competitor slot (0 = leading).
     static std::array<int, MAX_COMPETITORS> _position_for_competitor;
 

@@ -7,6 +7,8 @@
 #include <string>
 
 #include "engine/scene/component.h"
+#include "engine/scene/game_object.h"
+#include "engine/scene/handle.h"
 
 class Motorcycle_Controller;
 
@@ -35,6 +37,8 @@ public:
     StarStates getStarStates() const { return starStates; }
     // Removes the mission's vehicles.
     void deSpawn() {}
+    // What the player must reach; the route guidance leads there.
+    engine::Handle<engine::GameObject> playerTarget;
 
     // The first and second of the mission's computer vehicles; none while
     // the mission has none.

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "content/src/cross_promotion.h"
+#include "content/src/hud/hud_layout.h"
 #include "content/src/menus/menus.h"
 #include "content/src/menus/screens.h"
 #include "content/src/vehicles/vehicle_hud.h"
@@ -195,20 +196,6 @@ GameObject* buildConfirmLevelEnd(GameObject* root) {
     return p;
 }
 
-GameObject* buildHud(GameObject* root) {
-    GameObject* p = panel("MobileHUD_Panel", root, PanelDepth::hud);
-    label("status", p, "[FFFFFF]DRIVE[-]", 30, {.y = 320, .depth = 1})
-        ->setAnchor(root, {.left = {0.5f, -60}, .bottom = {1, -60}, .right = {0.5f, 60}, .top = {1, -20}});
-    GameObject* levelEnd = button("btn_levelend", p, "Garage", 0, 0);
-    levelEnd->getComponent<engine::UITexture>()->setAnchor(
-        root, {.left = {1, -240}, .bottom = {1, -84}, .right = {1, -20}, .top = {1, -20}});
-    // The touch HUD wires its own buttons; this one asks for the return dialog.
-    engine::UIEventListener::get(levelEnd)->onClick = [](GameObject*) { Screen_Manager::ProcessClick("btn_levelend"); };
-    addOptionsToggle(p, root);
-    addMinimapToggle(p, root);
-    return p;
-}
-
 GameObject* buildBonusText(GameObject* root) {
     GameObject* p = panel("BonusText_Panel", root, PanelDepth::hudText);
     label("text", p, "", 26, {.y = 200, .depth = 1});
@@ -265,7 +252,7 @@ void buildUi() {
         {&Rooter::Loading_Prefab, buildLoadingPanel},
         {&Rooter::BackScreen_Prefab, buildQuitDialog},
         {&Rooter::ConfirmLevelEnd_Prefab, buildConfirmLevelEnd},
-        {&Rooter::MobileHUD_Prefab, buildHud},
+        {&Rooter::MobileHUD_Prefab, hud_layout::buildHud},
         {&Rooter::BonusText_Prefab, buildBonusText},
         {&Rooter::ComboText_Prefab, buildComboText},
     };

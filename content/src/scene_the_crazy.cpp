@@ -2,6 +2,7 @@
 
 #include "content/src/city/city.h"
 #include "content/src/city/city_dressing.h"
+#include "content/src/hud/hud_city.h"
 #include "content/src/menus/level_pictures.h"
 #include "content/src/races/race_tracks.h"
 #include "content/src/vehicles/vehicle_props.h"
@@ -260,6 +261,6 @@ void registerSceneTheCrazy() {
                                         std::vector<engine::SceneManager::BuildStep>{
                                             buildGround, buildGarage, buildCamera, buildSelectPreviewCamera, buildCityGeometry,
                                             addFallbackRestorePoints, vehicle_props::placeVehicleProps,
-                                            buildCityDressing, placeRaceTracks, placeLevelPictures,
-                                            buildCollisionShapes});
+                                            buildCityDressing, hud_city::placeHudCityParts, placeRaceTracks,
+                                            placeLevelPictures, buildCollisionShapes});
 }

@@ -180,6 +180,12 @@ TEST_F(ScreenManagerTest, FirstPlayBuildsTheHud) {
     camera->setEnabled(false);
     GameObject* car = playerCar();
     CamSmoothFollow::rigidBodyOverride = car->addComponent<engine::Rigidbody>();
+    // A steering button left hidden since a tilt session: showing the HUD brings it back.
+    CarMain::accelerometerControls = false;
+    GameObject* steer = GameObject::create("btn_left");
+    steer->addComponent<mobileHUD_handler>()->curButton = mobileHUD_handler::hudButtons::left;
+    frame();
+    steer->setActive(false);
 
     screens->ShowHud(false, true);
     EXPECT_FALSE(stale->activeSelf());
@@ -198,7 +204,7 @@ TEST_F(ScreenManagerTest, FirstPlayBuildsTheHud) {
     EXPECT_FALSE(CamSmoothFollow::rigidBodyOverride);
     EXPECT_FLOAT_EQ(screens->loadInFrames, 2.8f);
     EXPECT_FALSE(screens->firstTime);
-    EXPECT_EQ(mobileHUD_handler::refreshCount, 1);
+    EXPECT_TRUE(steer->activeSelf());
     // The sky is off for the rest of the frame only.
     EXPECT_FALSE(sky->activeSelf());
     frame();

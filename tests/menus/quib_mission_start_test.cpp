@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "core/tt.h"
 #include "engine/scene/time.h"
 #include "menus/quib_mission_start.h"
 #include "tests/menus/screens_fixture.h"
@@ -31,7 +32,8 @@ protected:
     void runTo(float seconds) {
         while (elapsed() < seconds - 1e-6f) frame();
     }
-    std::array<std::string, 3> lines() const { return hud->lines; }
+    // The HUD's three flash lines, newest first (the third faded).
+    std::array<std::string, 3> lines() const { return {hud->string1, hud->string2, hud->string3}; }
 };
 
 TEST_F(IntroTest, RaceIntroTitlesTheRaceAndTypesItsRulesWithoutEverShowingHalfATag) {
@@ -113,19 +115,19 @@ TEST_F(IntroTest, TimelineMarksAreStrictAndEachStepRunsOnce) {
     EXPECT_EQ(lines()[0], "");
     frame();
     EXPECT_TRUE(Quib_MissionStart::race_done3);
-    EXPECT_EQ(lines(), (std::array<std::string, 3>{"[F83636]3[-]", "", ""}));
+    EXPECT_EQ(lines(), (std::array<std::string, 3>{"[F83636]3[-]", "", TT::alpha("")}));
     runTo(3.1f);
     EXPECT_EQ(lines()[0], "[F83636]2[-]");
     runTo(4.1f);
     EXPECT_EQ(lines()[0], "[F83636]1[-]");
     EXPECT_FALSE(RaceManager::IsRaceStarted);
     runTo(5.1f);
-    EXPECT_EQ(lines(), (std::array<std::string, 3>{"GO", "", ""}));
+    EXPECT_EQ(lines(), (std::array<std::string, 3>{"GO", "", TT::alpha("")}));
     EXPECT_TRUE(RaceManager::IsRaceStarted);
     runTo(5.5f);
     EXPECT_TRUE(Quib_MissionStart::doingIntro);
     frame();
-    EXPECT_EQ(lines(), (std::array<std::string, 3>{"", "", "GO"}));
+    EXPECT_EQ(lines(), (std::array<std::string, 3>{"", "", TT::alpha("GO")}));
     EXPECT_FALSE(Quib_MissionStart::doingIntro) << "handed over";
     EXPECT_EQ(RaceManager::currentRace->myState, RaceHandler::RaceState::PLAYING);
     EXPECT_GT(Screen_Manager::debugTimer, 0.05f);
@@ -143,7 +145,7 @@ TEST_F(IntroTest, OneLongFramePastSeveralMarksRunsTheirStepsInOrderAndARetryRuns
                 Quib_MissionStart::race_done2 && Quib_MissionStart::race_done1);
     EXPECT_FALSE(Quib_MissionStart::race_doneGo);
     // Newest first: "3", then "2", then "1", each once.
-    EXPECT_EQ(lines(), (std::array<std::string, 3>{"[F83636]1[-]", "[F83636]2[-]", "[F83636]3[-]"}));
+    EXPECT_EQ(lines(), (std::array<std::string, 3>{"[F83636]1[-]", "[F83636]2[-]", TT::alpha("[F83636]3[-]")}));
     frame(2.0f);
     EXPECT_FALSE(Quib_MissionStart::doingIntro);
 

@@ -99,6 +99,10 @@ GameHarness::~GameHarness() {
         return ::testing::AssertionFailure() << "the race select did not come up";
     ::testing::AssertionResult clicked = click("btn_freeplay");
     if (!clicked) return clicked;
+    // The pointer goes off the HUD's corner buttons, as a player's hand does
+    // once the drive begins (left there it would hold one lit as hovered).
+    engine::Input::injectMousePosition(
+        {0.5f * static_cast<float>(engine::Screen::width()), 0.5f * static_cast<float>(engine::Screen::height())});
     const bool driving = runUntil(
         [] { return GameManager::playerInGame() && Motorcycle_Controller::playerCar() && CarMain::Instance; }, maxFrames);
     if (!driving) return ::testing::AssertionFailure() << "no player car in the game after " << maxFrames << " frames";

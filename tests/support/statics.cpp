@@ -27,6 +27,8 @@
 #include "hud/instructor.h"
 #include "hud/minimap_manager.h"
 #include "hud/mobile_hud_handler.h"
+#include "hud/minimap_camera.h"
+#include "hud/player_gps_handler.h"
 #include "hud/tilt_quat.h"
 #include "core/debug_logger.h"
 #include "core/debug_tools.h"
@@ -68,6 +70,7 @@
 #include "vehicles/police_sirens.h"
 #include "vehicles/vehicle_controller.h"
 #include "vehicles/vehicle_manager.h"
+#include "world/c_object.h"
 #include "world/c_object_manager.h"
 #include "world/collecty_coin.h"
 #include "world/combo_handler.h"
@@ -147,6 +150,9 @@ void resetAllStatics() {
     policeSirens::resetStatics();
     Instructor::resetStatics();
     TiltQuat::resetStatics();
+    MinimapCamera::resetStatics();
+    PlayerGPSHandler::resetStatics();
+    CObject::resetStatics();
     Combo_Handler::resetStatics();
     SimpleBonusHandler::resetStatics();
     CollectyCoin::resetStatics();
