@@ -8,6 +8,7 @@
 #include "content/src/menus/screens.h"
 #include "content/src/vehicles/vehicle_hud.h"
 #include "content/src/menus/settings_layouts.h"
+#include "content/src/publisher_panels.h"
 #include "content/src/service_settings.h"
 #include "content/src/widget_builders.h"
 #include "core/backscreen.h"
@@ -36,6 +37,7 @@
 #include "engine/ui/ui_texture.h"
 #include "menus/quib_detect.h"
 #include "menus/quib_manager.h"
+#include "services/ad_handler.h"
 #include "services/admob_manager.h"
 #include "services/click_lock_manager.h"
 #include "services/cross_platform_manager.h"
@@ -233,10 +235,11 @@ void buildScreens(GameObject* root) {
     GameObject* garage = menus->transform()->find("quib_purchase")->gameObject();
     hangDebugPresses(garage);
     garageAdverts(garage, root);
+    addFreeCashButton(garage, root);
     menus->getComponent<QuibManager>()->collectChildMenus();
 }
 
-void buildUi() {
+GameObject* buildUi() {
     GameObject* root = GameObject::create("UI Root");
     root->setLayer(widgets::kUiLayer);
     engine::Object::dontDestroyOnLoad(root);
@@ -263,6 +266,7 @@ void buildUi() {
     buildDebugTools(root);
     buildScreens(root);
     buildToastLine(root);
+    return root;
 }
 
 // The managers of the first scene, in the order they wake.
@@ -274,8 +278,13 @@ void addManagers(GameObject* object) {
 void buildManagers() {
     GameObject* managers = GameObject::create("_Managers");
     engine::Object::dontDestroyOnLoad(managers);
-    addManagers<StateManager, FrameTicker, Screen_Manager, Backscreen_Manager, PoolManager, LevelManager, AdMob_Manager,
+    addManagers<StateManager, FrameTicker, Screen_Manager, Backscreen_Manager, PoolManager, LevelManager,
                 PersonalisationManager, RatingPopupManager, ClickLockManager>(managers);
+    // The advert objects, kept across loads by their own marker.
+    GameObject* adverts = GameObject::create("AdMob");
+    adverts->addComponent<AdInitialiser>();
+    adverts->addComponent<AdMob_Manager>(advertPlatformData());
+    adverts->addComponent<AdHandler>();
     // The publisher services: analytics (with messaging), the store, then
     // cross-promotion, which waits for the store to be known.
     managers->addComponent<FirebaseManager>();
@@ -294,7 +303,8 @@ void registerSceneMain() {
     // The generated clips sit in the build's asset folder unless the runner chose another.
     if (engine::Paths::assetDir().empty()) engine::Paths::setAssetDir(CITYDRIVE_ASSET_DIR);
     engine::SceneManager::registerScene("scene_Main", 0, [] {
-        buildUi();
+        GameObject* root = buildUi();
         buildManagers();
+        buildPublisherPanels(root);
     });
 }

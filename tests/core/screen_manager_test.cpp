@@ -302,12 +302,17 @@ TEST_F(ScreenManagerTest, GlobalActionsHonourTheirGates) {
         EXPECT_EQ(StateManager::_returnButtonOpen, c.returnDialog) << c.action << c.gateOpen;
         EXPECT_EQ(levelEnd->activeSelf(), c.returnDialog) << c.action << c.gateOpen;
     }
+    // No developer page is known to this build: the player is told where to look.
+    std::vector<std::string> toasts;
+    engine::Toasts::setPresenter([&toasts](const std::string& text, float) { toasts.push_back(text); });
     Screen_Manager::ProcessClick("global_moregames");
-    EXPECT_EQ(RatingPopupManager::instance->moreGamesOpened, 1);
+    ASSERT_EQ(toasts.size(), 1u);
+    EXPECT_EQ(toasts[0], "Search " + engine::Application::identity().companyName + " on the " +
+                             CrossPlatformManager::GetCleanStoreName(true) + " to find more of our games!");
 
     Screen_Manager::resetStatics();
     Screen_Manager::ProcessClick("global_moregames");  // without a screen manager: nothing
-    EXPECT_EQ(RatingPopupManager::instance->moreGamesOpened, 1);
+    EXPECT_EQ(toasts.size(), 1u);
 }
 
 TEST_F(ScreenManagerTest, MinimapActionTogglesSwitcherAndComputerDriving) {

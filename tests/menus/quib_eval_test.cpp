@@ -30,6 +30,7 @@ protected:
         RaceManager::isFirstRace = false;
         rating = GameObject::create("rating")->addComponent<RatingPopupManager>();
         RatingPopupManager::instance = rating;
+        rating->ratingScreenObj = GameObject::create("rating_popup");
     }
     static Quib_Eval* eval() { return static_cast<Quib_Eval*>(QuibManager::self->getMenu("quib_eval")); }
 
@@ -144,13 +145,14 @@ TEST_F(EvalTest, TheTutorialRaceShowsItsOwnPanelAndPaysNothing) {
 TEST_F(EvalTest, ThePromptForARatingComesOnceAfterTheFirstTwoRacesOnly) {
     const struct {
         int race;
-        int prompts;
-    } closes[] = {{4, 0}, {1, 1}, {0, 1}, {1, 1}};
+        bool prompt;
+    } closes[] = {{4, false}, {1, true}, {0, false}, {1, false}};
     for (const auto& c : closes) {
         finish(c.race, 5, {});
         frames(40);
         eval()->buttonPressed("btn_eval_close");
-        EXPECT_EQ(rating->screensShown, c.prompts) << "after race " << c.race;
+        EXPECT_EQ(rating->isVisible(), c.prompt) << "after race " << c.race;
+        rating->HideScreen();
         frames(40);
     }
     EXPECT_EQ(engine::PlayerPrefs::getInt("rate", 0), 1);

@@ -46,6 +46,7 @@
 #include "menus/quib_select.h"
 #include "menus/quib_settings.h"
 #include "races/race_manager.h"
+#include "services/ad_handler.h"
 #include "services/admob_manager.h"
 #include "services/click_lock_manager.h"
 #include "services/cross_platform_manager.h"
@@ -138,6 +139,8 @@ void resetAllStatics() {
     JarLoader::resetStatics();
     IAS_Manager::resetStatics();
     AdMob_Manager::resetStatics();
+    AdHandler::resetStatics();
+    RewardHandler::resetStatics();
     PersonalisationManager::resetStatics();
     RatingPopupManager::resetStatics();
     ClickLockManager::resetStatics();

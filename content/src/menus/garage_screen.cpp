@@ -2,9 +2,9 @@
 // of the screen; the stat bars stand on its left, its name, description and
 // "Select" on its right, "Races" and "Levels" and the vehicle strip along
 // the bottom (clear of the lower corners, where the cross-promotion slots
-// sit). Money is right of the title, the free-cash advert on the left below
-// the camera's help, the settings gear top right, the level meter under the
-// title.
+// sit). Money is right of the title, the settings gear top right (the
+// free-cash advert, the adverts' own button, hangs under it), the level
+// meter under the title.
 
 #include <string>
 
@@ -23,7 +23,6 @@
 #include "menus/clicky_unlocky.h"
 #include "menus/quib_button.h"
 #include "menus/quib_purchase.h"
-#include "services/ad_handler.h"
 
 using engine::Color;
 using engine::GameObject;
@@ -82,17 +81,6 @@ void buildTopBar(GameObject* menu, GameObject* root, Quib_Purchase* garage) {
     screen_parts::sprite("coin", money, menu_atlas::kCoin, {.x = -100, .w = 40, .h = 40, .depth = 2});
     engine::UILabel* amount = widgets::label("money_label", money, "0", 30, {.x = 20, .depth = 2});
     if (Rooter* rooter = root ? root->getComponent<Rooter>() : nullptr) rooter->moneyLabels.emplace_back(amount);
-
-    // The free-cash advert pays as a watched advert does, then the labels show it.
-    GameObject* cash = screen_parts::box("Ad_FreeCash_btn", menu, screen_parts::kGo, {.w = 220, .h = 52, .depth = 2})
-                           ->gameObject();
-    screen_parts::pin(cash, root, kTopLeft, {.x = 130, .y = -160, .w = 220, .h = 52});
-    cash->addComponent<engine::UIButton>();
-    widgets::label("caption", cash, "[FFFFFF]+1,000 free[-]", 22, {.depth = 3});
-    engine::UIEventListener::get(cash)->onClick = [](GameObject* button) {
-        AdHandler::OnClickReward(button);
-        if (Rooter* rooter = Rooter::Instance.get()) rooter->UpdateMoneyLabels();
-    };
 
     GameObject* gear = screen_parts::iconButton("btn_settings", "btn_settings", menu, menu_atlas::kGear,
                                                 {.w = 84, .h = 84, .depth = 2}, screen_parts::kQuiet);

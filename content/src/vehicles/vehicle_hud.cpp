@@ -58,7 +58,9 @@ GameObject* buildEndOfLivesScreen(GameObject* root) {
     button("btn_repair", screen, "Repair", -270, -90, [](GameObject*) {
         if (HealthSystem* lives = HealthSystem::Instance.get()) lives->PressRepair();
     });
-    button("Ad_FreeLife_btn", screen, "Watch advert", 0, -90, [](GameObject* b) { AdHandler::OnClickReward(b); });
+    button("Ad_FreeLife_btn", screen, "Watch advert", 0, -90, [](GameObject* b) {
+        if (AdHandler* adverts = AdHandler::self.get()) adverts->OnClickReward(b);
+    });
     button("btn_exit", screen, "Exit", 270, -90, [](GameObject*) { exitToLevelSelect(); });
     screen->setActive(false);
     return screen;
