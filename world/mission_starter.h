@@ -1,7 +1,8 @@
 #pragma once
-// The mission giver's HUD and the mission it last offered. Until the givers
-// are built it keeps the offered mission and answers the result screen's
-// retry with the go sign.
+// The mission givers' shared state: the mission the giver the player stands
+// at offers, and the go sign the result screen's retry shows. Until the
+// givers are placed no starter exists, so `self` reads empty (and the grid's
+// mission-intro gate stays shut).
 
 #include "engine/scene/component.h"
 #include "engine/scene/handle.h"
@@ -17,7 +18,9 @@ public:
     // The prompt is drawn again at the next frame.
     bool miniRefresh = false;
 
-    void awake() override { self = this; }
+    void awake() override {
+        if (!self) self = this;
+    }
     // Flashes "Mission Started!".
     void showGO();
 

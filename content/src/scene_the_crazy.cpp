@@ -5,6 +5,7 @@
 #include "content/src/hud/hud_city.h"
 #include "content/src/menus/level_pictures.h"
 #include "content/src/races/race_tracks.h"
+#include "content/src/world/world_objects.h"
 #include "content/src/vehicles/vehicle_props.h"
 
 #include <cmath>
@@ -261,6 +262,7 @@ void registerSceneTheCrazy() {
                                         std::vector<engine::SceneManager::BuildStep>{
                                             buildGround, buildGarage, buildCamera, buildSelectPreviewCamera, buildCityGeometry,
                                             addFallbackRestorePoints, vehicle_props::placeVehicleProps,
-                                            buildCityDressing, hud_city::placeHudCityParts, placeRaceTracks,
-                                            placeLevelPictures, buildCollisionShapes});
+                                            buildCityDressing, hud_city::placeHudCityParts,
+                                            world_objects::buildWorldObjects, placeRaceTracks, placeLevelPictures,
+                                            buildCollisionShapes});
 }
