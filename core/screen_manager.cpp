@@ -102,6 +102,8 @@ void Screen_Manager::GotoGarage() {
     // dialog could never be left.
     if (StateManager::_returnButtonOpen) CloseLevelEnd();
     if (!StateManager::carSelectAvailable()) return;
+    // A mission left running would take the next race intro for its own.
+    if (MissionManager::currentMission) MissionManager::cancelMission();
 
     CObjectManager::RestoreStuff();
     if (manager()) manager()->removeAllPrefabs();
