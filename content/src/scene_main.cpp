@@ -5,6 +5,7 @@
 #include "content/src/cross_promotion.h"
 #include "content/src/hud/hud_layout.h"
 #include "content/src/hud/stunt_panels.h"
+#include "world/mission_manager.h"
 #include "content/src/menus/menus.h"
 #include "content/src/menus/screens.h"
 #include "content/src/vehicles/vehicle_hud.h"
@@ -282,6 +283,8 @@ void buildManagers() {
     ias->feedServers = serviceSettings().feedServers;
     ias->imageHosts = serviceSettings().imageHosts;
     buildSound(managers);
+    // The mission registry: the city's missions register with it as they start.
+    managers->addComponent<MissionManager>();
     // Last: its start shows the loading menu, with every other manager in
     // place. The stunt records and the combo line show beside the HUD.
     auto* gm = managers->addComponent<GameManager>();

@@ -4,6 +4,7 @@
 #include "content/src/city/city_dressing.h"
 #include "content/src/hud/hud_city.h"
 #include "content/src/menus/level_pictures.h"
+#include "content/src/missions/missions.h"
 #include "content/src/races/race_tracks.h"
 #include "content/src/world/world_objects.h"
 #include "content/src/vehicles/vehicle_props.h"
@@ -263,6 +264,6 @@ void registerSceneTheCrazy() {
                                             buildGround, buildGarage, buildCamera, buildSelectPreviewCamera, buildCityGeometry,
                                             addFallbackRestorePoints, vehicle_props::placeVehicleProps,
                                             buildCityDressing, hud_city::placeHudCityParts,
-                                            world_objects::buildWorldObjects, placeRaceTracks, placeLevelPictures,
+                                            world_objects::buildWorldObjects, placeRaceTracks, missions::placeMissions, placeLevelPictures,
                                             buildCollisionShapes});
 }
