@@ -15,7 +15,9 @@
 #include "engine/ui/ui_root.h"
 #include "engine/ui/ui_widget.h"
 #include "menus/quib_purchase.h"
+#include "vehicles/bike_control.h"
 #include "vehicles/car_main.h"
+#include "vehicles/vehicle_manager.h"
 #include "vehicles/motorcycle_controller.h"
 #include "tests/support/statics.h"
 
@@ -95,8 +97,23 @@ GameHarness::~GameHarness() {
     ::testing::AssertionResult clicked = click("btn_drive");
     if (!clicked) return clicked;
     const bool driving = runUntil(
-        [] { return GameManager::playerInGame() && Motorcycle_Controller::playerCar() && CarMain::Instance; }, maxFrames);
+        [] {
+            return GameManager::playerInGame() && Motorcycle_Controller::playerCar() &&
+                   (CarMain::Instance || BikeControl::Instance);
+        },
+        maxFrames);
     if (!driving) return ::testing::AssertionFailure() << "no player car in the game after " << maxFrames << " frames";
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult GameHarness::chooseVehicle(int id, int maxClicks) {
+    for (int i = 0; i < maxClicks && VehicleManager::selectedVehicle() != id; ++i) {
+        ::testing::AssertionResult clicked = click("next");
+        if (!clicked) return clicked;
+        frame();
+    }
+    if (VehicleManager::selectedVehicle() != id)
+        return ::testing::AssertionFailure() << "vehicle " << id << " not chosen after " << maxClicks << " clicks";
     return ::testing::AssertionSuccess();
 }
 

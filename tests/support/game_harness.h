@@ -68,8 +68,11 @@ public:
 
     // Takes the route the free-play button takes, from the garage (until the
     // level select is built, the garage placeholder's "Drive" button), and
-    // runs until the player's car is in the game.
+    // runs until the player's car or bike is in the game.
     ::testing::AssertionResult startFreePlay(int maxFrames = 120);
+    // In the garage: presses its "next" arrow until the catalogue vehicle
+    // `id` is the selection (and stands on the turntable).
+    ::testing::AssertionResult chooseVehicle(int id, int maxClicks = 16);
 
     // --- the screen ------------------------------------------------------------
     // An active object by name, or null.

@@ -85,6 +85,22 @@ void buildGarageDrive(GameObject* root, GameObject* garage) {
         GarageDrive::freePlay(screen ? screen->getComponent<QuibMenu>() : nullptr);
     });
     drive->getComponent<engine::UITexture>()->setAnchor(root, 0.5f, -120, 0.0f, 40, 0.5f, 120, 0.0f, 104);
+    // The vehicle choice: each arrow sends "setCar" with the id next to the selection.
+    const struct {
+        const char* name;
+        const char* text;
+        int step;
+        float x;
+    } arrows[] = {{"prev", "<", -1, -200}, {"next", ">", 1, 200}};
+    for (const auto& a : arrows) {
+        const int step = a.step;
+        GameObject* arrow = button(a.name, garage, a.text, 0, 0, [screen, step](GameObject*) {
+            if (GameObject* menu = screen.get())
+                menu->sendMessage("setCar", engine::MessageArg(GarageDrive::stepFromSelection(step)));
+        });
+        arrow->getComponent<engine::UITexture>()->setDimensions(100, 64);
+        arrow->getComponent<engine::UITexture>()->setAnchor(root, 0.5f, a.x - 50, 0.0f, 40, 0.5f, a.x + 50, 0.0f, 104);
+    }
     widgets::label("hint", garage, "[FFFFFF]Enter or Start to drive[-]", 22, 0, 0, 13)
         ->setAnchor(root, 0.5f, -160, 0.0f, 112, 0.5f, 160, 0.0f, 140);
     garage->addComponent<GarageDrive>();
