@@ -1,7 +1,7 @@
 #include "menus/garage_drive.h"
 
-#include "core/screen_manager.h"
 #include "engine/physics/box_collider.h"
+#include "hud/instructor.h"
 #include "engine/platform/input.h"
 #include "engine/scene/object.h"
 #include "engine/scene/transform.h"
@@ -25,11 +25,13 @@ int catalogueSize() {
 GarageDrive::GarageDrive() { onMessage("setCar", &GarageDrive::onSetCar); }
 
 void GarageDrive::freePlay(QuibMenu* screen) {
+    const int vehicle = VehicleManager::selectedVehicle();
+    if (!VehicleManager::isVehicleUnlocked(vehicle)) return;
     if (screen)
         if (auto* drive = screen->getComponent<GarageDrive>())
             if (engine::GameObject* shown = drive->preview_.get()) engine::Object::destroyImmediate(shown);
     if (screen) screen->popDown(false);
-    if (Screen_Manager* screens = Screen_Manager::Instance.get()) screens->ShowHud(false, true);
+    Instructor::tryCar(vehicle, false);
     VehicleManager::testSpawn();
 }
 

@@ -4,7 +4,11 @@
 #include "engine/core/preferences.h"
 
 bool CollectyCoin::cacheDirty = false;
-std::array<int, CollectyCoin::kGroups> CollectyCoin::collectedCounts{};
+
+int CollectyCoin::getNumCollectedCoins(int inGroup) {
+    cacheDirty = false;
+    return inGroup >= 0 && inGroup <= 4 ? getHighestNosCache(inGroup) : 0;
+}
 
 std::string CollectyCoin::nosCacheKey(int inGroup) {
     switch (inGroup) {

@@ -16,6 +16,7 @@
 #include "engine/scene/game_object.h"
 #include "engine/scene/layer_mask.h"
 #include "engine/scene/transform.h"
+#include "engine/ui/ui_event_system.h"
 #include "hud/minimap_camera.h"
 #include "menus/quib_detect.h"
 #include "tests/support/game_harness.h"
@@ -53,9 +54,11 @@ TEST(CityDressing, TheCityCarriesItsSkySignsAndSwitchesAndTheSkyShowsAboveTheStr
         houses += r->sharedMaterial() && r->sharedMaterial()->name == "house";
     EXPECT_GT(houses, 1000u);
     EXPECT_EQ(count<MaterialSwitch>(), houses);
-    ASSERT_TRUE(MaterialSwitcher::self);
-    EXPECT_NE(MaterialSwitcher::self->getComponent<MinimapCamera>(), nullptr);
-    EXPECT_FALSE(MaterialSwitcher::self->switcherEnabled);
+    // The map camera (off until the HUD's map is shown) carries the switcher.
+    MinimapCamera* mapCamera = Object::findObjectOfType<MinimapCamera>(true);
+    ASSERT_NE(mapCamera, nullptr);
+    ASSERT_NE(mapCamera->getComponent<MaterialSwitcher>(), nullptr);
+    EXPECT_FALSE(mapCamera->getComponent<MaterialSwitcher>()->switcherEnabled);
 
     // Hundreds of physics steps on: no knock-down sign was set off by the road under it.
     for (BillboardTrigger* sign : Object::findObjectsOfType<BillboardTrigger>(true))
@@ -85,6 +88,9 @@ TEST(CityDressing, TheCityCarriesItsSkySignsAndSwitchesAndTheSkyShowsAboveTheStr
     game_->transform()->setRotation(engine::Quaternion::euler(-12, 90, 0));
     game.frames(3);
     EXPECT_EQ(RealSky::Instance->skyCamera->transform()->rotation(), game_->transform()->rotation());
+    // The map is on screen, and with it its camera and switcher.
+    ASSERT_TRUE(MaterialSwitcher::self);
+    EXPECT_EQ(MaterialSwitcher::self.get(), mapCamera->getComponent<MaterialSwitcher>());
 
     std::vector<engine::Color32> pixels;
     int w = 0, h = 0;
@@ -99,7 +105,11 @@ TEST(CityDressing, TheCityCarriesItsSkySignsAndSwitchesAndTheSkyShowsAboveTheStr
         EXPECT_NEAR(at(x, 2).b, top.b, 8) << "sky across the whole top row, no building in it";
 
     // The minimap's flat buildings live for its own pass only.
-    ASSERT_TRUE(game.click("btn_minimap"));
+    // A tap on the HUD's map (an area that draws nothing, over the map's pictures).
+    engine::GameObject* map = GameHarness::find("btn_minimap");
+    ASSERT_NE(map, nullptr);
+    ASSERT_EQ(engine::UIEventSystem::raycast(GameHarness::screenPoint(map)), map);
+    game.clickAt(GameHarness::screenPoint(map));
     game.frames(2);
     EXPECT_TRUE(MaterialSwitcher::self->switcherEnabled);
     for (MaterialSwitch* s : Object::findObjectsOfType<MaterialSwitch>()) ASSERT_FALSE(s->isLow());
