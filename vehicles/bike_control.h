@@ -22,11 +22,22 @@
 // it up as soon as another vehicle is the player's.
 //
 // Grip. The wheel collider here multiplies its friction curve by the load on
-// the wheel, so curve values are friction coefficients. The tuning values
-// below read as forces on a wheel carrying its share of the bike; they are
-// divided once by kGripForceToCoefficient when the curves are written
-// (shapes and stiffness assignments unchanged, the extremum values the
-// collider's own).
+// the wheel, so curve values are friction coefficients. The asymptote values
+// of the tuning read as forces; taken as they are, the sideways curve times
+// its 0.1 stiffness would hold a sideways slip of 0.5 m/s with 55 times the
+// load (the tyre never slides and the handbrake does nothing), and the
+// forward one 500 times it at 20 m/s of wheelspin. They are divided once
+// when the curves are written, shapes and stiffness assignments unchanged
+// and the extremum values the collider's own:
+//   - sideways by 800: the front holds about 0.9 of its load, the rear (its
+//     stiffness the slide curve's, near 0.11) a little more, so a bike at
+//     full lock runs wide rather than spinning, corners at 0.7 to 0.9 g,
+//     and the handbrake's 0.48 lets the rear slide;
+//   - forward by 100: braking from 60 km/h stays within 12 to 30 m. Above its
+//     2 m/s extremum slip the forward curve is strong enough that the brake
+//     and engine torques, not the tyre, limit the wheel; divided as far as
+//     the sideways one it would leave a locked wheel barely slowing below
+//     40 km/h (57 m from 60 km/h).
 //
 // Units: speeds km/h (body speed x 3.6), angles degrees, torques N m, RPM.
 // Per frame and per step it allocates nothing and looks nothing up in the scene.
@@ -57,13 +68,14 @@ public:
     static engine::Handle<BikeControl> Instance;
 
     // Forward and sideways asymptote values as the tuning gives them, and
-    // their divisor into friction coefficients (see the top of the file).
+    // their divisors into friction coefficients (see the top of the file).
     static constexpr float kForwardAsymptote = 5000.0f;
     static constexpr float kForwardExtremumSlip = 2.0f;
     static constexpr float kForwardAsymptoteSlip = 20.0f;
     static constexpr float kSidewaysAsymptote = 7500.0f;
     static constexpr float kSidewaysAsymptoteSlip = 2.0f;
-    static constexpr float kGripForceToCoefficient = 1000.0f;
+    static constexpr float kForwardGripDivisor = 100.0f;
+    static constexpr float kSidewaysGripDivisor = 800.0f;
 
     // --- settings records (scene data) --------------------------------------------
     struct ConnectWheel {

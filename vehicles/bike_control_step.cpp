@@ -50,14 +50,14 @@ void BikeControl::applyWheelSettings() {
         wc->setMass(s.Weight);
 
         engine::WheelFrictionCurve forward = wc->forwardFriction();
-        forward.asymptoteValue = kForwardAsymptote / kGripForceToCoefficient;
+        forward.asymptoteValue = kForwardAsymptote / kForwardGripDivisor;
         forward.extremumSlip = kForwardExtremumSlip;
         forward.asymptoteSlip = kForwardAsymptoteSlip;
         forward.stiffness = w.drive ? bikeSetting.stiffnessBack : bikeSetting.stiffnessFront;
         wc->setForwardFriction(forward);
 
         engine::WheelFrictionCurve sideways = wc->sidewaysFriction();
-        sideways.asymptoteValue = kSidewaysAsymptote / kGripForceToCoefficient;
+        sideways.asymptoteValue = kSidewaysAsymptote / kSidewaysGripDivisor;
         sideways.asymptoteSlip = kSidewaysAsymptoteSlip;
         sideways.stiffness = !w.drive ? bikeSetting.stiffnessFrontSide : gravityZone ? bikeSetting.stiffnessBackSide : rearSlide;
         wc->setSidewaysFriction(sideways);
