@@ -12,6 +12,8 @@
 #include "engine/physics/box_collider.h"
 #include "engine/platform/input.h"
 #include "tests/vehicles/bike_fixture.h"
+#include "engine/ui/ui_sprite.h"
+#include "vehicles/police_sirens.h"
 #include "vehicles/vehicle_manager.h"
 #include "vehicles/vehicle_trails.h"
 
@@ -330,6 +332,18 @@ TEST_F(BikeTest, ARacingBikeGetsTwoBoostTrailsAndAWindTrailButNoWheelTrails) {
     std::vector<WindTrail*> wind = bike->gameObject()->getComponentsInChildren<WindTrail>();
     ASSERT_EQ(wind.size(), 1u);
     EXPECT_EQ(wind[0]->transform()->localPosition(), Vector3(0.0f, 0.8f, -2.6f));
+}
+
+TEST_F(BikeTest, TheSirenButtonFadesOutWhenThePlayerSwapsThePoliceCarForTheBike) {
+    auto* sprite = GameObject::create("siren_button")->addComponent<UISprite>();
+    sprite->gameObject()->addComponent<sirenButton>();
+    Motorcycle_Controller* police = spawn("car_4", {20, 0, 0});
+    steps(2);
+    EXPECT_FLOAT_EQ(sprite->alpha(), 1.0f);
+    Object::destroyImmediate(police->gameObject());
+    spawnBike();
+    EXPECT_FALSE(policeSirens::Instance);
+    EXPECT_FLOAT_EQ(sprite->alpha(), 0.0f);
 }
 
 }  // namespace vehicle_test
