@@ -74,6 +74,16 @@ void BikeAnimation::awake() {
         a->setFloat("speed", 0.0f);
         a->setFloat("right", 0.0f);
         a->setBool("grounded", true);
+        // The grips and pegs are followed by the animator itself, relative to
+        // the rider: a rider carried along unchanged costs no new solve.
+        const struct {
+            engine::AvatarIKGoal goal;
+            const engine::Handle<engine::Transform>& target;
+        } targets[] = {{engine::AvatarIKGoal::LeftHand, leftHandObj},
+                       {engine::AvatarIKGoal::RightHand, rightHandObj},
+                       {engine::AvatarIKGoal::LeftFoot, leftFootObj},
+                       {engine::AvatarIKGoal::RightFoot, rightFootObj}};
+        for (const auto& t : targets) a->setIKTarget(t.goal, t.target.get());
         engine::Handle<BikeAnimation> self(this);
         a->setIKPass([self](engine::Animator& anim) {
             if (BikeAnimation* rider = self.get()) rider->ikPass(anim);
@@ -190,13 +200,11 @@ void BikeAnimation::ikPass(engine::Animator& a) {
         crank->rotate(Vector3(bikeSpeed * dt * pedalSpeed, 0.0f, 0.0f));
 
     using Goal = engine::AvatarIKGoal;
+    // The goals follow their targets (set when the rider was made); a goal
+    // with nothing to reach for is left to the clips.
     auto place = [&a](Goal goal, const engine::Transform* target, float weight) {
-        // A goal with nothing to reach for is left to the clips.
         a.setIKPositionWeight(goal, target ? weight : 0.0f);
         a.setIKRotationWeight(goal, target ? weight : 0.0f);
-        if (!target) return;
-        a.setIKPosition(goal, target->position());
-        a.setIKRotation(goal, target->rotation());
     };
     if (!ikActive) {
         a.setIKPositionWeight(Goal::RightHand, 0.0f);

@@ -286,4 +286,8 @@ private:
     engine::Vector3 appliedCentreOfMass_;
     bool centreOfMassApplied_ = false;
     engine::Handle<engine::Rigidbody> body_;
+    // The physics step's wheel contacts and torque bases, worked out once a step.
+    std::array<engine::WheelHit, 2> stepHits_{};
+    std::array<bool, 2> stepDown_{};
+    float torqueBase_ = 0.0f, shiftTorqueBase_ = 0.0f;
 };

@@ -108,17 +108,18 @@ void BikeControl::physicsStep() {
     for (const auto& light : bikeLights.brakeLights)
         if (engine::Light* l = light.get()) l->intensity = approach(l->intensity, lightTarget, 0.1f);
 
+    // The wheels' contacts of the last physics step, read once for this one.
+    for (size_t i = 0; i < wheels.size() && i < stepHits_.size(); ++i) {
+        engine::WheelCollider* wc = wheels[i].collider.get();
+        stepDown_[i] = wc && wc->getGroundHit(stepHits_[i]);
+    }
     surfaceAngle = 0.0f;
     if (!crash) {
-        engine::WheelHit front, rear;
-        bool haveFront = false, haveRear = false;
-        for (const WheelComponent& w : wheels) {
-            engine::WheelCollider* wc = w.collider.get();
-            if (!wc) continue;
-            if (w.drive) haveRear = wc->getGroundHit(rear);
-            else haveFront = wc->getGroundHit(front);
-        }
-        if (haveFront && haveRear) surfaceAngle = bike_model::surfaceAngle(front.point, rear.point, front.normal, rear.normal);
+        const engine::WheelHit* front = nullptr;
+        const engine::WheelHit* rear = nullptr;
+        for (size_t i = 0; i < wheels.size() && i < stepHits_.size(); ++i)
+            if (stepDown_[i]) (wheels[i].drive ? rear : front) = &stepHits_[i];
+        if (front && rear) surfaceAngle = bike_model::surfaceAngle(front->point, rear->point, front->normal, rear->normal);
         if (!(mc._in_gravity() && grounded)) {
             const float roll = bike_model::rollDegrees(t->rotation());
             if (mathf::abs(roll) > 0.01f)
@@ -128,6 +129,9 @@ void BikeControl::physicsStep() {
 
     wantedRPM = 0.9f * wantedRPM + 0.1f * (accel * 5500.0f);
 
+    // Neither the bank nor the pitch changes during the wheel passes.
+    torqueBase_ = getCurTorque(false);
+    shiftTorqueBase_ = getCurTorque(true);
     float rpmSum = 0.0f;
     int driving = 0;
     for (WheelComponent& w : wheels) wheelPass(w, mc, rb, rpmSum, driving);
@@ -181,7 +185,7 @@ void BikeControl::wheelPass(WheelComponent& w, Motorcycle_Controller& mc, engine
             nitro->setVolume(approach(nitro->volume(), 1.0f, 0.1f));
             if (!nitro->isPlaying() && !AppSoundManager::MuteSfx) nitro->play();
         }
-        curTorque = getCurTorque(powerShift > 0.0f);
+        curTorque = powerShift > 0.0f ? shiftTorqueBase_ : torqueBase_;
         const float rate = powerShift > 0.0f ? 50.0f : 0.0f;
         setEmission(bikeParticles.shiftParticle1.get(), rate);
         setEmission(bikeParticles.shiftParticle2.get(), rate);
@@ -192,19 +196,19 @@ void BikeControl::wheelPass(WheelComponent& w, Motorcycle_Controller& mc, engine
             if (nitro->volume() <= 0.0f && nitro->isPlaying()) nitro->stop();
         }
         powerShift = mathf::moveTowards(powerShift, 100.0f, 0.1f);
-        curTorque = getCurTorque(false);
+        curTorque = torqueBase_;
         setEmission(bikeParticles.shiftParticle1.get(), 0.0f);
         setEmission(bikeParticles.shiftParticle2.get(), 0.0f);
     }
 
     w.rotation = mathf::repeat(w.rotation + dt * rpm * 360.0f / 60.0f, 360.0f);
-    if (engine::Transform* mesh = w.wheel.get()) mesh->setLocalRotation(engine::Quaternion::euler(w.rotation, 0.0f, 0.0f));
+    if (engine::Transform* mesh = w.wheel.get()) mesh->setLocalRotation(engine::Quaternion::angleAxis(w.rotation, Vector3::right));
 
     const size_t index = static_cast<size_t>(&w - wheels.data());
     engine::GameObject* particle = index < Particle.size() ? Particle[index].get() : nullptr;
     engine::AudioSource* lowCrash = bikeSounds.lowCrash.get();
-    engine::WheelHit hit;
-    if (wc->getGroundHit(hit)) {
+    if (index < stepDown_.size() && stepDown_[index]) {
+        const engine::WheelHit& hit = stepHits_[index];
         if (lowCrash) lowCrash->setVolume(approach(lowCrash->volume(), 0.0f, 0.02f));
         if (engine::GameObject* prefab = bikeParticles.brakeParticlePerfab.get()) {
             if (!particle && index < Particle.size()) {
@@ -276,12 +280,12 @@ void BikeControl::steerPass(WheelComponent& w, bool front, engine::Rigidbody& rb
 }
 
 void BikeControl::skidPass(WheelComponent& w, engine::Rigidbody& rb) {
-    engine::WheelCollider* wc = w.collider.get();
-    engine::WheelHit hit;
-    if (!wc || !wc->getGroundHit(hit)) {
+    const size_t index = static_cast<size_t>(&w - wheels.data());
+    if (index >= stepDown_.size() || !stepDown_[index]) {
         lastSkidIndex = -1;
         return;
     }
+    const engine::WheelHit& hit = stepHits_[index];
     const float slip = mathf::min(mathf::abs(hit.sidewaysSlip), skidMarkMax) / skidMarkMax;
     float target = 0.0f;
     if (slip > skidMarkMin) {

@@ -44,16 +44,6 @@ GameObject* part(const std::string& name, Transform* parent, Vector3 at) {
     return o;
 }
 
-GameObject* meshPart(const std::string& name, Transform* parent, MeshPtr mesh, const MaterialPtr& material, Vector3 at,
-                     Vector3 scale = Vector3::one, Vector3 euler = Vector3::zero) {
-    GameObject* o = part(name, parent, at);
-    o->transform()->setLocalScale(scale);
-    o->transform()->setLocalEulerAngles(euler);
-    o->addComponent<MeshFilter>()->setSharedMesh(std::move(mesh));
-    o->addComponent<MeshRenderer>()->setSharedMaterial(material);
-    return o;
-}
-
 AudioSource* sound(GameObject* on, const char* clip, bool loop, float volume = 1.0f) {
     auto* s = on->addComponent<AudioSource>();
     s->setClip(AudioClips::load(clip));
@@ -62,6 +52,50 @@ AudioSource* sound(GameObject* on, const char* clip, bool loop, float volume = 1
     s->setVolume(volume);
     s->setSpatialBlend(1.0f);
     return s;
+}
+
+// One mesh of several boxes and balls, a submesh per material slot: parts
+// that move together are one object, since every object under the bike is
+// brought up to date whenever the bike moves.
+struct Piece {
+    bool sphere;
+    Vector3 position;
+    Vector3 size;
+    int slot;  // index into the renderer's materials
+};
+
+MeshPtr merged(const std::string& name, const std::vector<Piece>& pieces, int slots, const MeshPtr& extra = nullptr,
+               int extraSlot = 0) {
+    static const MeshPtr cube = Primitives::cube(1.0f);
+    static const MeshPtr ball = Primitives::sphere(0.5f, 12);
+    std::vector<Vector3> vertices, normals;
+    std::vector<Vector2> uv;
+    std::vector<std::vector<int>> triangles(static_cast<size_t>(slots));
+    auto add = [&](const Mesh& source, Vector3 at, Vector3 size, int slot) {
+        const int base = static_cast<int>(vertices.size());
+        for (size_t i = 0; i < source.vertices().size(); ++i) {
+            vertices.push_back(Vector3::scale(source.vertices()[i], size) + at);
+            const Vector3 n = i < source.normals().size() ? source.normals()[i] : Vector3::up;
+            normals.push_back(Vector3(n.x / size.x, n.y / size.y, n.z / size.z).normalized());
+            uv.push_back(i < source.uv().size() ? source.uv()[i] : Vector2());
+        }
+        for (int index : source.triangles()) triangles[static_cast<size_t>(slot)].push_back(base + index);
+    };
+    if (extra) add(*extra, Vector3::zero, Vector3::one, extraSlot);
+    for (const Piece& p : pieces) add(p.sphere ? *ball : *cube, p.position, p.size, p.slot);
+    auto mesh = std::make_shared<Mesh>(name);
+    mesh->setVertices(std::move(vertices));
+    mesh->setNormals(std::move(normals));
+    mesh->setUv(std::move(uv));
+    mesh->setSubMeshCount(slots);
+    for (int i = 0; i < slots; ++i) mesh->setTriangles(std::move(triangles[static_cast<size_t>(i)]), i);
+    mesh->recalculateBounds();
+    return mesh;
+}
+
+void addMerged(GameObject* o, MeshPtr mesh, std::vector<MaterialPtr> materials) {
+    o->addComponent<MeshFilter>()->setSharedMesh(std::move(mesh));
+    o->addComponent<MeshRenderer>()->setSharedMaterials(std::move(materials));
 }
 
 // --- the rider -------------------------------------------------------------------------------
@@ -165,8 +199,10 @@ void addRiderClips(Animator* animator) {
 
     const std::string H = bonePath("Hips"), C = bonePath("Chest"), N = bonePath("Head");
 
-    auto ride = poseClip("Ride", 2.0f, WrapMode::Loop);  // breathing over the tank
-    ride->rotation(C, 0.0f, chest).rotation(C, 1.0f, chest + Vector3(-2, 0, 0)).rotation(C, 2.0f, chest);
+    // The seated pose over the tank. It stays still, so a rider carried
+    // along at a steady speed and lean costs no pose at all.
+    auto ride = poseClip("Ride", 0.0f, WrapMode::ClampForever);
+    ride->rotation(C, 0.0f, chest);
     auto right = poseClip("LeanRight", 0.0f, WrapMode::ClampForever);  // into a right-hand bend
     right->rotation(C, 0, chest + Vector3(0, 0, -18)).rotation(N, 0, head + Vector3(0, 0, 12));
     right->position(H, 0, hips + Vector3(0.06f, -0.02f, 0));
@@ -197,9 +233,14 @@ GameObject* buildRider(GameObject* bike, Transform* steer, BikeAnimation* contro
         GameObject* o = part(b.name, b.parent[0] ? byName(b.parent) : rider->transform(), b.position);
         o->transform()->setLocalEulerAngles(b.euler);
     }
-    for (const BodyRow& b : kBody) {
-        MeshPtr mesh = b.sphere ? Primitives::sphere(0.5f) : Primitives::cube(1.0f);
-        meshPart("mesh", byName(b.bone), mesh, paints[b.paint], b.position, b.size);
+    // Each bone draws its own parts: one mesh per bone, a submesh per paint.
+    for (const BoneRow& bone : kBones) {
+        std::vector<Piece> pieces;
+        for (const BodyRow& b : kBody)
+            if (std::string(b.bone) == bone.name) pieces.push_back({b.sphere, b.position, b.size, b.paint});
+        if (pieces.empty()) continue;
+        addMerged(byName(bone.name)->gameObject(), merged(std::string("rider_") + bone.name, pieces, 4),
+                  {paints[0], paints[1], paints[2], paints[3]});
     }
 
     // The ragdoll, seated: kinematic, out of the world, its colliders off.
@@ -208,7 +249,7 @@ GameObject* buildRider(GameObject* bike, Transform* steer, BikeAnimation* contro
     body->setIsKinematic(true);
     body->setEnabled(false);
     for (const ColliderRow& c : kRagdoll) {
-        GameObject* holder = part("ragdoll", byName(c.bone), Vector3::zero);
+        GameObject* holder = byName(c.bone)->gameObject();
         Collider* collider;
         if (c.sphere) {
             auto* s = holder->addComponent<SphereCollider>();
@@ -270,32 +311,35 @@ void addCurves(BikeControl* bike) {
     bike->bankPowerCurve = AnimationCurve::easeInOut(0.0f, 1.0f, 1.0f, 1.5f);
 }
 
-struct MeshRow {
-    const char* name;
-    int parent;  // 0 the frame, 1 the handlebar, 2 the fork, 3 the swingarm
-    bool sphere;
-    Vector3 position;
-    Vector3 size;
-    int paint;  // 0 paint, 1 dark metal, 2 black, 3 chrome, 4 lamp, 5 tail lamp
+// The bike's parts, grouped by what carries them: the frame, the handlebar
+// (turning with the steering), the fork and the swingarm (riding up and down
+// with the wheels). Materials: 0 paint, 1 dark metal, 2 black, 3 chrome,
+// 4 lamp, 5 tail lamp.
+const Piece kFrame[] = {
+    {false, {0, 0.64f, 0.05f}, {0.14f, 0.12f, 1.05f}, 1},   // frame
+    {false, {0, 0.44f, 0.02f}, {0.3f, 0.3f, 0.48f}, 1},     // engine
+    {false, {0, 0.87f, 0.3f}, {0.34f, 0.2f, 0.5f}, 0},      // tank
+    {false, {0, 0.84f, -0.3f}, {0.28f, 0.08f, 0.56f}, 2},   // seat
+    {false, {0, 0.84f, -0.7f}, {0.22f, 0.12f, 0.32f}, 0},   // tail
+    {false, {0.17f, 0.4f, -0.45f}, {0.08f, 0.08f, 0.62f}, 3},  // exhaust
+    {false, {0, 0.84f, -0.87f}, {0.14f, 0.06f, 0.03f}, 5},  // tail lamp
 };
-const MeshRow kBikeMeshes[] = {
-    {"Frame", 0, false, {0, 0.64f, 0.05f}, {0.14f, 0.12f, 1.05f}, 1},
-    {"Engine", 0, false, {0, 0.44f, 0.02f}, {0.3f, 0.3f, 0.48f}, 1},
-    {"Tank", 0, false, {0, 0.87f, 0.3f}, {0.34f, 0.2f, 0.5f}, 0},
-    {"Seat", 0, false, {0, 0.84f, -0.3f}, {0.28f, 0.08f, 0.56f}, 2},
-    {"Tail", 0, false, {0, 0.84f, -0.7f}, {0.22f, 0.12f, 0.32f}, 0},
-    {"Exhaust", 0, false, {0.17f, 0.4f, -0.45f}, {0.08f, 0.08f, 0.62f}, 3},
-    {"TailLamp", 0, false, {0, 0.84f, -0.87f}, {0.14f, 0.06f, 0.03f}, 5},
-    {"Bar", 1, false, {0, 1.02f, -0.12f}, {0.7f, 0.035f, 0.035f}, 2},
-    {"Risers", 1, false, {0, 0.98f, -0.06f}, {0.12f, 0.08f, 0.05f}, 3},
-    {"Headlight", 1, true, {0, 0.86f, 0.1f}, {0.18f, 0.18f, 0.1f}, 4},
-    {"FrontNumber", 1, false, {0, 0.94f, 0.08f}, {0.26f, 0.14f, 0.03f}, 0},
-    {"ForkL", 2, false, {-0.08f, 0.28f, 0}, {0.045f, 0.56f, 0.045f}, 3},
-    {"ForkR", 2, false, {0.08f, 0.28f, 0}, {0.045f, 0.56f, 0.045f}, 3},
-    {"Fender", 2, false, {0, 0.37f, 0.02f}, {0.15f, 0.03f, 0.5f}, 0},
-    {"Swingarm", 3, false, {0, 0.02f, 0.32f}, {0.2f, 0.06f, 0.64f}, 1},
-    {"RearFender", 3, false, {0, 0.37f, -0.05f}, {0.15f, 0.03f, 0.4f}, 0},
+const Piece kHandlebar[] = {
+    {false, {0, 1.02f, -0.12f}, {0.7f, 0.035f, 0.035f}, 2},  // bar
+    {false, {0, 0.98f, -0.06f}, {0.12f, 0.08f, 0.05f}, 3},   // risers
+    {true, {0, 0.86f, 0.1f}, {0.18f, 0.18f, 0.1f}, 4},       // headlight
+    {false, {0, 0.94f, 0.08f}, {0.26f, 0.14f, 0.03f}, 0},    // number board
 };
+const Piece kFork[] = {
+    {false, {-0.08f, 0.28f, 0}, {0.045f, 0.56f, 0.045f}, 3},
+    {false, {0.08f, 0.28f, 0}, {0.045f, 0.56f, 0.045f}, 3},
+    {false, {0, 0.37f, 0.02f}, {0.15f, 0.03f, 0.5f}, 0},  // mudguard
+};
+const Piece kSwingarm[] = {
+    {false, {0, 0.02f, 0.32f}, {0.2f, 0.06f, 0.64f}, 1},
+    {false, {0, 0.37f, -0.05f}, {0.15f, 0.03f, 0.4f}, 0},  // mudguard
+};
+const Piece kHub[] = {{false, {0, 0, 0}, {0.15f, 0.3f, 0.06f}, 1}};
 
 }  // namespace
 
@@ -342,17 +386,19 @@ GameObject* buildBike(const std::string& name, Color paintColour) {
     GameObject* steer = part("bikeSteer", bike->transform(), {0.0f, 0.0f, kFrontZ});
     GameObject* fork = part("AxleFront", steer->transform(), {0.0f, kWheelTop, 0.0f});
     GameObject* swingarm = part("AxleBack", bike->transform(), {0.0f, kWheelTop, kRearZ});
-    Transform* parents[4] = {bike->transform(), steer->transform(), fork->transform(), swingarm->transform()};
-    for (const MeshRow& m : kBikeMeshes)
-        meshPart(m.name, parents[m.parent], m.sphere ? Primitives::sphere(0.5f) : Primitives::cube(1.0f), paints[m.paint],
-                 m.position, m.size);
-    const MeshPtr wheelMesh = car_meshes::wheel(kWheelRadius, 0.13f, 20);
-    const MaterialPtr rubber = colour(Color(0.07f, 0.07f, 0.07f, 1));
-    GameObject* front = meshPart("WheelFront", fork->transform(), wheelMesh, rubber, Vector3::zero);
-    GameObject* rear = meshPart("WheelBack", swingarm->transform(), wheelMesh, rubber, Vector3::zero);
-    // Hubs, so the spin shows.
-    for (GameObject* wheel : {front, rear})
-        meshPart("hub", wheel->transform(), Primitives::cube(1.0f), paints[3], Vector3::zero, {0.15f, 0.3f, 0.06f});
+    const std::vector<MaterialPtr> all(std::begin(paints), std::end(paints));
+    addMerged(part("Body", bike->transform(), Vector3::zero), merged("bike_frame", {std::begin(kFrame), std::end(kFrame)}, 6),
+              all);
+    addMerged(steer, merged("bike_handlebar", {std::begin(kHandlebar), std::end(kHandlebar)}, 6), all);
+    addMerged(fork, merged("bike_fork", {std::begin(kFork), std::end(kFork)}, 6), all);
+    addMerged(swingarm, merged("bike_swingarm", {std::begin(kSwingarm), std::end(kSwingarm)}, 6), all);
+    // The wheels with their hubs, so the spin shows.
+    const MeshPtr wheelMesh =
+        merged("bike_wheel", {std::begin(kHub), std::end(kHub)}, 2, car_meshes::wheel(kWheelRadius, 0.13f, 20), 0);
+    const std::vector<MaterialPtr> tyre = {colour(Color(0.07f, 0.07f, 0.07f, 1)), paints[3]};
+    GameObject* front = part("WheelFront", fork->transform(), Vector3::zero);
+    GameObject* rear = part("WheelBack", swingarm->transform(), Vector3::zero);
+    for (GameObject* wheel : {front, rear}) addMerged(wheel, wheelMesh, tyre);
 
     control->bikeWheels.wheels = {front->transform(), rear->transform(), fork->transform(), swingarm->transform()};
     // The wheel collider's own radius here is 0.5 m; these wheels are smaller.
@@ -382,9 +428,9 @@ GameObject* buildBike(const std::string& name, Color paintColour) {
     control->bikeLights.brakeLights.emplace_back(light);
 
     // Nitro flames out of the exhaust.
+    GameObject* exhaust = part("NitroFlames", bike->transform(), {0.17f, 0.42f, -0.78f});
     for (int i = 0; i < 2; ++i) {
-        GameObject* o = part(i == 0 ? "NitroFlame1" : "NitroFlame2", bike->transform(), {0.17f, 0.4f + 0.05f * i, -0.78f});
-        auto* flame = o->addComponent<ParticleSystem>();
+        auto* flame = exhaust->addComponent<ParticleSystem>();
         flame->emissionRate = 0.0f;
         flame->startSpeed = 2.0f;
         flame->startSize = 0.12f;
@@ -392,17 +438,17 @@ GameObject* buildBike(const std::string& name, Color paintColour) {
         flame->startColor = i == 0 ? Color(0.3f, 0.5f, 1, 1) : Color(1, 0.7f, 0.2f, 1);
         (i == 0 ? control->bikeParticles.shiftParticle1 : control->bikeParticles.shiftParticle2) = flame;
     }
+    // The bike's own sound is the engine; the others share one child.
     const struct {
-        const char* name;
         const char* clip;
         bool loop;
         Handle<AudioSource> BikeControl::BikeSounds::*slot;
-    } sounds[] = {{"LowCrash", "clips/bike_crash", false, &BikeControl::BikeSounds::lowCrash},
-                  {"Nitro", "clips/nos", true, &BikeControl::BikeSounds::nitro},
-                  {"SwitchGear", "clips/gear_shift", false, &BikeControl::BikeSounds::switchGear},
-                  {"Skidding", "clips/skid", true, &BikeControl::BikeSounds::skidding}};
-    for (const auto& s : sounds)
-        control->bikeSounds.*s.slot = sound(part(s.name, bike->transform(), {0, 0.5f, 0}), s.clip, s.loop);
+    } sounds[] = {{"clips/bike_crash", false, &BikeControl::BikeSounds::lowCrash},
+                  {"clips/nos", true, &BikeControl::BikeSounds::nitro},
+                  {"clips/gear_shift", false, &BikeControl::BikeSounds::switchGear},
+                  {"clips/skid", true, &BikeControl::BikeSounds::skidding}};
+    GameObject* speaker = part("Sounds", bike->transform(), {0, 0.5f, 0});
+    for (const auto& s : sounds) control->bikeSounds.*s.slot = sound(speaker, s.clip, s.loop);
     control->bikeSounds.nitro->setVolume(0.0f);
 
     auto* riderControl = bike->addComponent<BikeAnimation>();
