@@ -35,6 +35,12 @@ bool MissionManager::notifyHit(Motorcycle_Controller* /*ownController*/, const e
     return inCollision.gameObject() != nullptr;
 }
 
+void MissionManager::MissionStarted(MissionHandler* mission, bool /*isRetry*/) {
+    if (!mission) return;
+    currentMission = mission;
+    lastMission.reset();
+}
+
 void MissionManager::resetStatics() {
     currentMission.reset();
     lastMission.reset();

@@ -7,12 +7,14 @@
 #include "content/src/vehicles/bike_template.h"
 #include "content/src/vehicles/car_template.h"
 #include "content/src/vehicles/vehicle_catalogue.h"
+#include "content/src/world/world_objects.h"
 
 void registerContent() {
     registerQualityLevels();
     registerSceneMain();
     registerSceneTheCrazy();
     registerPools();
+    world_objects::registerWorldTemplates();
     car_template::registerCarTemplates();
     bike_template::registerBikeTemplates();
     vehicle_catalogue::registerVehicleTemplates();

@@ -20,6 +20,7 @@
 #include "hud/minimap_camera.h"
 #include "menus/quib_detect.h"
 #include "tests/support/game_harness.h"
+#include "vehicles/cam_smooth_follow.h"
 #include "tools/level_geometry/runtime/billboarder.h"
 #include "tools/level_geometry/runtime/material_switcher.h"
 #include "tools/level_geometry/runtime/real_sky.h"
@@ -82,7 +83,11 @@ TEST(CityDressing, TheCityCarriesItsSkySignsAndSwitchesAndTheSkyShowsAboveTheStr
     EXPECT_EQ(RealSky::Instance->skyCamera->transform()->rotation(), engine::Quaternion::identity()) << "garage";
 
     // Play, at low quality, looking down a street and a little up.
-    Screen_Manager::Instance->ShowHud(true, false);
+    ASSERT_TRUE(game.startFreePlay());
+    // The chase camera would take the game camera back to the car.
+    ASSERT_TRUE(CamSmoothFollow::self);
+    CamSmoothFollow::self->setEnabled(false);
+    game.frames(60);  // the garage screen finishes popping down
     Quib_Detect::setQuality(2, false);
     game_->transform()->setPosition({150, 2.5f, 300});
     game_->transform()->setRotation(engine::Quaternion::euler(-12, 90, 0));
@@ -108,7 +113,8 @@ TEST(CityDressing, TheCityCarriesItsSkySignsAndSwitchesAndTheSkyShowsAboveTheStr
     // A tap on the HUD's map (an area that draws nothing, over the map's pictures).
     engine::GameObject* map = GameHarness::find("btn_minimap");
     ASSERT_NE(map, nullptr);
-    ASSERT_EQ(engine::UIEventSystem::raycast(GameHarness::screenPoint(map)), map);
+    engine::GameObject* hit = engine::UIEventSystem::raycast(GameHarness::screenPoint(map));
+    ASSERT_EQ(hit, map) << "covered by " << (hit ? hit->name() : std::string("nothing"));
     game.clickAt(GameHarness::screenPoint(map));
     game.frames(2);
     EXPECT_TRUE(MaterialSwitcher::self->switcherEnabled);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -53,12 +54,20 @@ TEST(BikePlay, ChosenInTheGarageRiddenDownTheStartRoadAndThroughAHandbrakeTurn) 
     // The garage's arrows: the bike stands on the turntable, its rider
     // seated, and nobody's bike yet.
     ASSERT_TRUE(game.chooseVehicle(kBasicBike));
-    game.frames(30);
     BikeControl* preview = nullptr;
     for (BikeControl* b : engine::Object::findObjectsOfType<BikeControl>()) preview = b;
     ASSERT_NE(preview, nullptr);
+    // Two seconds on the turntable: upright, and on its top rather than through it.
+    const float placed = preview->transform()->position().y;
+    float lowest = placed, worstPreviewRoll = 0.0f;
+    for (int i = 0; i < 120; ++i) {
+        game.frame();
+        lowest = std::min(lowest, preview->transform()->position().y);
+        worstPreviewRoll = std::max(worstPreviewRoll, rollOf(preview->transform()));
+    }
     EXPECT_FALSE(BikeControl::Instance);
-    EXPECT_LT(rollOf(preview->transform()), 5.0f);
+    EXPECT_LT(worstPreviewRoll, 5.0f);
+    EXPECT_GT(lowest, placed - 0.25f) << "the bike sank into the turntable";
     EXPECT_TRUE(preview->getComponent<BikeAnimation>()->seated());
     shot("garage");
 

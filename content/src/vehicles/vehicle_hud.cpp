@@ -14,7 +14,6 @@
 #include "engine/ui/ui_label.h"
 #include "engine/ui/ui_texture.h"
 #include "hud/driving_keys.h"
-#include "menus/garage_drive.h"
 #include "menus/quib_menu.h"
 #include "services/ad_handler.h"
 #include "vehicles/health_system.h"
@@ -80,33 +79,6 @@ void buildHudParts(GameObject* root, GameObject* hud, Rooter& rooter) {
     health->moneyValueEndScreen = screen->transform()->find("offer")->gameObject()->getComponent<engine::UILabel>();
     rooter.healthScreen = screen;
     hud->addComponent<DrivingKeys>();
-}
-
-void buildGarageDrive(GameObject* root, GameObject* garage) {
-    engine::Handle<GameObject> screen(garage);
-    GameObject* drive = button("btn_drive", garage, "Drive", 0, 0, [screen](GameObject*) {
-        GarageDrive::freePlay(screen ? screen->getComponent<QuibMenu>() : nullptr);
-    });
-    drive->getComponent<engine::UITexture>()->setAnchor(root, 0.5f, -120, 0.0f, 40, 0.5f, 120, 0.0f, 104);
-    // The vehicle choice: each arrow sends "setCar" with the id next to the selection.
-    const struct {
-        const char* name;
-        const char* text;
-        int step;
-        float x;
-    } arrows[] = {{"prev", "<", -1, -200}, {"next", ">", 1, 200}};
-    for (const auto& a : arrows) {
-        const int step = a.step;
-        GameObject* arrow = button(a.name, garage, a.text, 0, 0, [screen, step](GameObject*) {
-            if (GameObject* menu = screen.get())
-                menu->sendMessage("setCar", engine::MessageArg(GarageDrive::stepFromSelection(step)));
-        });
-        arrow->getComponent<engine::UITexture>()->setDimensions(100, 64);
-        arrow->getComponent<engine::UITexture>()->setAnchor(root, 0.5f, a.x - 50, 0.0f, 40, 0.5f, a.x + 50, 0.0f, 104);
-    }
-    widgets::label("hint", garage, "[FFFFFF]Enter or Start to drive[-]", 22, 0, 0, 13)
-        ->setAnchor(root, 0.5f, -160, 0.0f, 112, 0.5f, 160, 0.0f, 140);
-    garage->addComponent<GarageDrive>();
 }
 
 }  // namespace vehicle_hud
