@@ -8,6 +8,11 @@
 
 #include "world/mission_handler.h"
 
+class Motorcycle_Controller;
+namespace engine {
+class Collision;
+}
+
 class MissionManager : public engine::ComponentOf<MissionManager> {
 public:
     static engine::Handle<MissionHandler> currentMission;
@@ -26,6 +31,10 @@ public:
     // nothing without one.
     static void notifyBigJump() {}
     static void notifyFlip() {}
+    // A collision of a mission or race vehicle: whether it counts as a hit.
+    // True without a mission; with one, false for a collision with nothing
+    // (until the missions judge hits themselves, every other hit counts).
+    static bool notifyHit(Motorcycle_Controller* ownController, const engine::Collision& inCollision);
 
     static void resetStatics();
 
