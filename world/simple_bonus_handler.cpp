@@ -86,6 +86,11 @@ float SimpleBonusHandler::storedBest(int labelID) const {
 }
 
 void SimpleBonusHandler::registerJump(int labelID, float inValue, bool doingIntro, const std::string& otherStuff) {
+    if (!doingIntro && labelID >= 0 && labelID < kLabels) {
+        const auto i = static_cast<size_t>(labelID);
+        values[i] = labelID == 2 ? values[i] + 1.0f : inValue;
+        running[i] = true;
+    }
     if (!validLabel(labelID) || loadCountdownRunning()) return;
     StatLabel& label = labels[static_cast<size_t>(labelID)];
     if (!label.blocking) {
@@ -120,6 +125,7 @@ void SimpleBonusHandler::registerJump(int labelID, float inValue, bool doingIntr
 }
 
 void SimpleBonusHandler::finishedJump(int labelID) {
+    if (labelID >= 0 && labelID < kLabels) running[static_cast<size_t>(labelID)] = false;
     if (!initialised || !validLabel(labelID)) return;
     StatLabel& label = labels[static_cast<size_t>(labelID)];
     const float value = label.currentValue;

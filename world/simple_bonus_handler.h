@@ -15,6 +15,7 @@
 // Records: a non-finite value is never one, and a stored best that is
 // negative or not finite reads as 0.
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,11 @@ public:
     float timeoutVal = 2.0f;                  // s a label shows
 
     // --- state ------------------------------------------------------------------------
+    static constexpr int kLabels = 3;
+    // What the stunt checks reported, label by label, whatever is shown (the
+    // bests shown at the start are no report): the latest value (label 2 counts its calls) and whether its run is on.
+    std::array<float, kLabels> values{};
+    std::array<bool, kLabels> running{};
     std::vector<StatLabel> labels;
     bool initialised = false;
     float startTime = 0.0f;
