@@ -9,12 +9,14 @@
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_types.h"
 #include "engine/render/camera.h"
+#include "engine/scene/animation.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/time.h"
 #include "engine/scene/transform.h"
 #include "vehicles/cam_effects.h"
 #include "vehicles/motorcycle_controller.h"
 #include "world/mission_handler.h"
+#include "world/mission_log.h"
 #include "world/mission_manager.h"
 #include "world/mission_starter.h"
 
@@ -55,9 +57,16 @@ engine::Transform* CStartPlayer::figure() const {
     return t ? t : const_cast<CStartPlayer*>(this)->transform();
 }
 
-engine::Animator* CStartPlayer::animator() const { return nullptr; }
+engine::Animator* CStartPlayer::animator() const {
+    engine::Transform* body = transform()->find(kFigureName);
+    return body ? body->gameObject()->getComponent<engine::Animator>() : nullptr;
+}
 
-void CStartPlayer::crossFade(const std::string& clip, float /*fade*/) { anim = clip; }
+void CStartPlayer::crossFade(const std::string& clip, float fade) {
+    anim = clip;
+    if (engine::Animator* a = animator()) a->crossFade(clip, fade);
+    else mission_log::once("giver clips", "CStartPlayer: a giver without an animator; it stands still");
+}
 
 bool CStartPlayer::trySound(bool hurt) {
     const float now = engine::Time::time();
@@ -121,6 +130,9 @@ void CStartPlayer::Tick() {
     inSweetSpot = band <= 1;
     if (inSweetSpot && !lastInSweetSpot) trySound(false);
 
+    // The fright over, the clip queued behind it is the one playing.
+    if (anim == kFrightClip && engine::Time::time() >= frightUntil_) anim = afterFright_;
+
     stateChangeTimer += dt;
     if (stateChangeTimer > kStateChangeGate && band != lastState) {
         if (anim != kBandClips[band]) crossFade(kBandClips[band], 0.3f);
@@ -158,7 +170,12 @@ void CStartPlayer::onCollisionEnter(const engine::Collision& collision) {
     trySound(true);
     if (anim == kFrightClip) return;
     // The fright plays at once, then the band's clip comes back.
-    const std::string before = anim;
+    const std::string back = anim;
     anim = kFrightClip;
-    (void)before;
+    afterFright_ = back;
+    frightUntil_ = engine::Time::time() + kFrightLength;
+    if (engine::Animator* a = animator()) {
+        a->crossFade(kFrightClip, 0.5f);
+        if (back != "idle") a->crossFadeQueued(back, 0.5f);
+    }
 }

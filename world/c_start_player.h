@@ -36,6 +36,7 @@ public:
     static constexpr const char* kBandClips[4] = {"female_talk1", "female_ahoy!!", "female_dance happy",
                                                   "female_Idle"};
     static constexpr const char* kFrightClip = "female_fright";
+    static constexpr float kFrightLength = 1.0f;  // s: the clip and its fade back
     // Bumps between these impact speeds frighten it (m/s, above / at most).
     static constexpr float kFrightMin = 2.0f, kFrightMax = 4.4f;
     static constexpr float kSoundGap = 5.0f;  // s
@@ -82,4 +83,6 @@ private:
     // The giver's own voice, spaced by kSoundGap; nothing while a mission runs.
     bool trySound(bool hurt);
     int insideColliders_ = 0;
+    std::string afterFright_;
+    float frightUntil_ = 0.0f;
 };

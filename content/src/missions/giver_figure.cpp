@@ -2,11 +2,13 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/math/color.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/primitives.h"
+#include "engine/scene/animation.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/transform.h"
 
@@ -67,6 +69,67 @@ void head(Transform* neck, const Palette& p) {
     part(neck, {0, 0.25f, -0.03f}, {0.27f, 0.1f, 0.24f}, p.hair);
 }
 
+// The giver's clips, one per distance band and the bump's fright. Bones by
+// path from the figure; each repeating clip ends on its first pose.
+struct Key {
+    float t;
+    Vector3 euler;
+};
+struct Track {
+    const char* bone;
+    std::vector<Key> keys;
+};
+struct ClipRow {
+    const char* name;
+    float length;
+    engine::WrapMode wrap;
+    std::vector<Track> tracks;
+};
+
+const std::vector<ClipRow>& clipRows() {
+    using W = engine::WrapMode;
+    static const std::vector<ClipRow> rows = {
+        {"female_Idle", 3.0f, W::Loop,
+         {{"hips/spine", {{0, {0, 0, 0}}, {1.5f, {2, 0, 2}}, {3, {0, 0, 0}}}},
+          {"hips/spine/arm_l", {{0, {0, 0, -6}}, {1.5f, {0, 0, -8}}, {3, {0, 0, -6}}}},
+          {"hips/spine/arm_r", {{0, {0, 0, 6}}, {1.5f, {0, 0, 8}}, {3, {0, 0, 6}}}}}},
+        {"female_dance happy", 1.0f, W::Loop,
+         {{"hips", {{0, {0, -15, 0}}, {0.5f, {0, 15, 0}}, {1, {0, -15, 0}}}},
+          {"hips/spine", {{0, {0, 0, 8}}, {0.5f, {0, 0, -8}}, {1, {0, 0, 8}}}},
+          {"hips/spine/arm_l", {{0, {0, 0, -140}}, {0.5f, {0, 0, -160}}, {1, {0, 0, -140}}}},
+          {"hips/spine/arm_r", {{0, {0, 0, 160}}, {0.5f, {0, 0, 140}}, {1, {0, 0, 160}}}},
+          {"hips/leg_l", {{0, {-20, 0, 0}}, {0.5f, {0, 0, 0}}, {1, {-20, 0, 0}}}},
+          {"hips/leg_r", {{0, {0, 0, 0}}, {0.5f, {-20, 0, 0}}, {1, {0, 0, 0}}}}}},
+        {"female_ahoy!!", 0.8f, W::Loop,
+         {{"hips/spine/arm_r", {{0, {0, 0, 150}}, {0.8f, {0, 0, 150}}}},
+          {"hips/spine/arm_r/forearm_r", {{0, {0, 0, 25}}, {0.4f, {0, 0, -25}}, {0.8f, {0, 0, 25}}}},
+          {"hips/spine/neck", {{0, {0, 10, 0}}, {0.8f, {0, 10, 0}}}}}},
+        {"female_talk1", 2.0f, W::Loop,
+         {{"hips/spine/arm_l/forearm_l", {{0, {-70, 0, 0}}, {1, {-50, 0, 0}}, {2, {-70, 0, 0}}}},
+          {"hips/spine/arm_r/forearm_r", {{0, {-50, 0, 0}}, {1, {-75, 0, 0}}, {2, {-50, 0, 0}}}},
+          {"hips/spine/neck", {{0, {0, 0, 0}}, {0.5f, {8, 0, 0}}, {1, {0, 0, 0}}, {1.5f, {6, 0, 0}}, {2, {0, 0, 0}}}}}},
+        {"female_fright", 0.8f, W::Once,
+         {{"hips/spine", {{0, {0, 0, 0}}, {0.2f, {-15, 0, 0}}, {0.8f, {-10, 0, 0}}}},
+          {"hips/spine/arm_l", {{0, {0, 0, 0}}, {0.2f, {-150, 0, -20}}, {0.8f, {-140, 0, -20}}}},
+          {"hips/spine/arm_r", {{0, {0, 0, 0}}, {0.2f, {-150, 0, 20}}, {0.8f, {-140, 0, 20}}}}}},
+    };
+    return rows;
+}
+
+void addClips(engine::Animator& animator) {
+    static const std::vector<engine::AnimationClipPtr> clips = [] {
+        std::vector<engine::AnimationClipPtr> out;
+        for (const ClipRow& row : clipRows()) {
+            auto clip = std::make_shared<engine::AnimationClip>(row.name, row.length, row.wrap);
+            for (const Track& track : row.tracks)
+                for (const Key& key : track.keys) clip->rotation(track.bone, key.t, key.euler);
+            out.push_back(std::move(clip));
+        }
+        return out;
+    }();
+    for (const auto& clip : clips) animator.addClip(clip);
+}
+
 }  // namespace
 
 GameObject* build(Transform* parent, Look look) {
@@ -96,6 +159,11 @@ GameObject* build(Transform* parent, Look look) {
         Transform* shin = joint(("shin" + s).c_str(), leg, {0, -0.44f, 0});
         part(shin, {0, -0.22f, 0}, {0.12f, 0.44f, 0.12f}, p.legs);
         part(shin, {0, -0.44f, 0.06f}, {0.12f, 0.06f, 0.24f}, p.hair);
+    }
+    if (standing) {
+        auto* animator = root->addComponent<engine::Animator>();
+        addClips(*animator);
+        animator->play("female_Idle");
     }
     return root;
 }
