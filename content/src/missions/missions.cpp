@@ -55,13 +55,14 @@ constexpr float kInner = 2.0f;
 const std::vector<MissionRow>& missionRows() {
     // Givers stand mid-block on east-west streets, at least 200 m apart and
     // well clear of the race grids (which stand on north-south streets near
-    // the corners). A chase's fleeing cars wait 40 m ahead of the player.
+    // the corners). A chase's first fleeing car waits 40 m ahead of the
+    // player, a second one further off.
     static const std::vector<MissionRow> rows = {
         {"chase_training", "Training", " A bike thief is loose: ram him until he gives up ", true, 90.0f, false, false,
          giverAt(ew(500, 400)), ew(500, 360), {}, {ew(500, 400)},
          {ew(500, 600), ew(700, 600, -1), ew(700, 400, -1), ew(300, 400)}, {}, {}},
         {"chase_diamond_store", "Diamond Store", "", true, 120.0f, true, false, giverAt(ew(500, 800)), ew(500, 760), {},
-         {ew(500, 800), ew(500, 830, 1, kInner)},
+         {ew(500, 800), ew(500, 960, -1)},
          {ew(500, 1000), ew(300, 1000, -1), ew(300, 800, -1), ew(300, 600, -1), ew(500, 600), ew(700, 800)}, {}, {}},
         {"chase_tunnel", "Tunnel Chase", " He is making for the tunnel: stop him inside ", true, 100.0f, false, true,
          giverAt(ew(1100, 400)), ew(1100, 360), {}, {ew(1100, 400)},
