@@ -241,8 +241,10 @@ void Quib_Eval::popUp() {
     RaceHandler* race = RaceManager::currentRace ? RaceManager::currentRace.get() : RaceManager::lastRace.get();
     needShowRate = !mission && race && (race->raceNumber == 0 || race->raceNumber == 1);
 
-    wasFirstRace = RaceManager::isFirstRace;
-    RaceManager::isFirstRace = false;
+    // The tutorial's page is the first race's; a mission result never shows it
+    // nor spends it.
+    wasFirstRace = !mission && RaceManager::isFirstRace;
+    if (!mission) RaceManager::isFirstRace = false;
     gotoPanel(wasFirstRace ? 1 : 0);
 
     for (int i = 0; i < 3; ++i) Instructor::flash("", false);

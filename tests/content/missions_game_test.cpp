@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "content/src/hud/mission_hud.h"
 #include "content/src/missions/missions.h"
 #include "engine/core/log.h"
 #include "engine/core/preferences.h"
@@ -32,6 +34,8 @@ namespace {
 using citydrive_test::AutoDriver;
 using citydrive_test::GameHarness;
 using engine::Vector3;
+
+const char* mission_hud_start() { return mission_hud::kStartButton; }
 
 float flat(Vector3 a, Vector3 b) {
     a.y = b.y = 0;
@@ -69,6 +73,7 @@ struct Outcome {
     int stored = -1;
     long long frames = 0;
     bool resultShown = false;
+    bool tutorialPage = false;
     MissionHandler::Stars starsShown{};
     MissionHandler::Stars starsHeld{};
 };
@@ -137,7 +142,10 @@ Outcome playMission(int number) {
     }
     driver.release();
     out.resultShown = Quib_Eval::doingEval;
-    if (Quib_Eval* result = Quib_Eval::self.get()) out.starsShown = result->recentStarVals[0];
+    if (Quib_Eval* result = Quib_Eval::self.get()) {
+        out.starsShown = result->recentStarVals[0];
+        out.tutorialPage = result->wasFirstRace;
+    }
     out.starsHeld = mission->getStarStates()[0];
     out.ended = mission->currentState() == MissionHandler::MissionState::state_ended;
     out.failed = mission->lastRunFailed;
@@ -179,6 +187,7 @@ TEST(MissionsInTheCity, GiversAndPlacesStandWhereThePlayerCanReachThem) {
 void expectRepeatableRun(int number) {
     const Outcome first = playMission(number);
     EXPECT_TRUE(first.resultShown);
+    EXPECT_FALSE(first.tutorialPage) << "a fresh player's first result is a mission's, not the tutorial's";
     EXPECT_TRUE(first.ended);
     EXPECT_FALSE(first.failed);
     EXPECT_LE(first.frames, 60 * 60) << "within a minute of game time";
@@ -191,6 +200,38 @@ void expectRepeatableRun(int number) {
     EXPECT_EQ(second.stars, first.stars);
     EXPECT_EQ(second.stored, first.stored);
     EXPECT_EQ(second.frames, first.frames);
+}
+
+// The giver's offer with its start button, pressed by the pointer, then the
+// run's HUD with the package icon.
+TEST(MissionsInTheCity, TheOfferIsDrawnAndItsStartButtonStartsTheRun) {
+    // Drawn only when asked for the pictures (a folder to put them in).
+    const char* shots = std::getenv("CITYDRIVE_MISSION_SHOTS");
+    GameHarness::Settings settings;
+    settings.offscreen = shots != nullptr;
+    GameHarness game(settings);
+    ASSERT_TRUE(game.bootToGarage());
+    ASSERT_TRUE(game.startFreePlay());
+    const missions::MissionRow& row = missions::missionRows()[6];
+    MissionHandler* mission = missionNamed(row.name);
+    ASSERT_NE(mission, nullptr);
+    pullOverAt(row);
+    game.holdKey(engine::KeyCode::S, true);  // brakes, then backs off slowly: still in the zone
+    ASSERT_TRUE(game.runUntil([] { return GameHarness::find(mission_hud_start()) != nullptr; }, 240));
+    game.frames(20);
+    game.holdKey(engine::KeyCode::S, false);
+    if (shots) game.screenshot(std::string(shots) + "/offer.png");
+    ASSERT_TRUE(game.click(mission_hud_start()));
+    ASSERT_TRUE(game.runUntil([] { return static_cast<bool>(MissionManager::currentMission); }, 5));
+    ASSERT_TRUE(game.runUntil([] { return GameHarness::find("btn_intro_play") != nullptr; }, 240));
+    game.frames(30);
+    if (shots) game.screenshot(std::string(shots) + "/intro.png");
+    ASSERT_TRUE(game.click("btn_intro_play"));
+    AutoDriver driver(game);
+    driver.aimAt(missions::position(row.pickups[0]));
+    driver.drive(240);
+    EXPECT_NE(GameHarness::find("contra_you"), nullptr) << "the player holds the package";
+    if (shots) game.screenshot(std::string(shots) + "/run.png");
 }
 
 TEST(MissionsInTheCity, TheDiamondStoreChaseIsWonByRammingBothCars) { expectRepeatableRun(1); }

@@ -27,11 +27,14 @@ using Sprite = MinimapManager::MarkerSprites;
 
 const char* spriteName(Sprite s) { return MinimapManager::markerSpriteEnumNames()[static_cast<size_t>(s)]; }
 
-GameObject* pinned(const std::string& name, GameObject* parent, GameObject* root, float rx, float ry) {
+// A point of the screen (rx, ry of its width and height) moved by dx, dy
+// pixels; the anchor places it, so the offset lives in the anchor.
+GameObject* pinned(const std::string& name, GameObject* parent, GameObject* root, float rx, float ry, float dx = 0,
+                   float dy = 0) {
     GameObject* o = widgets::node(name, parent);
     auto* w = o->addComponent<engine::UIWidget>();
     w->setDimensions(0, 0);
-    w->setAnchor(root, engine::UIAnchorSides{{rx, 0}, {ry, 0}, {rx, 0}, {ry, 0}});
+    w->setAnchor(root, engine::UIAnchorSides{{rx, dx}, {ry, dy}, {rx, dx}, {ry, dy}});
     return o;
 }
 
@@ -48,7 +51,8 @@ UISprite* picture(const std::string& name, GameObject* parent, const std::string
     return s;
 }
 
-// The package icons of a contraband race, all in one place: one shows at a time.
+// The package icons of a contraband race, all in one place at the top
+// between the corner buttons, above the flash lines: one shows at a time.
 void buildPackageIcons(GameObject* top, MissionStarter& hud) {
     const struct {
         const char* name;
@@ -62,7 +66,7 @@ void buildPackageIcons(GameObject* top, MissionStarter& hud) {
         {"contra_waiting", Sprite::icon_garage_flag_PSD, Color::white, &MissionStarter::getContraSprite},
     };
     for (const auto& icon : icons) {
-        UISprite* s = picture(icon.name, top, spriteName(icon.sprite), {.y = -150, .w = 84, .h = 84, .depth = 12},
+        UISprite* s = picture(icon.name, top, spriteName(icon.sprite), {.y = -60, .w = 84, .h = 84, .depth = 12},
                               icon.tint);
         s->gameObject()->setActive(false);
         hud.*icon.slot = s->gameObject();
@@ -80,18 +84,18 @@ void buildHealthBars(GameObject* top, MissionStarter& hud) {
         engine::Handle<GameObject> MissionStarter::*holder;
         engine::Handle<engine::UIProgressBar> MissionStarter::*bar;
     } bars[] = {
-        {"enemy_health_blue", "Blue", -130, Color(0.45f, 0.55f, 1.0f, 1), &MissionStarter::enemyHealthSprites,
+        {"enemy_health_blue", "Blue", -85, Color(0.45f, 0.55f, 1.0f, 1), &MissionStarter::enemyHealthSprites,
          &MissionStarter::enemyHealthBar},
-        {"enemy_health_red", "Red", 130, Color(1.0f, 0.4f, 0.35f, 1), &MissionStarter::enemyHealthSprites2,
+        {"enemy_health_red", "Red", 85, Color(1.0f, 0.4f, 0.35f, 1), &MissionStarter::enemyHealthSprites2,
          &MissionStarter::enemyHealthBar2},
     };
     for (const auto& b : bars) {
         GameObject* holder = widgets::node(b.name, top);
-        holder->transform()->setLocalPosition({b.x, -140, 0});
+        holder->transform()->setLocalPosition({b.x, -70, 0});
         engine::UILabel* title = widgets::label("title", holder, b.title, 24, {.y = 20, .depth = 13});
         title->setColor(b.titleColour);
-        auto* back = widgets::rect("back", holder, Color(0.1f, 0.1f, 0.12f, 0.85f), {.w = 200, .h = 16, .depth = 12});
-        auto* fill = widgets::rect("fill", holder, Color::white, {.w = 200, .h = 16, .depth = 13});
+        auto* back = widgets::rect("back", holder, Color(0.1f, 0.1f, 0.12f, 0.85f), {.w = 140, .h = 16, .depth = 12});
+        auto* fill = widgets::rect("fill", holder, Color::white, {.w = 140, .h = 16, .depth = 13});
         auto* progress = holder->addComponent<engine::UIProgressBar>();
         progress->backgroundWidget = back;
         progress->foregroundWidget = fill;
@@ -147,8 +151,8 @@ void buildMissionHud(GameObject* hud, GameObject* root) {
     buildPackageIcons(top, *starter);
     buildHealthBars(top, *starter);
 
-    GameObject* side = pinned("mission_offer", node, root, 1.0f, 0.5f);
-    side->transform()->setLocalPosition({-200, 60, 0});
+    // Right of centre, clear of the boost and throttle buttons at the edge.
+    GameObject* side = pinned("mission_offer", node, root, 1.0f, 0.5f, -420.0f, 40.0f);
     buildOffer(side, *starter);
 
     // The dot rides on the giver; the arrow by the screen's centre points at it.
