@@ -20,6 +20,7 @@
 #include "engine/scene/transform.h"
 #include "menus/quib_eval.h"
 #include "menus/quib_mission_start.h"
+#include "races/race_handler.h"
 #include "tests/support/auto_driver.h"
 #include "tests/support/game_harness.h"
 #include "vehicles/motorcycle_controller.h"
@@ -170,6 +171,9 @@ TEST(MissionsInTheCity, GiversAndPlacesStandWhereThePlayerCanReachThem) {
         EXPECT_TRUE(m->registered);
         EXPECT_EQ(m->missionNumber, static_cast<int>(i));
         const Vector3 giver = missions::position(rows[i].giver);
+        for (RaceHandler* race : engine::Object::findObjectsOfType<RaceHandler>(true))
+            for (const auto& grid : race->startPositions)
+                if (grid) EXPECT_GE(flat(giver, grid->transform()->position()), 60.0f) << "race " << race->raceNumber;
         for (size_t j = i + 1; j < rows.size(); ++j)
             EXPECT_GE(flat(giver, missions::position(rows[j].giver)), 200.0f) << "with " << rows[j].name;
         std::vector<missions::Spot> spots = rows[i].pickups;

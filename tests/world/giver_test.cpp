@@ -5,6 +5,7 @@
 
 #include "content/src/missions/giver_figure.h"
 #include "core/state_manager.h"
+#include "menus/quib_eval.h"
 #include "engine/render/camera.h"
 #include "engine/scene/animation.h"
 #include "engine/ui/ui_label.h"
@@ -133,6 +134,62 @@ TEST_F(GiverTest, TheGoLabelHidesItselfAboutTwoAndAHalfSecondsAfterTheStart) {
     wait(0.2f);
     EXPECT_FALSE(hud->goSprite->gameObject()->activeSelf());
     EXPECT_EQ(hud->goTimer, -1.0f);
+}
+
+}  // namespace
+}  // namespace mission_test
+
+namespace mission_test {
+namespace {
+
+// Pulling over at a giver: the player's car in the giver's zone, below
+// 1 m/s for a second, starts the offered mission; nothing else does.
+class PullOverTest : public GiverTest {
+protected:
+    void SetUp() override {
+        GiverTest::SetUp();
+        StateManager::levelLoaded = true;
+        hud = GameObject::create("mission_hud")->addComponent<MissionStarter>();
+        MissionStarter::disableIngameInteraction = false;
+        playerAt(5.0f);
+    }
+    // Seconds of frames with the car held at `speed` in the zone (or the
+    // given vehicle standing in it).
+    void hold(float seconds, float speed, Motorcycle_Controller* inZone) {
+        for (int i = 0; i < static_cast<int>(seconds / 0.02f + 0.5f); ++i) {
+            giver->carInsideVehicle = inZone;
+            giver->Tick();
+            player->body->setVelocity({0, 0, speed});
+            steps(1);
+        }
+    }
+    MissionStarter* hud = nullptr;
+};
+
+TEST_F(PullOverTest, StoppingInTheZoneForASecondStartsTheMission) {
+    hold(0.9f, 0.5f, player);
+    EXPECT_FALSE(MissionManager::currentMission) << "not a full second yet";
+    hold(0.2f, 0.5f, player);
+    EXPECT_EQ(MissionManager::currentMission.get(), mission);
+}
+
+TEST_F(PullOverTest, RollingLeavingEarlyAnotherCarOrAResultScreenStartNothing) {
+    hold(2.0f, 3.0f, player);
+    EXPECT_FALSE(MissionManager::currentMission) << "3 m/s is no stop";
+    hold(0.6f, 0.5f, player);
+    hold(0.6f, 0.5f, nullptr);
+    EXPECT_FALSE(MissionManager::currentMission) << "left the zone before the second was up";
+    Motorcycle_Controller* other = mission->spawnVehicle(false);
+    ASSERT_NE(other, nullptr);
+    hold(2.0f, 0.5f, other);
+    ASSERT_EQ(Motorcycle_Controller::playerCar(), player);
+    EXPECT_FALSE(MissionManager::currentMission) << "only the player's car counts in the zone";
+    Quib_Eval::doingEval = true;
+    hold(2.0f, 0.5f, player);
+    EXPECT_FALSE(MissionManager::currentMission) << "behind the result screen";
+    Quib_Eval::doingEval = false;
+    hold(1.1f, 0.5f, player);
+    EXPECT_EQ(MissionManager::currentMission.get(), mission);
 }
 
 }  // namespace
