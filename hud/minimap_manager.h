@@ -28,6 +28,9 @@ public:
 
     static engine::Handle<MinimapManager> self;
 
+    // Metres per map unit: the map's scale, and the width of route lines.
+    float ZoomLevel = 0.488f;
+
     int markerCount() const;
     void ClearAllMarkers();
 

@@ -3,8 +3,10 @@
 #include <algorithm>
 
 #include "world/c_object.h"
+#include "world/c_vehicle.h"
 
 std::vector<engine::Handle<CObject>> CObjectManager::objects_;
+bool CObjectManager::debugEverything = false;
 
 void CObjectManager::registerObject(CObject* object) {
     engine::Handle<CObject> handle(object);
@@ -22,6 +24,17 @@ void CObjectManager::RestoreStuff() {
         if (object) object->RestoreMe();
 }
 
-void CObjectManager::ResetTraffic() {}
+void CObjectManager::moveObject(CObject* inObject, int newGrid) {
+    if (inObject) inObject->myGridValue = newGrid;
+}
 
-void CObjectManager::resetStatics() { objects_.clear(); }
+void CObjectManager::ResetTraffic() {
+    auto objects = objects_;
+    for (auto& object : objects)
+        if (auto* car = dynamic_cast<CVehicle*>(object.get())) car->ResetObject();
+}
+
+void CObjectManager::resetStatics() {
+    objects_.clear();
+    debugEverything = false;
+}

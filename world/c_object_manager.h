@@ -10,8 +10,14 @@ class CObject;
 
 class CObjectManager : public engine::ComponentOf<CObjectManager> {
 public:
+    // Every ticked object shown and ticking, whatever the camera sees (the
+    // traffic benchmark, debugging).
+    static bool debugEverything;
+
     static void registerObject(CObject* object);
     static void unregisterObject(CObject* object);
+    // To another cell.
+    static void moveObject(CObject* inObject, int newGrid);
 
     // Every registered world object back to its initial state (the garage opens).
     static void RestoreStuff();

@@ -4,6 +4,7 @@
 #include "content/src/pools.h"
 #include "content/src/scene_main.h"
 #include "content/src/scene_the_crazy.h"
+#include "content/src/traffic/traffic.h"
 #include "content/src/vehicles/car_template.h"
 #include "content/src/vehicles/vehicle_catalogue.h"
 
@@ -14,4 +15,5 @@ void registerContent() {
     registerPools();
     car_template::registerCarTemplates();
     vehicle_catalogue::registerVehicleTemplates();
+    traffic::registerTrafficTemplates();
 }

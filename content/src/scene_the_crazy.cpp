@@ -2,6 +2,7 @@
 
 #include "content/src/city/city.h"
 #include "content/src/city/city_dressing.h"
+#include "content/src/traffic/traffic.h"
 #include "content/src/vehicles/vehicle_props.h"
 
 #include <vector>
@@ -214,7 +215,7 @@ void registerSceneTheCrazy() {
     // One step per part, so the loading bar moves while the city loads.
     engine::SceneManager::registerScene("scene_TheCrazy", 1,
                                         std::vector<engine::SceneManager::BuildStep>{
-                                            buildGround, buildGarage, buildCamera, buildCityGeometry,
+                                            buildGround, buildGarage, buildCamera, buildCityGeometry, traffic::placeTraffic,
                                             addFallbackRestorePoints, vehicle_props::placeVehicleProps,
                                             buildCityDressing});
 }

@@ -24,6 +24,10 @@
 #include "engine/services/toasts.h"
 #include "engine/ui/ui_system.h"
 #include "hud/instructor.h"
+#include "races/ai_handler.h"
+#include "races/simple_traffic_spawner.h"
+#include "world/c_object.h"
+#include "world/grid_culling.h"
 #include "hud/minimap_manager.h"
 #include "hud/mobile_hud_handler.h"
 #include "hud/tilt_quat.h"
@@ -122,6 +126,10 @@ void resetAllStatics() {
     mobileHUD_handler::resetStatics();
     MissionManager::resetStatics();
     CObjectManager::resetStatics();
+    CObject::resetStatics();
+    GridCulling::resetStatics();
+    AIHandler::resetStatics();
+    SimpleTrafficSpawner::resetStatics();
     FirebaseAnalyticsManager::resetStatics();
     FirebaseManager::resetStatics();
     CrossPlatformManager::resetStatics();
