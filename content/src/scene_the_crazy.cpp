@@ -9,6 +9,7 @@
 
 #include "core/game_manager.h"
 #include "engine/audio/audio_listener.h"
+#include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/render/camera.h"
 #include "engine/render/light.h"
@@ -197,6 +198,10 @@ void buildCamera() {
 
 void buildCityGeometry() { buildCity(); }
 
+// The city's collision shapes, built here under the loading screen rather
+// than by the garage's first physics step (a visible hitch).
+void buildCollisionShapes() { engine::PhysicsWorld::buildPendingShapes(); }
+
 // The city places its restore points along its roads; a few points stand in
 // only when it placed none, so a vehicle reset always finds one.
 void addFallbackRestorePoints() {
@@ -217,5 +222,5 @@ void registerSceneTheCrazy() {
                                         std::vector<engine::SceneManager::BuildStep>{
                                             buildGround, buildGarage, buildCamera, buildCityGeometry, traffic::placeTraffic,
                                             addFallbackRestorePoints, vehicle_props::placeVehicleProps,
-                                            buildCityDressing});
+                                            buildCityDressing, buildCollisionShapes});
 }
