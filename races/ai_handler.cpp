@@ -184,8 +184,11 @@ void AIHandler::fixedUpdate() {
             forceRepath(reasonType::timedRepath);
     } else if (onMesh) {
         setUpdateReason(reasonType::dontupdate);
-        chooseDestination(r);
-        if (r == reasonType::nearCorner) ++currentWaypoint;
+        if (chooseDestination(r)) {
+            if (r == reasonType::nearCorner) ++currentWaypoint;
+        } else {
+            updateReason_ = r;  // nothing to head for yet (the loops are not laid out): ask again
+        }
     }
     // Nothing to steer at yet (no mesh under the car so far): point1 would be the world's origin.
     if (!hasDestination_) {
@@ -278,29 +281,33 @@ void AIHandler::hold() {
     UpdateVehicleValues();
 }
 
-void AIHandler::chooseDestination(reasonType reason) {
+bool AIHandler::chooseDestination(reasonType reason) {
     MissionHandler* mission = MissionManager::currentMission.get();
     if (aggressiveDriving && mission && mission->chaseMode) {
         tryNewPath(reason);
-    } else if (MissionTarget* target = aggressiveDriving ? overrideTarget.get() : nullptr) {
+        return true;
+    }
+    if (MissionTarget* target = aggressiveDriving ? overrideTarget.get() : nullptr) {
         StoredDestination = AfterDestination = target->transform()->position();
         hasDestination_ = true;
         recalcPath();
         getPathPoints();
-    } else {
-        StoredDestination = SimpleTrafficSpawner::posForWaypoint(currentGroup, currentWaypoint);
-        AfterDestination = SimpleTrafficSpawner::posForWaypoint(currentGroup, currentWaypoint + 1);
-        // Zero: the loops are not there (no spawner has run, or not this loop).
-        hasDestination_ = StoredDestination != Vector3::zero;
-        if (engine::NavMeshAgent* agent = NavAgent.get()) agent->resetPath();
-        // The stored path led to the last destination; an aggressive driver
-        // steers by the new one's corners from this step on.
-        if (aggressiveDriving && hasDestination_)
-            recalcPath();
-        else
-            StoredPath.clearCorners();
-        getPathPoints();
+        return true;
     }
+    // The loops are not laid out yet (no spawner has run), or not this one.
+    if (!SimpleTrafficSpawner::holdsWaypoint(currentGroup, currentWaypoint)) return false;
+    StoredDestination = SimpleTrafficSpawner::posForWaypoint(currentGroup, currentWaypoint);
+    AfterDestination = SimpleTrafficSpawner::posForWaypoint(currentGroup, currentWaypoint + 1);
+    hasDestination_ = true;
+    if (engine::NavMeshAgent* agent = NavAgent.get()) agent->resetPath();
+    // The stored path led to the last destination; an aggressive driver
+    // steers by the new one's corners from this step on.
+    if (aggressiveDriving)
+        recalcPath();
+    else
+        StoredPath.clearCorners();
+    getPathPoints();
+    return true;
 }
 
 // --- paths -----------------------------------------------------------------------------

@@ -179,7 +179,8 @@ public:
 private:
     engine::NavMesh* mesh() const;
     bool sampleMesh(engine::Vector3 at, float maxDistance, engine::Vector3* found) const;
-    void chooseDestination(reasonType reason);
+    // False when there is nothing to head for yet.
+    bool chooseDestination(reasonType reason);
     void respondToObstacles(float measure);
     void brakeForCorners(float measure);
     float steerAlongPath();

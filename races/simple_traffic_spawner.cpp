@@ -28,16 +28,22 @@ int positiveMod(int value, int divisor) {
 
 // --- queries ---------------------------------------------------------------------
 
-Vector3 SimpleTrafficSpawner::posForWaypoint(int inGroup, int inPoint) {
-    if (!self || inGroup < 0 || inGroup >= static_cast<int>(loopMax.size())) return Vector3::zero;
+int SimpleTrafficSpawner::waypointSlot(int inGroup, int inPoint) {
+    if (!self || inGroup < 0 || inGroup >= static_cast<int>(loopMax.size())) return -1;
     const int n = loopMax[static_cast<size_t>(inGroup)];
-    const auto& stored = pointPositions_[static_cast<size_t>(inGroup)];
     // The last point closes the loop; a one-point loop has only index 0.
     const int index = n >= 2 ? positiveMod(inPoint, n - 1) : 0;
-    if (index >= static_cast<int>(stored.size()) || !pointList[static_cast<size_t>(inGroup)][static_cast<size_t>(index)])
-        return Vector3::zero;
-    return stored[static_cast<size_t>(index)];
+    const auto& slots = pointList[static_cast<size_t>(inGroup)];
+    if (index >= static_cast<int>(slots.size()) || !slots[static_cast<size_t>(index)]) return -1;
+    return index;
 }
+
+Vector3 SimpleTrafficSpawner::posForWaypoint(int inGroup, int inPoint) {
+    const int slot = waypointSlot(inGroup, inPoint);
+    return slot < 0 ? Vector3::zero : pointPositions_[static_cast<size_t>(inGroup)][static_cast<size_t>(slot)];
+}
+
+bool SimpleTrafficSpawner::holdsWaypoint(int inGroup, int inPoint) { return waypointSlot(inGroup, inPoint) >= 0; }
 
 Vector3 SimpleTrafficSpawner::GetRandomWaypoint(Vector3 originalPos, int recurseCount) {
     if (!self || simplePositions_.empty()) return Vector3::zero;

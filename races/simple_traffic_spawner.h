@@ -57,6 +57,9 @@ public:
     // loop of n >= 2 points, 0 for one point. Zero before the spawner has
     // run and for a group or point it does not hold.
     static engine::Vector3 posForWaypoint(int inGroup, int inPoint);
+    // Whether posForWaypoint answers with a point of the loops rather than
+    // its zero for "none".
+    static bool holdsWaypoint(int inGroup, int inPoint);
     // A random traffic point, drawn again while it lies within 10 m of
     // originalPos and recurseCount <= 9. Zero without points.
     static engine::Vector3 GetRandomWaypoint(engine::Vector3 originalPos, int recurseCount);
@@ -75,6 +78,9 @@ private:
     bool templatesUsable() const;
     void spawnAt(SimpleTrafficPoint& point, int index);
     engine::Transform* parentiser();
+
+    // The stored slot posForWaypoint reads, or -1.
+    static int waypointSlot(int inGroup, int inPoint);
 
     // Recorded when the spawner ran, parallel to pointList and simplePointList.
     static std::vector<std::vector<engine::Vector3>> pointPositions_;
