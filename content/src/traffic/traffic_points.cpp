@@ -34,8 +34,8 @@ enum class LoopKind { Block, RingClockwise, RingAnticlockwise };
 struct LoopRow {
     LoopKind kind;
     float x0, x1, z0, z1;
-    // Which points carry a car, as fractions of the way round from point 0.
-    float spawnAt[2];
+    // The IDs of the two points that carry a car.
+    int spawnIds[2];
 };
 
 // Blocks in a checkerboard drive every inner street once; the two blocks of
@@ -43,22 +43,25 @@ struct LoopRow {
 // (no junction there) give way to three loops of two blocks each, which
 // drive the streets round the crossing over and under the deck.
 const LoopRow kLoops[] = {
-    {LoopKind::RingClockwise, 100, 1100, 100, 1100, {0.30f, 0.80f}},
-    {LoopKind::RingAnticlockwise, 100, 1100, 100, 1100, {0.05f, 0.55f}},
-    {LoopKind::Block, 100, 300, 100, 300, {0.55f, 0.70f}},
-    {LoopKind::Block, 100, 300, 500, 700, {0.20f, 0.70f}},
-    {LoopKind::Block, 100, 300, 900, 1100, {0.20f, 0.70f}},
-    {LoopKind::Block, 300, 500, 300, 500, {0.70f, 0.88f}},
-    {LoopKind::Block, 300, 500, 700, 900, {0.20f, 0.70f}},
-    {LoopKind::Block, 500, 700, 100, 300, {0.80f, 0.30f}},
-    {LoopKind::Block, 500, 700, 500, 700, {0.20f, 0.70f}},
-    {LoopKind::Block, 500, 700, 900, 1100, {0.20f, 0.70f}},
-    {LoopKind::Block, 700, 900, 300, 500, {0.20f, 0.70f}},
-    {LoopKind::Block, 900, 1100, 100, 300, {0.20f, 0.70f}},
-    {LoopKind::Block, 900, 1100, 900, 1100, {0.20f, 0.70f}},
-    {LoopKind::Block, 700, 1100, 700, 900, {0.20f, 0.70f}},
-    {LoopKind::Block, 700, 900, 500, 900, {0.20f, 0.70f}},
-    {LoopKind::Block, 900, 1100, 500, 900, {0.20f, 0.70f}},
+    {LoopKind::RingClockwise, 100, 1100, 100, 1100, {31, 83}},
+    {LoopKind::RingAnticlockwise, 100, 1100, 100, 1100, {5, 57}},
+    // Four cars within 200 m of the free-play start: one 63 m ahead of the
+    // player on the same lane, one coming to the junction behind, and two
+    // on the block to the south-west.
+    {LoopKind::Block, 100, 300, 100, 300, {1, 4}},
+    {LoopKind::Block, 100, 300, 500, 700, {2, 8}},
+    {LoopKind::Block, 100, 300, 900, 1100, {2, 7}},
+    {LoopKind::Block, 300, 500, 300, 500, {1, 10}},
+    {LoopKind::Block, 300, 500, 700, 900, {2, 8}},
+    {LoopKind::Block, 500, 700, 100, 300, {4, 10}},
+    {LoopKind::Block, 500, 700, 500, 700, {2, 8}},
+    {LoopKind::Block, 500, 700, 900, 1100, {2, 8}},
+    {LoopKind::Block, 700, 900, 300, 500, {2, 8}},
+    {LoopKind::Block, 900, 1100, 100, 300, {2, 7}},
+    {LoopKind::Block, 900, 1100, 900, 1100, {2, 7}},
+    {LoopKind::Block, 700, 1100, 700, 900, {3, 12}},
+    {LoopKind::Block, 700, 900, 500, 900, {3, 12}},
+    {LoopKind::Block, 900, 1100, 500, 900, {3, 12}},
 };
 
 // Parked cars at the kerb of lanes no loop drives: the northbound lane of
@@ -240,8 +243,7 @@ std::vector<PointSpec> layoutPoints() {
         const Lane lane = laneOf(row);
         const std::vector<float> stations = stationsOf(row, lane);
         const int n = static_cast<int>(stations.size());
-        std::vector<int> spawning;
-        for (float f : row.spawnAt) spawning.push_back(static_cast<int>(std::lround(f * n)) % n);
+        const std::vector<int> spawning(std::begin(row.spawnIds), std::end(row.spawnIds));
         for (int id = 0; id <= n; ++id) {
             PointSpec spec;
             spec.group = group;
