@@ -16,7 +16,7 @@ void AIGPSHandler::update() {
     engine::LineRenderer* line = GPSTrail.get();
     const bool lineOn = line && line->enabled();
     if (lineOn && DrawLines) {
-        if (MinimapManager* map = MinimapManager::self.get()) line->setWidth(map->ZoomLevel, map->ZoomLevel);
+        if (MinimapManager* map = MinimapManager::Instance.get()) line->setWidth(map->ZoomLevel, map->ZoomLevel);
     }
     if (!lineOn && DrawLines) return;
 

@@ -10,6 +10,7 @@
 float CObject::lastPlayerX = 0.0f;
 float CObject::lastPlayerZ = 0.0f;
 engine::Vector3 CObject::lastPlayerVec;
+int CObject::activeZombieCount = 0;
 
 bool CObject::s_isNearPlayer(const engine::Transform* inTransform) {
     if (!inTransform || !GameManager::Instance || !GameManager::playerInGame()) return false;
@@ -48,6 +49,7 @@ void CObject::stateChanged(bool currVal) {
 }
 
 void CObject::resetStatics() {
+    activeZombieCount = 0;
     lastPlayerX = lastPlayerZ = 0.0f;
     lastPlayerVec = engine::Vector3();
 }

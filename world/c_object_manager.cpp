@@ -7,6 +7,9 @@
 
 std::vector<engine::Handle<CObject>> CObjectManager::objects_;
 bool CObjectManager::debugEverything = false;
+int CObjectManager::carGrid = 0;
+int CObjectManager::numActiveGrids = 0;
+std::vector<float> CObjectManager::gridTimes;
 
 void CObjectManager::registerObject(CObject* object) {
     engine::Handle<CObject> handle(object);
@@ -37,4 +40,7 @@ void CObjectManager::ResetTraffic() {
 void CObjectManager::resetStatics() {
     objects_.clear();
     debugEverything = false;
+    carGrid = 0;
+    numActiveGrids = 0;
+    gridTimes.clear();
 }

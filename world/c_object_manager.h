@@ -1,6 +1,7 @@
 #pragma once
 // The registry of placed world objects.
 
+#include <string>
 #include <vector>
 
 #include "engine/scene/component.h"
@@ -23,6 +24,13 @@ public:
     static void RestoreStuff();
     // Every traffic car back to its start pose (a race starts).
     static void ResetTraffic();
+
+    // The grid figures the HUD's debug labels show; empty until the grid is built.
+    static int carGrid;
+    static int numActiveGrids;
+    // One entry per grid cell.
+    static std::vector<float> gridTimes;
+    static std::string getDebugString() { return ""; }
 
     static void resetStatics();
 

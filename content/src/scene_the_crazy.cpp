@@ -2,6 +2,7 @@
 
 #include "content/src/city/city.h"
 #include "content/src/city/city_dressing.h"
+#include "content/src/hud/hud_city.h"
 #include "content/src/traffic/traffic.h"
 #include "content/src/vehicles/vehicle_props.h"
 
@@ -222,5 +223,5 @@ void registerSceneTheCrazy() {
                                         std::vector<engine::SceneManager::BuildStep>{
                                             buildGround, buildGarage, buildCamera, buildCityGeometry, traffic::placeTraffic,
                                             addFallbackRestorePoints, vehicle_props::placeVehicleProps,
-                                            buildCityDressing, buildCollisionShapes});
+                                            buildCityDressing, hud_city::placeHudCityParts, buildCollisionShapes});
 }
