@@ -102,7 +102,7 @@ struct Variant {
     Color paint;
     // A lit sign on the roof (taxis).
     bool roofSign;
-    // Police: white above the belt line, dark below, a light bar on the roof.
+    // Police: white with a dark stripe along the sides and a light bar on the roof.
     bool police;
 };
 
@@ -111,28 +111,37 @@ MeshPtr shapeMesh(const BodySize& s) {
                                  : car_meshes::body(s.width, s.length, s.bottom, s.beltLine, s.roof);
 }
 
+// The windows: a dark band just proud of the cabin, between the belt line
+// and the roof, so the cabin reads at a distance.
+MeshPtr glassBand(const BodySize& s) {
+    const float hw = s.width * 0.5f, hl = s.length * 0.5f;
+    const bool van = s.shape == Shape::Van;
+    const float side = (van ? hw * 0.97f : hw * 0.85f) + 0.01f;
+    const float back = (van ? -hl : -hl * 0.55f) - 0.01f;
+    const float front = (van ? hl * 0.6f : hl * 0.25f) + 0.01f;
+    return solidColour(boxMesh({-side, s.beltLine + 0.08f, back}, {side, s.roof - (van ? 0.15f : 0.08f), front}),
+                       Color(0.12f, 0.15f, 0.2f, 1), "glass");
+}
+
 MeshPtr fullBody(const BodySize& s, const Variant& v) {
     const MeshPtr shape = shapeMesh(s);
     const float roofZ = s.shape == Shape::Van ? 0.0f : -s.length * 0.15f;
     std::vector<MeshPtr> parts;
     if (v.police) {
-        const float belt = s.beltLine;
-        parts.push_back(painted(shape, [belt](Vector3 p) {
-            return p.y > belt - 0.2f ? Color(0.95f, 0.95f, 0.97f, 1) : Color(0.08f, 0.1f, 0.2f, 1);
-        }, "police_shell"));
+        const float hw = s.width * 0.5f + 0.01f, hl = s.length * 0.5f;
+        parts.push_back(solidColour(shape, Color(0.95f, 0.95f, 0.97f, 1), "police_shell"));
+        parts.push_back(solidColour(boxMesh({-hw, s.bottom + 0.18f, -hl * 0.92f}, {hw, s.bottom + 0.42f, hl * 0.92f}),
+                                    Color(0.08f, 0.12f, 0.35f, 1), "police_stripe"));
         parts.push_back(painted(boxMesh({-0.6f, s.roof, roofZ - 0.15f}, {0.6f, s.roof + 0.14f, roofZ + 0.15f}),
                                 [](Vector3 p) { return p.x < 0 ? Color(1, 0.1f, 0.1f, 1) : Color(0.1f, 0.3f, 1, 1); },
                                 "light_bar"));
     } else {
-        // Windows darker than the paint, so the cabin reads at a distance.
-        const Color paint = v.paint, glass(0.15f, 0.18f, 0.22f, 1);
-        const float belt = s.beltLine;
-        parts.push_back(painted(shape, [=](Vector3 p) { return p.y > belt + 0.05f && p.y < s.roof - 0.05f ? glass : paint; },
-                                "shell"));
+        parts.push_back(solidColour(shape, v.paint, "shell"));
         if (v.roofSign)
             parts.push_back(solidColour(boxMesh({-0.35f, s.roof, roofZ - 0.12f}, {0.35f, s.roof + 0.25f, roofZ + 0.12f}),
                                         Color(1, 0.95f, 0.6f, 1), "roof_sign"));
     }
+    parts.push_back(glassBand(s));
     return merged(parts, std::string("traffic_body_") + v.name);
 }
 
