@@ -8,6 +8,10 @@
 #include "engine/math/random.h"
 #include "engine/navigation/nav_mesh_agent.h"
 #include "engine/physics/box_collider.h"
+#include "engine/render/line_renderer.h"
+#include "hud/minimap_manager.h"
+#include "races/ai_gps_handler.h"
+#include "vehicles/car_main.h"
 #include "engine/scene/time.h"
 #include "tests/races/traffic_fixture.h"
 
@@ -454,6 +458,42 @@ TEST_F(DriverTest, AgainstAWallItReversesAfterAPauseForThreePointSixSeconds) {
     EXPECT_NEAR((reverseSteps - 1) * 0.02f, 3.6f, 0.03f);  // counted down from the step after it began
     EXPECT_FLOAT_EQ(slowest, -0.6f);
     EXPECT_LT(driver->transform()->position().z, atWall - 3.0f);  // it backed away
+}
+
+}  // namespace
+
+namespace {
+
+using namespace traffic_test;
+
+class PathLineTest : public TrafficTest {};
+
+TEST_F(PathLineTest, ThePathLineLaysItsCornersUpHighAsWideAsTheMapsZoom) {
+    bakeSquare(100);
+    loops({{1, 0, 0, 60}, {1, 1, 60, 60}, {1, 2, 0, 0}});
+    AIHandler* driver = trafficCar({0, 0, 0}, 0, true);
+    pin(driver);
+    AIGPSHandler* line = driver->NavGPS.get();
+    ASSERT_NE(line, nullptr);
+    LineRenderer* trail = line->GPSTrail.get();
+    trail->setWidth(0.3f, 0.3f);
+    // The line draws while the game ticks: with the player's car layer in the game.
+    CarMain::Instance = player_->addComponent<CarMain>();
+    steps(12);
+    // Off in the templates: the driver asks for it, nothing is laid.
+    EXPECT_TRUE(line->DrawLines);
+    EXPECT_EQ(trail->positionCount(), 0);
+    trail->setEnabled(true);
+    steps(1);
+    ASSERT_EQ(trail->positionCount(), static_cast<int>(driver->StoredPath.corners.size()));
+    ASSERT_GE(trail->positionCount(), 2);
+    EXPECT_EQ(trail->getPosition(1), driver->StoredPath.corners[1] + Vector3(0, 10, 0));
+    EXPECT_EQ(trail->startWidth, 0.3f);  // no minimap: as it was
+    auto* map = GameObject::create("map")->addComponent<MinimapManager>();
+    map->ZoomLevel = 2.5f;
+    steps(1);
+    EXPECT_EQ(trail->startWidth, 2.5f);
+    EXPECT_EQ(trail->endWidth, 2.5f);
 }
 
 }  // namespace
