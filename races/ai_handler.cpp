@@ -390,10 +390,12 @@ void AIHandler::tryNewPath(reasonType inReason) {
     if (debugMode) engine::Log::log(std::string("TryNewPath: ") + reasonName(inReason));
     reasonType reason = inReason;
     for (int attempt = 0; attempt < 10; ++attempt) {
-        getRandomPath(reason);
+        const bool drawn = getRandomPath(reason);
         recalcPath();
         getPathPoints();
         const float angle = relativeAngleToPoint(point1);
+        // Nothing new to try (no chase waypoints): the other tries would repeat this one.
+        if (!drawn) return;
         if (mathf::abs(angle) <= 0.2f) {
             if (debugMode)
                 engine::Log::log("Accepted waypoint on try..." + std::to_string(attempt) + " Ang = " + std::to_string(angle));
@@ -405,10 +407,10 @@ void AIHandler::tryNewPath(reasonType inReason) {
     }
 }
 
-void AIHandler::getRandomPath(reasonType inReason) {
+bool AIHandler::getRandomPath(reasonType inReason) {
     MissionHandler* mission = MissionManager::currentMission.get();
     engine::Transform* waypoint = mission ? mission->getChaseWaypoint(currentWaypoint) : nullptr;
-    if (!waypoint) return;  // no chase waypoints: the destinations stay as they are
+    if (!waypoint) return false;  // no chase waypoints: the destinations stay as they are
     Vector3 candidate = waypoint->position();
     float r = engine::Random::value();
     if (inReason == reasonType::recover || inReason == reasonType::dontWantToTurn ||
@@ -417,6 +419,7 @@ void AIHandler::getRandomPath(reasonType inReason) {
     if (r > 0.8f && currentWaypoint >= 2) candidate = SimpleTrafficSpawner::GetRandomWaypoint(transform()->position(), 10);
     StoredDestination = AfterDestination = candidate;
     hasDestination_ = true;
+    return true;
 }
 
 // --- obstacles ---------------------------------------------------------------------------

@@ -141,7 +141,8 @@ public:
     // return and aim, the near and slow flags, the lateral offset.
     void getPathPoints();
     void tryNewPath(reasonType inReason);
-    void getRandomPath(reasonType inReason);
+    // False when there was nothing to draw from (no chase waypoints).
+    bool getRandomPath(reasonType inReason);
     // Rebuilds the obstacle flags from colls, dropping colliders that are
     // gone, disabled or hidden.
     void ProcessTriggers();
