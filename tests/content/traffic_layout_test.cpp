@@ -124,8 +124,10 @@ TEST(TrafficLayout, FortyCarsSpawnSomeNearTheFreePlayStart) {
     EXPECT_EQ(parkedCars, 8);
     EXPECT_GE(nearStart, 4);
     // Parked cars stand off the lanes the loops drive, beside the kerb.
-    for (const PointSpec& parked : byGroup().at(0))
-        for (const PointSpec& p : traffic::layoutPoints())
+    const auto groups = byGroup();
+    const std::vector<PointSpec> all = traffic::layoutPoints();
+    for (const PointSpec& parked : groups.at(0))
+        for (const PointSpec& p : all)
             if (p.group > 0) {
                 EXPECT_GT((p.position - parked.position).magnitude(), 2.5f);
             }
