@@ -7,12 +7,14 @@
 #include "content/src/traffic/traffic.h"
 #include "content/src/vehicles/car_template.h"
 #include "content/src/vehicles/vehicle_catalogue.h"
+#include "content/src/world/world_objects.h"
 
 void registerContent() {
     registerQualityLevels();
     registerSceneMain();
     registerSceneTheCrazy();
     registerPools();
+    world_objects::registerWorldTemplates();
     car_template::registerCarTemplates();
     vehicle_catalogue::registerVehicleTemplates();
     traffic::registerTrafficTemplates();

@@ -4,6 +4,7 @@
 #include "content/src/city/city_dressing.h"
 #include "content/src/hud/hud_city.h"
 #include "content/src/traffic/traffic.h"
+#include "content/src/world/world_objects.h"
 #include "content/src/vehicles/vehicle_props.h"
 
 #include <vector>
@@ -223,5 +224,6 @@ void registerSceneTheCrazy() {
                                         std::vector<engine::SceneManager::BuildStep>{
                                             buildGround, buildGarage, buildCamera, buildCityGeometry, traffic::placeTraffic,
                                             addFallbackRestorePoints, vehicle_props::placeVehicleProps,
-                                            buildCityDressing, hud_city::placeHudCityParts, buildCollisionShapes});
+                                            buildCityDressing, hud_city::placeHudCityParts,
+                                            world_objects::buildWorldObjects, buildCollisionShapes});
 }

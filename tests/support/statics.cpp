@@ -24,10 +24,6 @@
 #include "engine/services/toasts.h"
 #include "engine/ui/ui_system.h"
 #include "hud/instructor.h"
-#include "races/ai_handler.h"
-#include "races/simple_traffic_spawner.h"
-#include "world/c_object.h"
-#include "world/grid_culling.h"
 #include "hud/minimap_manager.h"
 #include "hud/mobile_hud_handler.h"
 #include "hud/minimap_camera.h"
@@ -38,6 +34,8 @@
 #include "core/gameplay_settings.h"
 #include "hud/minimap_camera.h"
 #include "menus/quib_detect.h"
+#include "races/ai_handler.h"
+#include "races/simple_traffic_spawner.h"
 #include "menus/quib_settings.h"
 #include "races/race_selector_manager.h"
 #include "menus/quib_eval.h"
@@ -74,6 +72,8 @@
 #include "vehicles/vehicle_manager.h"
 #include "world/c_object.h"
 #include "world/c_object_manager.h"
+#include "world/c_portal.h"
+#include "world/mission_starter.h"
 #include "world/collecty_coin.h"
 #include "world/combo_handler.h"
 #include "world/fence_collider.h"
@@ -130,10 +130,10 @@ void resetAllStatics() {
     mobileHUD_handler::resetStatics();
     MissionManager::resetStatics();
     CObjectManager::resetStatics();
-    CObject::resetStatics();
-    GridCulling::resetStatics();
     AIHandler::resetStatics();
     SimpleTrafficSpawner::resetStatics();
+    CPortal::resetStatics();
+    MissionStarter::resetStatics();
     FirebaseAnalyticsManager::resetStatics();
     FirebaseManager::resetStatics();
     CrossPlatformManager::resetStatics();
