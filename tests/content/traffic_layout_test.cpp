@@ -9,6 +9,7 @@
 #include <set>
 
 #include "content/src/city/city_layout.h"
+#include "content/src/races/race_tracks.h"
 #include "content/src/traffic/traffic.h"
 #include "content/src/vehicles/vehicle_props.h"
 #include "engine/navigation/nav_mesh_agent.h"
@@ -19,6 +20,7 @@
 #include "engine/scene/transform.h"
 #include "races/ai_gps_handler.h"
 #include "races/ai_handler.h"
+#include "races/race_handler.h"
 #include "tests/support/statics.h"
 #include "vehicles/car_main.h"
 #include "vehicles/motorcycle_controller.h"
@@ -131,6 +133,26 @@ TEST(TrafficLayout, FortyCarsSpawnSomeNearTheFreePlayStart) {
             if (p.group > 0) {
                 EXPECT_GT((p.position - parked.position).magnitude(), 2.5f);
             }
+}
+
+// A race start puts every traffic car back where it began, so no car may
+// begin on or just in front of a start grid.
+TEST(TrafficLayout, NoCarStartsNearARaceStartGrid) {
+    citydrive_test::resetAllStatics();
+    placeRaceTracks();
+    const std::vector<RaceHandler*> races = Object::findObjectsOfType<RaceHandler>();
+    ASSERT_EQ(races.size(), 16u);
+    for (const PointSpec& p : traffic::layoutPoints()) {
+        if (!p.spawns) continue;
+        for (RaceHandler* race : races)
+            for (const Handle<GameObject>& slot : race->startPositions) {
+                ASSERT_NE(slot.get(), nullptr);
+                const Vector3 at = slot->transform()->position();
+                EXPECT_GE(Vector3(at.x - p.position.x, 0, at.z - p.position.z).magnitude(), traffic::kRaceGridClearance)
+                    << "group " << p.group << " point " << p.id << " and " << race->raceTitle;
+            }
+    }
+    citydrive_test::resetAllStatics();
 }
 
 TEST(TrafficLayout, TemplatesAreComputerDrivenAndFoundByTheirBodyCollider) {

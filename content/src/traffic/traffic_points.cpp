@@ -39,31 +39,31 @@ struct LoopRow {
 };
 
 // No car starts within 60 m of a race's start grid: a race start puts every
-// traffic car back where it began. The grids stand mid-block, 10 to 26 m
-// behind start lines 100 m from a corner (300 m on the ring road), so the
-// cars start on the other stretches.
+// traffic car back where it began. Each grid stands just past a corner of
+// its track, 10 to 26 m behind a start line 30 m on from that corner; the
+// cars below start clear of all sixteen.
 //
 // Blocks in a checkerboard drive every inner street once; the two blocks of
 // the checkerboard that would have to turn where the overpass crosses z 700
 // (no junction there) give way to three loops of two blocks each, which
 // drive the streets round the crossing over and under the deck.
 const LoopRow kLoops[] = {
-    {LoopKind::RingClockwise, 100, 1100, 100, 1100, {40, 83}},
+    {LoopKind::RingClockwise, 100, 1100, 100, 1100, {40, 86}},
     {LoopKind::RingAnticlockwise, 100, 1100, 100, 1100, {9, 57}},
     // Four cars within 200 m of the free-play start: two on this block's
     // far side and two on the block to the south-west.
     {LoopKind::Block, 100, 300, 100, 300, {1, 4}},
     {LoopKind::Block, 100, 300, 500, 700, {2, 10}},
-    {LoopKind::Block, 100, 300, 900, 1100, {2, 7}},
+    {LoopKind::Block, 100, 300, 900, 1100, {2, 9}},
     {LoopKind::Block, 300, 500, 300, 500, {8, 10}},
-    {LoopKind::Block, 300, 500, 700, 900, {2, 8}},
+    {LoopKind::Block, 300, 500, 700, 900, {1, 8}},
     {LoopKind::Block, 500, 700, 100, 300, {4, 10}},
-    {LoopKind::Block, 500, 700, 500, 700, {0, 10}},
+    {LoopKind::Block, 500, 700, 500, 700, {3, 10}},
     {LoopKind::Block, 500, 700, 900, 1100, {2, 8}},
-    {LoopKind::Block, 700, 900, 300, 500, {2, 6}},
+    {LoopKind::Block, 700, 900, 300, 500, {4, 8}},
     {LoopKind::Block, 900, 1100, 100, 300, {4, 7}},
     {LoopKind::Block, 900, 1100, 900, 1100, {2, 7}},
-    {LoopKind::Block, 700, 1100, 700, 900, {6, 12}},
+    {LoopKind::Block, 700, 1100, 700, 900, {8, 12}},
     {LoopKind::Block, 700, 900, 500, 900, {3, 12}},
     {LoopKind::Block, 900, 1100, 500, 900, {3, 12}},
 };
@@ -77,7 +77,7 @@ struct ParkedRow {
 constexpr float kKerbOffset = kCarriageHalf - 1.15f;  // the car's side a little off the kerb
 const ParkedRow kParked[] = {
     {{500 + kKerbOffset, 0, 735}, 0},   {{500 + kKerbOffset, 0, 762}, 0},   {{500 + kKerbOffset, 0, 838}, 0},
-    {{500 + kKerbOffset, 0, 866}, 0},   {{300 - kKerbOffset, 0, 865}, 180}, {{300 - kKerbOffset, 0, 838}, 180},
+    {{500 + kKerbOffset, 0, 866}, 0},   {{300 - kKerbOffset, 0, 838}, 180}, {{300 - kKerbOffset, 0, 811}, 180},
     {{300 - kKerbOffset, 0, 762}, 180}, {{300 - kKerbOffset, 0, 735}, 180},
 };
 
