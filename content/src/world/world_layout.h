@@ -35,7 +35,7 @@ struct LaunchPad {
 // The lake jump stands on the grass east of the x = 700 street, aimed 45
 // degrees up over the lake; the speed carries a car onto the far street.
 inline constexpr engine::Vector3 kLakeJump{716.0f, 0.0f, 200.0f};
-inline constexpr float kLakeJumpSpeed = 41.0f;
+inline constexpr float kLakeJumpSpeed = 42.0f;
 // Far up the line of the throw: the angle hardly changes with where on the
 // wedge the car happens to be.
 inline constexpr engine::Vector3 kLakeTarget{716.0f + 100.0f, 100.0f, 200.0f};
