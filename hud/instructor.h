@@ -20,6 +20,8 @@ public:
 
     // Posts one message; nothing without an instance.
     static void flash(const std::string& text, bool init);
+    // A full refresh at once; the seam has nothing to refresh.
+    static void forceCheck() {}
     // Boost fuel was spent.
     void fuelConsumed(float /*inVal*/) {}
 

@@ -8,6 +8,9 @@ class Motorcycle_Controller;
 class MissionHandler : public engine::ComponentOf<MissionHandler> {
 public:
     bool chaseMode = false;
+    // Stars earned in the mission, as its stored completion gives them (0
+    // to 4). Nothing sets it until missions are run; the package counts read it.
+    int numStars = 0;
 
     // The first and second of the mission's computer vehicles; none while
     // the mission has none.

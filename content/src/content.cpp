@@ -7,6 +7,7 @@
 #include "content/src/vehicles/car_template.h"
 #include "content/src/vehicles/vehicle_catalogue.h"
 #include "content/src/world/world_objects.h"
+#include "content/src/world/world_packages.h"
 
 void registerContent() {
     registerQualityLevels();
@@ -14,6 +15,7 @@ void registerContent() {
     registerSceneTheCrazy();
     registerPools();
     world_objects::registerWorldTemplates();
+    world_packages::registerPackageTemplates();
     car_template::registerCarTemplates();
     vehicle_catalogue::registerVehicleTemplates();
 }

@@ -3,6 +3,7 @@
 #include "content/src/city/city.h"
 #include "content/src/city/city_dressing.h"
 #include "content/src/world/world_objects.h"
+#include "content/src/world/world_packages.h"
 #include "content/src/vehicles/vehicle_props.h"
 
 #include <vector>
@@ -216,6 +217,7 @@ void registerSceneTheCrazy() {
     engine::SceneManager::registerScene("scene_TheCrazy", 1,
                                         std::vector<engine::SceneManager::BuildStep>{
                                             buildGround, buildGarage, buildCamera, buildCityGeometry, world_objects::buildWorldObjects,
+                                            world_packages::buildPackages,
                                             addFallbackRestorePoints, vehicle_props::placeVehicleProps,
                                             buildCityDressing});
 }
