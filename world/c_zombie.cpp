@@ -50,10 +50,10 @@ float CZombie::fixAngle(float inAngle) {
     return a;
 }
 
-Vector3 CZombie::bodyPosition() const {
-    if (engine::Rigidbody* body = _body.get()) return body->position();
-    return transform()->position();
-}
+// The body's place as the object holds it: the physics step writes it back
+// there, and a move of the object (walking, a teleport) reaches the body only
+// at the next step, so the body's own reading would lag a step behind.
+Vector3 CZombie::bodyPosition() const { return transform()->position(); }
 
 // --- start ----------------------------------------------------------------------------------
 
