@@ -2,8 +2,12 @@
 // One race track placed in the level.
 
 #include <string>
+#include <vector>
 
 #include "engine/scene/component.h"
+#include "engine/scene/handle.h"
+
+class Motorcycle_Controller;
 
 class RaceHandler : public engine::ComponentOf<RaceHandler> {
 public:
@@ -12,6 +16,8 @@ public:
 
     int raceNumber = 0;
     RaceState myState = RaceState::INIT;
+    // The racers this track spawned, in slot order (the player first).
+    std::vector<engine::Handle<Motorcycle_Controller>> spawnedCars;
 
     // Bonus event counters, reported by the vehicles.
     int numNosBoosts = 0;

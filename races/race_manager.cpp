@@ -9,6 +9,18 @@ bool RaceManager::isTutorial = false;
 bool RaceManager::midRace = false;
 bool RaceManager::IsRaceStarted = false;
 bool RaceManager::initialised = false;
+int RaceManager::MAX_LAPS = 3;
+bool RaceManager::doingRotateExample = false;
+bool RaceManager::doingBoostExample = false;
+bool RaceManager::doingBoostExample2 = false;
+bool RaceManager::doingDriftExample = false;
+bool RaceManager::doingDriftExample2 = false;
+std::array<int, RaceManager::MAX_COMPETITORS> RaceManager::_position_for_competitor{};
+
+int RaceManager::getPositionForCompetitor(int inCompetitor) {
+    const int slot = ((inCompetitor % MAX_COMPETITORS) + MAX_COMPETITORS) % MAX_COMPETITORS;
+    return _position_for_competitor[static_cast<size_t>(slot)];
+}
 
 bool RaceManager::doingTutorialEffect() { return false; }
 
@@ -27,4 +39,7 @@ void RaceManager::resetStatics() {
     midRace = false;
     IsRaceStarted = false;
     initialised = false;
+    MAX_LAPS = 3;
+    doingRotateExample = doingBoostExample = doingBoostExample2 = doingDriftExample = doingDriftExample2 = false;
+    _position_for_competitor.fill(0);
 }

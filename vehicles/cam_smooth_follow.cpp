@@ -298,8 +298,8 @@ void CamSmoothFollow::tracking(float dt, Motorcycle_Controller* car) {
 
     TiltQuat* tilt = TiltQuat::self.get();
     if (CarMain::accelerometerControls && tilt && RaceManager::midRace && trackingSwitch &&
-        std::isfinite(tilt->weightedXPos)) {
-        tiltLerpTarg = tilt->weightedXPos * 35.0f;
+        std::isfinite(tilt->weightedXPos())) {
+        tiltLerpTarg = tilt->weightedXPos() * 35.0f;
         tiltLerpActual += (tiltLerpTarg - tiltLerpActual) * factor(dt * 4.0f);
     } else {
         tiltLerpTarg = tiltLerpActual = 0.0f;

@@ -9,8 +9,6 @@
 #include "engine/scene/transform.h"
 #include "vehicles/motorcycle_controller.h"
 
-void CFlipper::start() { CObject::start(); }
-
 void CFlipper::onTriggerEnter(engine::Collider* other) {
     if (state != CollectableState::state_ready || !other) return;
     if (other->name().find("wheel") != std::string::npos) return;

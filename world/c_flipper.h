@@ -29,7 +29,6 @@ public:
     engine::Vector3 vector_from_angle;
 
     bool tickedKind() const override { return true; }
-    void start() override;
     void Tick() override;
     void ResetObject() override;
     void onTriggerEnter(engine::Collider* other) override;

@@ -111,7 +111,10 @@ void FenceCollider::strike() {
 
 void FenceCollider::RestoreMe() {
     engine::Transform* t = _thisTransform.get();
-    if (!t) return;
+    // A standing fence is where it was placed and in the state its cell gave
+    // it. Restoring it as well would move every fence of the city in the
+    // garage's first frame (its renderer, its body) for nothing.
+    if (!t || !bumbled) return;
     t->setPosition(_startPos);
     t->setLocalEulerAngles(_startRotation);
     engine::Rigidbody* b = body();

@@ -2,6 +2,8 @@
 // A placed mission.
 
 #include "engine/scene/component.h"
+#include "engine/scene/game_object.h"
+#include "engine/scene/handle.h"
 
 class Motorcycle_Controller;
 
@@ -11,6 +13,8 @@ public:
     // Stars earned in the mission, as its stored completion gives them (0
     // to 4). Nothing sets it until missions are run; the package counts read it.
     int numStars = 0;
+    // What the player must reach; the route guidance leads there.
+    engine::Handle<engine::GameObject> playerTarget;
 
     // The first and second of the mission's computer vehicles; none while
     // the mission has none.

@@ -2,6 +2,7 @@
 
 #include "content/src/city/city.h"
 #include "content/src/city/city_dressing.h"
+#include "content/src/hud/hud_city.h"
 #include "content/src/world/world_objects.h"
 #include "content/src/world/world_packages.h"
 #include "content/src/vehicles/vehicle_props.h"
@@ -10,6 +11,7 @@
 
 #include "core/game_manager.h"
 #include "engine/audio/audio_listener.h"
+#include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/render/camera.h"
 #include "engine/render/light.h"
@@ -198,6 +200,10 @@ void buildCamera() {
 
 void buildCityGeometry() { buildCity(); }
 
+// The city's collision shapes, built here under the loading screen rather
+// than by the garage's first physics step (a visible hitch).
+void buildCollisionShapes() { engine::PhysicsWorld::buildPendingShapes(); }
+
 // The city places its restore points along its roads; a few points stand in
 // only when it placed none, so a vehicle reset always finds one.
 void addFallbackRestorePoints() {
@@ -216,8 +222,9 @@ void registerSceneTheCrazy() {
     // One step per part, so the loading bar moves while the city loads.
     engine::SceneManager::registerScene("scene_TheCrazy", 1,
                                         std::vector<engine::SceneManager::BuildStep>{
-                                            buildGround, buildGarage, buildCamera, buildCityGeometry, world_objects::buildWorldObjects,
-                                            world_packages::buildPackages,
+                                            buildGround, buildGarage, buildCamera, buildCityGeometry,
                                             addFallbackRestorePoints, vehicle_props::placeVehicleProps,
-                                            buildCityDressing});
+                                            buildCityDressing, hud_city::placeHudCityParts,
+                                            world_objects::buildWorldObjects, world_packages::buildPackages,
+                                            buildCollisionShapes});
 }

@@ -118,8 +118,11 @@ void Transform::setRotation(Quaternion q) {
 }
 
 void Transform::setPositionAndRotation(Vector3 p, Quaternion q) {
-    setPosition(p);
-    setRotation(q);
+    // One walk of the subtree for both: physics writes every moving body's
+    // pose this way each step.
+    Vector3 lp = parent_ ? parent_->inverseTransformPoint(p) : p;
+    Quaternion lq = parent_ ? Quaternion::inverse(parent_->rotation()) * q : q;
+    setLocalPose(lp, lq, localScale_);
 }
 
 Matrix4x4 Transform::worldToLocalMatrix() const {

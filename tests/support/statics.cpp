@@ -26,6 +26,8 @@
 #include "hud/instructor.h"
 #include "hud/minimap_manager.h"
 #include "hud/mobile_hud_handler.h"
+#include "hud/minimap_camera.h"
+#include "hud/player_gps_handler.h"
 #include "hud/tilt_quat.h"
 #include "core/debug_logger.h"
 #include "core/debug_tools.h"
@@ -41,6 +43,7 @@
 #include "menus/quib_mission_start.h"
 #include "menus/quib_purchase.h"
 #include "races/race_manager.h"
+#include "services/ad_handler.h"
 #include "services/admob_manager.h"
 #include "services/click_lock_manager.h"
 #include "services/cross_platform_manager.h"
@@ -65,6 +68,7 @@
 #include "vehicles/police_sirens.h"
 #include "vehicles/vehicle_controller.h"
 #include "vehicles/vehicle_manager.h"
+#include "world/c_object.h"
 #include "world/c_object_manager.h"
 #include "world/c_portal.h"
 #include "world/mission_starter.h"
@@ -133,6 +137,8 @@ void resetAllStatics() {
     JarLoader::resetStatics();
     IAS_Manager::resetStatics();
     AdMob_Manager::resetStatics();
+    AdHandler::resetStatics();
+    RewardHandler::resetStatics();
     PersonalisationManager::resetStatics();
     RatingPopupManager::resetStatics();
     ClickLockManager::resetStatics();
@@ -145,6 +151,9 @@ void resetAllStatics() {
     policeSirens::resetStatics();
     Instructor::resetStatics();
     TiltQuat::resetStatics();
+    MinimapCamera::resetStatics();
+    PlayerGPSHandler::resetStatics();
+    CObject::resetStatics();
     Combo_Handler::resetStatics();
     SimpleBonusHandler::resetStatics();
     CollectyCoin::resetStatics();

@@ -69,6 +69,9 @@ protected:
 TEST_F(FenceTest, AStandingShownFenceIsSolidFrozenAndAsleep) {
     FenceCollider* fence = place(false);
     ASSERT_TRUE(fence->currentlyEnabled());
+    // Changing its shape from a trigger to a solid wakes what rests beside
+    // it; it is back asleep once the physics sees it has not moved.
+    for (int i = 0; i < 150 && !fence->body()->isSleeping(); ++i) steps(1);
     EXPECT_FALSE(fence->body()->isKinematic());
     EXPECT_FALSE(fence->coll()->isTrigger());
     EXPECT_EQ(fence->body()->constraints(), engine::FreezeAll);
@@ -116,6 +119,7 @@ TEST_F(FenceTest, HiddenFencesAndTreesAreFrozenSleepingKinematicTriggers) {
         EXPECT_TRUE(body->isKinematic()) << isTree;
         EXPECT_TRUE(fence->coll()->isTrigger()) << isTree;
         EXPECT_EQ(body->constraints(), engine::FreezeAll) << isTree;
+        EXPECT_TRUE(body->isSleeping()) << isTree;
         EXPECT_EQ(body->solverIterations(), 2) << isTree;
         EXPECT_EQ(body->solverVelocityIterations(), 2) << isTree;
         EXPECT_TRUE(fence->gameObject()->activeSelf()) << "only its look and physics change";

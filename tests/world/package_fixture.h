@@ -64,12 +64,12 @@ protected:
         return t ? t->gameObject()->getComponent<Collider>() : nullptr;
     }
 
-    // Newest first.
-    std::array<std::string, 3> lines() const { return hud->lines; }
-    void clearLines() { hud->lines = {}; }
+    // The HUD's flash lines, newest first (the oldest is drawn faded).
+    std::array<std::string, 3> lines() const { return {hud->string1, hud->string2, hud->string3}; }
+    void clearLines() { hud->string1 = hud->string2 = hud->string3 = ""; }
     // The lines a package's collection flashes, newest first.
     static std::array<std::string, 3> countLines(const std::string& groupName, int collected, int total) {
-        return {"  " + TT::blue(collected) + TT::white(" of ") + TT::blue(total), " " + groupName + ":", " "};
+        return {"  " + TT::blue(collected) + TT::white(" of ") + TT::blue(total), " " + groupName + ":", TT::alpha(" ")};
     }
 
     static int puffs() { return static_cast<int>(Object::findObjectsOfType<Puff>().size()); }

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "content/src/world/world_layout.h"
 #include "core/game_manager.h"
@@ -18,6 +20,7 @@
 #include "vehicles/cam_smooth_follow.h"
 #include "vehicles/motorcycle_controller.h"
 #include "world/c_object_manager.h"
+#include "engine/physics/box_collider.h"
 #include "world/fence_collider.h"
 #include "world/flying_cone.h"
 #include "world/puff.h"
@@ -42,15 +45,38 @@ void putDown(Motorcycle_Controller* car, Vector3 at, float yaw, float speed = 0.
 
 int activePuffs() { return static_cast<int>(engine::Object::findObjectsOfType<Puff>().size()); }
 
-// The standing picket on the south verge of the z = 500 street nearest past x.
-FenceCollider* fenceAhead(float x) {
-    FenceCollider* best = nullptr;
+// The pickets standing on the south verge of the z = 500 street.
+std::vector<FenceCollider*> southVerge() {
+    std::vector<FenceCollider*> out;
     for (FenceCollider* f : engine::Object::findObjectsOfType<FenceCollider>()) {
         const Vector3 p = f->transform()->position();
-        if (f->isTree || f->bumbled || std::fabs(p.z - (500.0f - world_layout::kFenceOffset)) > 0.1f || p.x < x) continue;
-        if (!best || p.x < best->transform()->position().x) best = f;
+        if (!f->isTree && !f->bumbled && std::fabs(p.z - (500.0f - world_layout::kFenceOffset)) < 0.1f) out.push_back(f);
+    }
+    return out;
+}
+
+// The middle picket of five in a row, the first such past x: a car that
+// crosses the verge a few metres off its aim still meets the run.
+FenceCollider* middleOfARun(float x) {
+    const std::vector<FenceCollider*> verge = southVerge();
+    auto standsAt = [&](float at) {
+        return std::any_of(verge.begin(), verge.end(),
+                           [at](FenceCollider* f) { return std::fabs(f->transform()->position().x - at) < 0.1f; });
+    };
+    FenceCollider* best = nullptr;
+    for (FenceCollider* f : verge) {
+        const float at = f->transform()->position().x;
+        if (at < x || (best && at > best->transform()->position().x)) continue;
+        const float l = world_layout::kPicketLength;
+        if (standsAt(at - 2 * l) && standsAt(at - l) && standsAt(at + l) && standsAt(at + 2 * l)) best = f;
     }
     return best;
+}
+
+bool anyKnockedNear(Vector3 at, float within) {
+    for (FenceCollider* f : engine::Object::findObjectsOfType<FenceCollider>())
+        if (f->bumbled && Vector3::distance(f->getStartPosition(), at) < within) return true;
+    return false;
 }
 
 TEST(WorldInPlay, BoostPadFenceGarageConesLaunchPadPortalAndTheLakeJump) {
@@ -72,16 +98,21 @@ TEST(WorldInPlay, BoostPadFenceGarageConesLaunchPadPortalAndTheLakeJump) {
     EXPECT_EQ(activePuffs(), 4);
 
     // 2. Into a picket of the fence along the verge ahead, at speed.
-    FenceCollider* fence = fenceAhead(car->transform()->position().x + 25.0f);
-    ASSERT_NE(fence, nullptr);
-    const Vector3 fenceAt = fence->transform()->position();
-    driver.aimAt(fenceAt + Vector3(0, 0, -3));
-    for (int i = 0; i < 400 && !fence->bumbled; ++i) driver.drive(1);
-    EXPECT_TRUE(fence->bumbled) << "the car went by at " << car->transform()->position().x << ", "
-                                << car->transform()->position().z;
+    FenceCollider* middle = middleOfARun(car->transform()->position().x + 25.0f);
+    ASSERT_NE(middle, nullptr);
+    const Vector3 runAt = middle->transform()->position();
+    driver.aimAt(runAt + Vector3(0, 0, -3));
+    for (int i = 0; i < 400 && !anyKnockedNear(runAt, 12.0f); ++i) driver.drive(1);
+    EXPECT_TRUE(anyKnockedNear(runAt, 12.0f))
+        << "the car went by at " << car->transform()->position().x << ", " << car->transform()->position().z;
     driver.release();
     game.frames(60);
-    EXPECT_GT(engine::Vector3::distance(fence->transform()->position(), fenceAt), 0.2f);
+    FenceCollider* fence = nullptr;
+    for (FenceCollider* f : engine::Object::findObjectsOfType<FenceCollider>())
+        if (f->bumbled && Vector3::distance(f->getStartPosition(), runAt) < 12.0f) fence = f;
+    ASSERT_NE(fence, nullptr);
+    const Vector3 fenceAt = fence->getStartPosition();
+    EXPECT_GT(engine::Vector3::distance(fence->transform()->position(), fenceAt), 0.2f) << "it fell";
 
     // 3. The garage stands it up again.
     engine::Handle<FenceCollider> held(fence);

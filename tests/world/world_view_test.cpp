@@ -22,7 +22,6 @@
 #include "engine/scene/transform.h"
 #include "tests/support/game_harness.h"
 #include "vehicles/motorcycle_controller.h"
-#include "vehicles/cam_effects.h"
 #include "vehicles/cam_smooth_follow.h"
 
 namespace {
