@@ -11,14 +11,15 @@ namespace package_layout {
 
 // --- packages --------------------------------------------------------------------------------
 
-// The surface a package stands on: the lowest walkable one (streets,
-// sidewalks, the tunnel's floor, the park) or the highest (a deck over a street).
-enum class Level { Lowest, Highest };
+// The surface a package stands on: the first one below head height (a
+// street, a sidewalk, the tunnel's floor, the park), or the top one (a deck
+// over a street).
+enum class Level { Street, Deck };
 
 struct PackageSpot {
     int group;
     float x, z;
-    Level level = Level::Lowest;
+    Level level = Level::Street;
 };
 
 inline constexpr float kSidewalk = 8.75f;  // the sidewalk's middle, from the centre line
@@ -36,8 +37,8 @@ inline constexpr std::array<PackageSpot, 30> kPlacedPackages = {{
     // The lake jump comes down on the far street.
     {2, 891.0f, 200.0f}, {2, 897.0f, 200.0f}, {2, 903.0f, 200.0f}, {2, 909.0f, 200.0f},
     // Along the deck's southbound lanes.
-    {2, 896.25f, 740.0f, Level::Highest}, {2, 896.25f, 720.0f, Level::Highest},
-    {2, 896.25f, 680.0f, Level::Highest}, {2, 896.25f, 660.0f, Level::Highest},
+    {2, 896.25f, 740.0f, Level::Deck}, {2, 896.25f, 720.0f, Level::Deck},
+    {2, 896.25f, 680.0f, Level::Deck}, {2, 896.25f, 660.0f, Level::Deck},
     // In the tunnel, both directions.
     {2, 560.0f, 1103.75f}, {2, 585.0f, 1096.25f}, {2, 615.0f, 1103.75f}, {2, 640.0f, 1096.25f},
     // The park round the lake, between the streets and the lake's fence.
@@ -46,9 +47,9 @@ inline constexpr std::array<PackageSpot, 30> kPlacedPackages = {{
     // The four street launch pads' landings, about 50 m on.
     {4, 250.0f, 496.25f}, {4, 150.0f, 903.75f}, {4, 696.25f, 950.0f}, {4, 903.75f, 450.0f},
     // Just past the three portal exits.
-    {4, 903.75f, 665.0f, Level::Highest}, {4, 503.75f, 1055.0f}, {4, 903.75f, 258.0f},
+    {4, 903.75f, 665.0f, Level::Deck}, {4, 503.75f, 1055.0f}, {4, 903.75f, 258.0f},
     // The middle of the overpass span, the goal ramp's top, before the plane's nose.
-    {4, 903.75f, 700.0f, Level::Highest}, {4, 400.0f, 882.0f, Level::Highest}, {4, 155.7f, 155.7f},
+    {4, 903.75f, 700.0f, Level::Deck}, {4, 400.0f, 882.0f, Level::Deck}, {4, 155.7f, 155.7f},
 }};
 
 // Blue (1) and green (3) are carried by zombies: on sidewalks a few metres

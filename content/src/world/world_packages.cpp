@@ -317,20 +317,16 @@ GameObject* buildZombie(const std::string& name, int carriedGroup) {
 
 // --- heights ------------------------------------------------------------------------------------
 
-// The walkable surface under (x, z): from 2.5 m down (under a tunnel's
-// roof) for the lowest, from high above for a deck.
+// The walkable surface under (x, z): the first met from 2.5 m down (under
+// a tunnel's roof, over the ground that runs on under the roads), or from
+// high above for a deck.
 float surfaceAt(float x, float z, Level level) {
-    const float from = level == Level::Highest ? 40.0f : 2.5f;
+    const float from = level == Level::Deck ? 40.0f : 2.5f;
     const std::vector<RaycastHit> hits =
         Physics::raycastAll({x, from, z}, Vector3::down, from + 10.0f, Physics::kDefaultRaycastLayers, QueryTriggerInteraction::Ignore);
-    bool found = false;
-    float y = city_layout::kGroundY;
-    for (const RaycastHit& h : hits) {
-        if (!h.collider || h.normal.y < 0.7f) continue;
-        if (!found || (level == Level::Highest ? h.point.y > y : h.point.y < y)) y = h.point.y;
-        found = true;
-    }
-    return y;
+    for (const RaycastHit& h : hits)
+        if (h.collider && h.normal.y >= 0.7f) return h.point.y;
+    return city_layout::kGroundY;
 }
 
 // --- the builder ----------------------------------------------------------------------------------
@@ -351,7 +347,7 @@ public:
             if (!zombie) return;
             zombie->setName("Zombie_park_" + twoDigits(counts.wanderers));
             zombie->transform()->setParent(root_, false);
-            zombie->transform()->setPositionAndRotation({w.x, surfaceAt(w.x, w.z, Level::Lowest), w.z},
+            zombie->transform()->setPositionAndRotation({w.x, surfaceAt(w.x, w.z, Level::Street), w.z},
                                                         Quaternion::euler(0, w.heading, 0));
             zombie->setActive(true);
             ++counts.wanderers;
@@ -360,7 +356,7 @@ public:
 
     void minefield() {
         GameObject* go = GameObject::create("Minefield", root_);
-        go->transform()->setPosition({kFieldCentre.x, surfaceAt(kFieldCentre.x, kFieldCentre.z, Level::Lowest), kFieldCentre.z});
+        go->transform()->setPosition({kFieldCentre.x, surfaceAt(kFieldCentre.x, kFieldCentre.z, Level::Street), kFieldCentre.z});
         auto* field = go->addComponent<MineField>();
         field->numMines = kFieldMines;
         field->numTries = kFieldTries;
@@ -377,25 +373,25 @@ public:
         };
         for (const auto& e : edges) {
             GameObject* point = GameObject::create(e.name, go->transform());
-            point->transform()->setPosition({e.x, surfaceAt(e.x, e.z, Level::Lowest), e.z});
+            point->transform()->setPosition({e.x, surfaceAt(e.x, e.z, Level::Street), e.z});
             field->*e.slot = point->transform();
         }
         if (GameObject* source = Resources::instantiate(MineField::kPoolName)) {
             source->setName("mine_source_scene");
             source->transform()->setParent(go->transform(), false);
-            source->transform()->setPosition({kSourceMine.x, surfaceAt(kSourceMine.x, kSourceMine.z, Level::Lowest), kSourceMine.z});
+            source->transform()->setPosition({kSourceMine.x, surfaceAt(kSourceMine.x, kSourceMine.z, Level::Street), kSourceMine.z});
             source->setActive(true);
             field->source_object = source->getComponent<Mine>();
         }
 
         fieldFence(go->transform());
         GameObject* start = GameObject::create("minefield_start", go->transform());
-        start->transform()->setPosition({kStartGate.x, surfaceAt(kStartGate.x, kStartGate.z, Level::Lowest), kStartGate.z});
+        start->transform()->setPosition({kStartGate.x, surfaceAt(kStartGate.x, kStartGate.z, Level::Street), kStartGate.z});
         box(start, {0, 1.5f, 0}, {2 * kGateHalfWidth, 3.0f, 2.0f}, true);
         start->addComponent<MinefieldStartEnd>()->isStart = true;
 
         // The goal ramp: a gentle wedge whose top edge looks over the street.
-        const Vector3 foot{kGoalRampFoot.x, surfaceAt(kGoalRampFoot.x, kGoalRampFoot.z, Level::Lowest), kGoalRampFoot.z};
+        const Vector3 foot{kGoalRampFoot.x, surfaceAt(kGoalRampFoot.x, kGoalRampFoot.z, Level::Street), kGoalRampFoot.z};
         GameObject* ramp = meshObject("goal_ramp", go->transform(),
                                       world_meshes::launchWedge(kGoalRampWidth, kGoalRampLength, kGoalRampPitch),
                                       {material("goal_ramp_top", Color(0.25f, 0.8f, 0.3f, 1)),
@@ -412,7 +408,7 @@ public:
 
     void plane() {
         GameObject* go = GameObject::create("smashy_plane", root_);
-        go->transform()->setPositionAndRotation({kPlaneAt.x, surfaceAt(kPlaneAt.x, kPlaneAt.z, Level::Lowest), kPlaneAt.z},
+        go->transform()->setPositionAndRotation({kPlaneAt.x, surfaceAt(kPlaneAt.x, kPlaneAt.z, Level::Street), kPlaneAt.z},
                                                 Quaternion::euler(0, kPlaneHeading, 0));
         auto* plane = go->addComponent<SmashyPlane>();
         const MaterialPtr paint = material("plane_paint", Color(0.92f, 0.92f, 0.95f, 1));
@@ -514,7 +510,7 @@ private:
                     const float lateral = (index % 2 == 0 ? 1.0f : -1.0f) * kSidewalk;
                     const bool ramp = axis == 1 && line == kOverpassX && (a == kOverpassCrossZ || b == kOverpassCrossZ);
                     const float x = axis == 0 ? along : line + lateral, z = axis == 0 ? line + lateral : along;
-                    package({0, x, z, ramp ? Level::Highest : Level::Lowest}, false);
+                    package({0, x, z, ramp ? Level::Deck : Level::Street}, false);
                 }
     }
 
@@ -532,7 +528,7 @@ private:
             for (int i = 0; i < n; ++i) {
                 Vector3 at = from + dir * (lead + (static_cast<float>(i) + 0.5f) * piece);
                 if (gate && std::fabs(at.x - kStartGate.x) < kGateHalfWidth + piece * 0.5f) continue;
-                at.y = surfaceAt(at.x, at.z, Level::Lowest);
+                at.y = surfaceAt(at.x, at.z, Level::Street);
                 GameObject* go = meshObject("minefield_fence_" + std::to_string(counts.fencePickets), parent, mesh, {paint});
                 go->transform()->setPositionAndRotation(at, Quaternion::euler(0, yaw, 0));
                 box(go, {0, 0.65f, 0}, {piece - 0.2f, 0.9f, 0.25f}, true);
