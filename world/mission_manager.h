@@ -8,6 +8,11 @@
 
 #include "world/mission_handler.h"
 
+class Motorcycle_Controller;
+namespace engine {
+class Collision;
+}
+
 class MissionManager : public engine::ComponentOf<MissionManager> {
 public:
     static engine::Handle<MissionHandler> currentMission;
@@ -23,10 +28,16 @@ public:
     // Ends the current mission as cancelled; nothing without one.
     static void cancelMission();
     static void MissionEnded(MissionHandler* mission, bool cancelled);
+    // Makes the mission current (again, on a retry).
+    static void MissionStarted(MissionHandler* mission, bool isRetry);
     // A big jump or a flip of the player's vehicle, for the current mission;
     // nothing without one.
     static void notifyBigJump() {}
     static void notifyFlip() {}
+    // A collision of a mission or race vehicle: whether it counts as a hit.
+    // True without a mission; with one, false for a collision with nothing
+    // (until the missions judge hits themselves, every other hit counts).
+    static bool notifyHit(Motorcycle_Controller* ownController, const engine::Collision& inCollision);
 
     static void resetStatics();
 

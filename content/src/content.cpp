@@ -4,6 +4,7 @@
 #include "content/src/pools.h"
 #include "content/src/scene_main.h"
 #include "content/src/scene_the_crazy.h"
+#include "content/src/vehicles/bike_template.h"
 #include "content/src/vehicles/car_template.h"
 #include "content/src/vehicles/vehicle_catalogue.h"
 #include "content/src/world/world_objects.h"
@@ -17,5 +18,6 @@ void registerContent() {
     world_objects::registerWorldTemplates();
     world_packages::registerPackageTemplates();
     car_template::registerCarTemplates();
+    bike_template::registerBikeTemplates();
     vehicle_catalogue::registerVehicleTemplates();
 }

@@ -87,6 +87,16 @@ AnimationClip& AnimationClip::rotation(const std::string& bone, float time, Vect
     return rotation(bone, time, Quaternion::euler(eulerDegrees));
 }
 
+bool AnimationClip::varies() const {
+    for (const Track& t : tracks_) {
+        for (size_t i = 1; i < t.positions.size(); ++i)
+            if (!(t.positions[i].value == t.positions[0].value)) return true;
+        for (size_t i = 1; i < t.rotations.size(); ++i)
+            if (!(t.rotations[i].value == t.rotations[0].value)) return true;
+    }
+    return false;
+}
+
 float AnimationClip::wrapTime(float time) const {
     if (length_ <= 0.0f) return 0.0f;
     switch (wrapMode_) {
@@ -294,6 +304,47 @@ void Animator::setLimb(AvatarIKGoal goal, Transform* upper, Transform* lower, Tr
     bound_ = false;
 }
 
+void Animator::setIKTarget(AvatarIKGoal goal, Transform* target) { limbs_[static_cast<size_t>(goal)].target = target; }
+
+bool Animator::targetInFigure(const Transform* target, Vector3& position, Quaternion& rotation) const {
+    const Transform* self = transform();
+    // Up from the target to the first of its ancestors that is also one of ours.
+    Vector3 p = target->localPosition();
+    Quaternion q = target->localRotation();
+    const Transform* t = target->parent();
+    auto isOurs = [self](const Transform* a) {
+        for (const Transform* s = self; s; s = s->parent())
+            if (s == a) return true;
+        return false;
+    };
+    while (t && !isOurs(t)) {
+        p = t->localPosition() + t->localRotation() * Vector3::scale(t->localScale(), p);
+        q = t->localRotation() * q;
+        t = t->parent();
+    }
+    if (!t) return false;
+    // And down from there to the figure.
+    Vector3 fp = Vector3::zero;
+    Quaternion fq = Quaternion::identity();
+    Vector3 fs = Vector3::one;
+    for (const Transform* s = self; s && s != t; s = s->parent()) {
+        fp = s->localPosition() + s->localRotation() * Vector3::scale(s->localScale(), fp);
+        fq = s->localRotation() * fq;
+        fs = Vector3::scale(s->localScale(), fs);
+    }
+    if (target == self || t == self) {
+        // The target is the figure itself or lies below it.
+        position = p;
+        rotation = q;
+        return true;
+    }
+    const Quaternion back = Quaternion::inverse(fq);
+    const Vector3 local = back * (p - fp);
+    position = Vector3(local.x / fs.x, local.y / fs.y, local.z / fs.z);
+    rotation = back * q;
+    return true;
+}
+
 void Animator::setIKPosition(AvatarIKGoal goal, Vector3 worldPosition) {
     if (!finite(worldPosition)) {
         Log::error("Animator: a non-finite IK goal position; ignored");
@@ -326,11 +377,33 @@ void Animator::solveLimb(Limb& limb) {
     Transform* lower = limb.lower.get();
     Transform* end = limb.end.get();
     if (!upper || !lower || !end) return;
+    // The goal as this frame read it, in world space.
+    const Transform* self = transform();
+    const Vector3 goalPosition = self->transformPoint(limb.localGoal);
+    const Quaternion goalRotation = self->rotation() * limb.localTurn;
+
+    // The limb's world poses are worked out from its parent's pose and the
+    // three local poses, and only the three results are written: reading
+    // world poses between writes would rebuild the chain's matrices each
+    // time. Scales are taken as uniform along the chain.
+    const Transform* base = upper->parent();
+    const Vector3 basePosition = base ? base->position() : Vector3::zero;
+    const Quaternion baseRotation = base ? base->rotation() : Quaternion::identity();
+    const Vector3 scale = base ? base->lossyScale() : Vector3::one;
+    const Vector3 upperLocal = Vector3::scale(scale, upper->localPosition());
+    const Vector3 lowerLocal = Vector3::scale(scale, lower->localPosition());
+    const Vector3 endLocal = Vector3::scale(scale, end->localPosition());
+
+    const Vector3 a = basePosition + baseRotation * upperLocal;
+    Quaternion upperRotation = baseRotation * upper->localRotation();
+    Quaternion lowerRotation = upperRotation * lower->localRotation();
+    Quaternion endRotation = lowerRotation * end->localRotation();
 
     if (limb.positionWeight > 0.0f) {
-        const Vector3 a = upper->position(), b = lower->position(), c = end->position();
+        const Vector3 b = a + upperRotation * lowerLocal;
+        const Vector3 c = b + lowerRotation * endLocal;
         const float lengthAB = (b - a).magnitude(), lengthBC = (c - b).magnitude();
-        const Vector3 goal = Vector3::lerp(c, limb.goalPosition, limb.positionWeight);
+        const Vector3 goal = Vector3::lerp(c, goalPosition, limb.positionWeight);
         const Vector3 toGoal = goal - a;
         const float reach = toGoal.magnitude();
         if (lengthAB > 1e-5f && lengthBC > 1e-5f && reach > 1e-5f) {
@@ -345,13 +418,18 @@ void Animator::solveLimb(Limb& limb) {
             const float cosA = mathf::clamp((lengthAB * lengthAB + d * d - lengthBC * lengthBC) / (2.0f * lengthAB * d), -1.0f, 1.0f);
             const float sinA = std::sqrt(mathf::max(0.0f, 1.0f - cosA * cosA));
             const Vector3 knee = a + (dir * cosA + bend * sinA) * lengthAB;
-            upper->setRotation(Quaternion::fromToRotation(b - a, knee - a) * upper->rotation());
-            const Vector3 tip = end->position();
-            lower->setRotation(Quaternion::fromToRotation(tip - knee, a + dir * d - knee) * lower->rotation());
+            upperRotation = Quaternion::fromToRotation(b - a, knee - a) * upperRotation;
+            lowerRotation = upperRotation * lower->localRotation();
+            const Vector3 tip = knee + lowerRotation * endLocal;
+            lowerRotation = Quaternion::fromToRotation(tip - knee, a + dir * d - knee) * lowerRotation;
+            endRotation = lowerRotation * end->localRotation();
+            upper->setLocalRotation(Quaternion::inverse(baseRotation) * upperRotation);
+            lower->setLocalRotation(Quaternion::inverse(upperRotation) * lowerRotation);
         }
     }
-    if (limb.rotationWeight > 0.0f)
-        end->setRotation(Quaternion::slerp(end->rotation(), limb.goalRotation, limb.rotationWeight));
+    if (limb.rotationWeight >= 1.0f) endRotation = goalRotation;
+    else if (limb.rotationWeight > 0.0f) endRotation = Quaternion::slerp(endRotation, goalRotation, limb.rotationWeight);
+    end->setLocalRotation(Quaternion::inverse(lowerRotation) * endRotation);
 }
 
 // --- the pose ----------------------------------------------------------------------------------
@@ -377,6 +455,9 @@ void Animator::bind() {
         return static_cast<int>(bones_.size() - 1);
     };
     trackBones_.assign(clips_.size(), {});
+    clipVaries_.assign(clips_.size(), false);
+    for (size_t c = 0; c < clips_.size(); ++c) clipVaries_[c] = clips_[c]->varies();
+    posed_ = false;
     for (size_t c = 0; c < clips_.size(); ++c) {
         for (const AnimationClip::Track& track : clips_[c]->tracks()) {
             Transform* t = track.bone.empty() ? transform() : transform()->find(track.bone);
@@ -448,19 +529,17 @@ void Animator::sample(float deltaTime) {
     }
     if (previous_.clip >= 0 && fadeTime_ >= fadeLength_) previous_ = Playing{};
 
-    for (Bone& bone : bones_) {
-        bone.position = bone.restPosition;
-        bone.rotation = bone.restRotation;
-    }
-    if (!stopped_) {
-        if (previous_.clip >= 0) {
-            layClip(previous_.clip, previous_.time, 1.0f);
-            layClip(current_.clip, current_.time, fadeLength_ > 0.0f ? mathf::clamp01(fadeTime_ / fadeLength_) : 1.0f);
-        } else {
-            layClip(current_.clip, current_.time, 1.0f);
-        }
-    }
-    const float blendTime = stopped_ ? 0.0f : current_.time;
+    // A fade, a clip moving in time or a clip other than the last pose's
+    // (a fade that just ended included) needs a pose.
+    const int shownClip = stopped_ ? -1 : current_.clip;
+    bool changed = !posed_ || shownClip != posedClip_ || posedFading_;
+    // Weights that move by less than the tolerance are not worth a pose,
+    // unless they reach or leave 0 or 1.
+    auto moved = [](float w, float posed) {
+        return mathf::abs(w - posed) > kWeightTolerance || (w == 0.0f) != (posed == 0.0f) || (w == 1.0f) != (posed == 1.0f);
+    };
+    auto varies = [this](int clip) { return clip >= 0 && clipVaries_[static_cast<size_t>(clip)]; };
+    if (!stopped_ && (previous_.clip >= 0 || varies(current_.clip))) changed = true;
     for (Blend& b : blends_) {
         const Parameter* p = parameter(b.parameter);
         const float value = p ? p->value : 0.0f;
@@ -475,7 +554,49 @@ void Animator::sample(float deltaTime) {
         } else {
             b.weight = mathf::clamp01((value - b.from) / (b.to - b.from));
         }
+        if (b.weight > 0.0f && varies(b.clipIndex)) changed = true;
+        if (moved(b.weight, b.posedWeight)) changed = true;
+    }
+
+    // The owner's goals, and whether they moved in the figure's own frame:
+    // a rider carried along by his bike keeps his pose without a new solve.
+    if (ikPass_.call) ikPass_.call(*this);
+    const Transform* self = transform();
+    for (Limb& limb : limbs_) {
+        const bool active = limb.positionWeight > 0.0f || limb.rotationWeight > 0.0f;
+        if (!active && !limb.solved) continue;
+        Vector3 localGoal;
+        Quaternion localTurn;
+        const Transform* target = limb.target.get();
+        if (!target || !targetInFigure(target, localGoal, localTurn)) {
+            localGoal = self->inverseTransformPoint(limb.goalPosition);
+            localTurn = Quaternion::inverse(self->rotation()) * limb.goalRotation;
+        }
+        if (active != limb.solved || (localGoal - limb.posedGoal).sqrMagnitude() > kGoalTolerance * kGoalTolerance ||
+            mathf::abs(Quaternion::dot(localTurn, limb.posedTurn)) < kTurnTolerance ||
+            moved(limb.positionWeight, limb.posedPositionWeight) || moved(limb.rotationWeight, limb.posedRotationWeight))
+            changed = true;
+        limb.localGoal = localGoal;
+        limb.localTurn = localTurn;
+    }
+    if (!changed) return;
+
+    for (Bone& bone : bones_) {
+        bone.position = bone.restPosition;
+        bone.rotation = bone.restRotation;
+    }
+    if (!stopped_) {
+        if (previous_.clip >= 0) {
+            layClip(previous_.clip, previous_.time, 1.0f);
+            layClip(current_.clip, current_.time, fadeLength_ > 0.0f ? mathf::clamp01(fadeTime_ / fadeLength_) : 1.0f);
+        } else {
+            layClip(current_.clip, current_.time, 1.0f);
+        }
+    }
+    const float blendTime = stopped_ ? 0.0f : current_.time;
+    for (Blend& b : blends_) {
         layClip(b.clipIndex, blendTime, b.weight);
+        b.posedWeight = b.weight;
     }
     for (Bone& bone : bones_) {
         Transform* t = bone.transform.get();
@@ -488,11 +609,21 @@ void Animator::sample(float deltaTime) {
         if (q.x != bone.rotation.x || q.y != bone.rotation.y || q.z != bone.rotation.z || q.w != bone.rotation.w)
             t->setLocalRotation(bone.rotation);
     }
-
-    if (ikPass_.call) ikPass_.call(*this);
-    for (Limb& limb : limbs_)
-        if (limb.positionWeight > 0.0f || limb.rotationWeight > 0.0f) solveLimb(limb);
+    for (Limb& limb : limbs_) {
+        const bool active = limb.positionWeight > 0.0f || limb.rotationWeight > 0.0f;
+        if (active) solveLimb(limb);
+        limb.solved = active;
+        limb.posedGoal = limb.localGoal;
+        limb.posedTurn = limb.localTurn;
+        limb.posedPositionWeight = limb.positionWeight;
+        limb.posedRotationWeight = limb.rotationWeight;
+    }
+    posed_ = true;
+    posedClip_ = shownClip;
+    posedFading_ = !stopped_ && previous_.clip >= 0;
 }
+
+void Animator::onEnable() { posed_ = false; }
 
 void Animator::lateUpdate() { sample(Time::deltaTime()); }
 

@@ -17,9 +17,9 @@
 //      over the pose with a weight read from a float parameter (a ramp
 //      between two values) or a bool parameter (eased in and out over
 //      `boolBlendTime`);
-//   3. the IK pass: the owner's callback sets hand and foot goals, then each
-//      limb with a goal weight above 0 is bent towards its goal by a two-bone
-//      solve that keeps the limb's current bend plane.
+//   3. the IK pass: the owner's callback (run before the pose) sets hand and
+//      foot goals, then each limb with a goal weight above 0 is bent towards
+//      its goal by a two-bone solve that keeps the limb's bend plane.
 // A disabled animator poses nothing and runs no IK pass.
 //
 // Wrap modes: Once plays to the end and stops there (the last pose held,
@@ -27,9 +27,12 @@
 // and PingPong repeat. A queued clip starts when the current one ends, or,
 // for a repeating clip, at the end of its current cycle.
 //
-// Cost: with clips bound, a frame samples every track of the clips in use
-// and allocates nothing. Binding (the first pose after a clip or blend is
-// added) resolves bone paths once.
+// Cost: a frame in which nothing changed (no clip moving in time, no fade,
+// blend weights and goals, in the figure's own frame, within the tolerances
+// below) poses nothing: a rider carried along by his bike costs little.
+// Otherwise it samples every track of the clips in use, writes the bones
+// that changed and solves the limbs with goals. It allocates nothing; binding (the first pose after a
+// clip, blend or limb is added) resolves bone paths once.
 //
 // Bad input: an unknown clip name logs once per name and is ignored; weights
 // are clamped to 0..1 (a non-finite weight counts as 0); non-finite
@@ -84,6 +87,8 @@ public:
 
     const std::vector<Track>& tracks() const { return tracks_; }
 
+    // Whether any bone's keys differ over time (a pose clip does not).
+    bool varies() const;
     // The clip time that `time` played since the start maps to under the wrap mode.
     float wrapTime(float time) const;
     // Samples one track at a clip time; false for each channel the track does not key.
@@ -152,6 +157,11 @@ public:
     // The three bones of a limb, root to tip (shoulder, elbow, hand or hip,
     // knee, foot). A limb with a bone missing is skipped.
     void setLimb(AvatarIKGoal goal, Transform* upper, Transform* lower, Transform* end);
+    // A goal that follows an object: each frame the goal is the target's
+    // position and rotation, read relative to the figure through the local
+    // poses up to their common parent (no world pose is brought up to date
+    // for it). None goes back to the goals set by position and rotation.
+    void setIKTarget(AvatarIKGoal goal, Transform* target);
     void setIKPosition(AvatarIKGoal goal, Vector3 worldPosition);
     void setIKRotation(AvatarIKGoal goal, Quaternion worldRotation);
     // 0 leaves the limb as the clips posed it, 1 puts it on the goal.
@@ -159,8 +169,8 @@ public:
     void setIKRotationWeight(AvatarIKGoal goal, float weight);
     float getIKPositionWeight(AvatarIKGoal goal) const;
     float getIKRotationWeight(AvatarIKGoal goal) const;
-    // Called each pose between the clips and the solve: where the owner sets
-    // its goals. Not copied by instantiate.
+    // Called every frame before the pose: where the owner sets its goals,
+    // in world space. Not copied by instantiate.
     void setIKPass(std::function<void(Animator&)> pass) { ikPass_.call = std::move(pass); }
 
     // --- the pose ------------------------------------------------------------------
@@ -168,6 +178,15 @@ public:
     // frame step calls it with the frame time.
     void sample(float deltaTime);
     void lateUpdate() override;
+    // A re-enabled animator poses its rig afresh.
+    void onEnable() override;
+
+    // Below these changes since the last pose nothing is posed again: blend
+    // weights, and hand and foot goals in the figure's own frame (metres and
+    // the cosine of half the turn).
+    static constexpr float kWeightTolerance = 0.005f;
+    static constexpr float kGoalTolerance = 0.002f;
+    static constexpr float kTurnTolerance = 0.999998f;
 
 private:
     struct Playing {
@@ -191,6 +210,7 @@ private:
         bool when = true;
         float weight = 0.0f;
         bool primed = false;  // a bool blend's first pose takes its weight at once
+        float posedWeight = -1.0f;  // the weight of the last pose
         int clipIndex = -1;   // bound
     };
     struct Bone {
@@ -204,7 +224,13 @@ private:
         Handle<Transform> upper, lower, end;
         Vector3 goalPosition;
         Quaternion goalRotation;
+        Handle<Transform> target;
         float positionWeight = 0.0f, rotationWeight = 0.0f;
+        // This frame's goals and the last pose's, in the figure's own frame.
+        Vector3 localGoal, posedGoal;
+        Quaternion localTurn, posedTurn;
+        float posedPositionWeight = 0.0f, posedRotationWeight = 0.0f;
+        bool solved = false;
     };
     // The callback a copy must not take over.
     struct IKPass {
@@ -222,11 +248,17 @@ private:
     void startFade(int clip, float fade);
     bool ended(const Playing& p) const;
     void layClip(int clip, float time, float weight);
-    static void solveLimb(Limb& limb);
+    void solveLimb(Limb& limb);
+    // The target's pose in this figure's frame, by local poses alone.
+    bool targetInFigure(const Transform* target, Vector3& position, Quaternion& rotation) const;
 
     std::vector<AnimationClipPtr> clips_;
     // Per clip, per track: the index into bones_.
     std::vector<std::vector<int>> trackBones_;
+    std::vector<bool> clipVaries_;
+    bool posed_ = false;  // the rig holds the last pose worked out
+    int posedClip_ = -1;  // the base clip of that pose
+    bool posedFading_ = false;
     std::vector<Bone> bones_;
     std::vector<Blend> blends_;
     std::vector<Parameter> parameters_;

@@ -150,10 +150,9 @@ TEST_F(AnimationTest, ParameterBlendsLayClipsOverTheBase) {
 TEST_F(AnimationTest, TwoBoneIKPutsTheHandOnItsGoalAndWeightsBlendAndClamp) {
     animator->setLimb(AvatarIKGoal::RightHand, shoulder, elbow, hand);
     const Vector3 goal(0.35f, 1.7f, 0.25f);  // within the arm's 0.6 m reach
-    Vector3 posedHand;
+    const Vector3 posedHand(0.6f, 1.5f, 0.0f);  // where the rest pose holds it
     float weight = 1.0f;
     animator->setIKPass([&](Animator& a) {
-        posedHand = hand->position();
         a.setIKPosition(AvatarIKGoal::RightHand, goal);
         a.setIKPositionWeight(AvatarIKGoal::RightHand, weight);
     });
@@ -188,6 +187,27 @@ TEST_F(AnimationTest, TwoBoneIKPutsTheHandOnItsGoalAndWeightsBlendAndClamp) {
     animator->sample(0.02f);
     EXPECT_NEAR(hand->position().y, 1.5f, 1e-3f);
     EXPECT_NEAR(hand->position().x, 0.6f, 2e-3f);
+}
+
+TEST_F(AnimationTest, AFigureCarriedAlongKeepsItsSolvedPoseAndFollowsGoalsThatMoveOnIt) {
+    // A grip fixed to the figure's own frame, the way a bike carries its rider.
+    animator->setLimb(AvatarIKGoal::RightHand, shoulder, elbow, hand);
+    Vector3 grip(0.35f, 1.7f, 0.25f);
+    animator->setIKPass([&](Animator& a) {
+        a.setIKPosition(AvatarIKGoal::RightHand, root->transform()->transformPoint(grip));
+        a.setIKPositionWeight(AvatarIKGoal::RightHand, 1.0f);
+    });
+    for (int i = 0; i < 20; ++i) {
+        root->transform()->setPositionAndRotation({i * 0.7f, 0.0f, i * 0.3f}, Quaternion::euler(0, i * 9.0f, i * 1.5f));
+        animator->sample(0.02f);
+        EXPECT_LT((hand->position() - root->transform()->transformPoint(grip)).magnitude(), 1e-3f) << i;
+    }
+    // The grip moves on the figure (a handlebar turning): the hand goes with it.
+    for (int i = 0; i < 10; ++i) {
+        grip = grip + Vector3(-0.01f, 0.0f, 0.005f);
+        animator->sample(0.02f);
+        EXPECT_LT((hand->position() - root->transform()->transformPoint(grip)).magnitude(), 1e-3f) << i;
+    }
 }
 
 TEST_F(AnimationTest, TheFramePosesOnlyAnEnabledAnimatorAndCopiesPlayOnTheirOwnRig) {
