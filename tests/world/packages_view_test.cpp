@@ -59,7 +59,7 @@ std::vector<View> views() {
     return {
         {"packages_plain.png", plain, alongStreet(plain), 7.0f, 0.004},
         {"packages_red.png", packageOf("pkg_2_00"), 90.0f, 8.0f, 0.004},
-        {"packages_zombie.png", packageOf("pkg_1_00"), 180.0f, 8.0f, 0.01},
+        {"packages_zombie.png", packageOf("pkg_1_00"), 180.0f, 6.0f, 0.01, 1.5f},
         {"packages_star_plane.png", packageOf("pkg_4_09"), 225.0f, 12.0f, 0.01},
         {"packages_minefield.png", {kStartGate.x, 0.0f, kFenceMinZ + 20.0f}, 0.0f, 40.0f, 0.01, 14.0f},
     };
