@@ -7,6 +7,7 @@
 #include "content/src/races/race_tracks.h"
 #include "content/src/traffic/traffic.h"
 #include "content/src/world/world_objects.h"
+#include "content/src/world/world_packages.h"
 #include "content/src/vehicles/vehicle_props.h"
 
 #include <cmath>
@@ -265,6 +266,7 @@ void registerSceneTheCrazy() {
                                             traffic::placeTraffic,
                                             addFallbackRestorePoints, vehicle_props::placeVehicleProps,
                                             buildCityDressing, hud_city::placeHudCityParts,
-                                            world_objects::buildWorldObjects, placeRaceTracks, placeLevelPictures,
+                                            world_objects::buildWorldObjects, world_packages::buildPackages, placeRaceTracks,
+                                            placeLevelPictures,
                                             buildCollisionShapes});
 }
