@@ -117,4 +117,25 @@ TEST(BikePlay, ChosenInTheGarageRiddenDownTheStartRoadAndThroughAHandbrakeTurn) 
     EXPECT_TRUE(finite(bike->transform()->position()));
 }
 
+// The garage turns its preview's body colliders off: whatever a vehicle
+// stands on, wheels or a held body, it stays on the turntable's top.
+TEST(BikePlay, EveryCatalogueVehicleStandsOnTheGarageTurntable) {
+    GameHarness game;
+    ASSERT_TRUE(game.bootToGarage());
+    const int count = static_cast<int>(VehicleManager::self->availableVehicles.size());
+    for (int id = 0; id < count; ++id) {
+        ASSERT_TRUE(game.chooseVehicle(id));
+        engine::GameObject* shown = nullptr;
+        for (Motorcycle_Controller* m : engine::Object::findObjectsOfType<Motorcycle_Controller>()) shown = m->gameObject();
+        ASSERT_NE(shown, nullptr) << id;
+        const float placed = shown->transform()->position().y;
+        float lowest = placed;
+        for (int i = 0; i < 120; ++i) {
+            game.frame();
+            lowest = std::min(lowest, shown->transform()->position().y);
+        }
+        EXPECT_GT(lowest, placed - 0.25f) << shown->name();
+    }
+}
+
 }  // namespace
