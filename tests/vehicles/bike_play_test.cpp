@@ -18,6 +18,9 @@
 #include "engine/render/skid_marks.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/transform.h"
+#include "menus/quib_menu.h"
+#include "menus/quib_select.h"
+#include "races/race_manager.h"
 #include "tests/support/auto_driver.h"
 #include "tests/support/game_harness.h"
 #include "vehicles/bike_animation.h"
@@ -136,6 +139,37 @@ TEST(BikePlay, EveryCatalogueVehicleStandsOnTheGarageTurntable) {
         }
         EXPECT_GT(lowest, placed - 0.25f) << shown->name();
     }
+}
+
+// Chosen in the garage and taken into the first race by the race select's
+// buttons: the player's bike is the one on the grid and rides off at "GO".
+TEST(BikePlay, ChosenInTheGarageAndRacedFromTheRaceSelect) {
+    GameHarness game;
+    ASSERT_TRUE(game.bootToGarage());
+    ASSERT_TRUE(game.chooseVehicle(kBasicBike));
+    ASSERT_TRUE(game.click("btn_selectcar"));
+    ASSERT_TRUE(game.runUntil([] { return Quib_Select::self && Quib_Select::self->state() == QuibMenu::state_up; }, 120));
+    ASSERT_TRUE(game.click("btn_notutorial"));
+    game.frames(30);
+    ASSERT_TRUE(game.click("vs0"));
+    game.frames(10);
+    ASSERT_TRUE(game.click("btn_play"));
+    ASSERT_TRUE(game.runUntil([] { return RaceManager::IsRaceStarted; }, 600));
+
+    Motorcycle_Controller* player = Motorcycle_Controller::playerCar();
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(player->carId, "bike_1");
+    BikeControl* bike = BikeControl::Instance.get();
+    ASSERT_NE(bike, nullptr);
+    EXPECT_EQ(bike->myController.get(), player);
+
+    const Vector3 start = player->transform()->position();
+    game.holdKey(engine::KeyCode::W, true);
+    game.frames(240);
+    game.holdKey(engine::KeyCode::W, false);
+    EXPECT_GT(bike->speed, 40.0f);
+    EXPECT_GT((player->transform()->position() - start).magnitude(), 25.0f);
+    EXPECT_LT(rollOf(player->transform()), 45.0f);
 }
 
 }  // namespace
