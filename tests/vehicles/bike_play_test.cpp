@@ -172,4 +172,24 @@ TEST(BikePlay, ChosenInTheGarageAndRacedFromTheRaceSelect) {
     EXPECT_LT(rollOf(player->transform()), 45.0f);
 }
 
+// A bike only looked at in the garage is never the player's: "Races" goes on
+// with the car chosen before, and the HUD and keys stay with that car.
+TEST(BikePlay, ABikeOnlyShownInTheGarageStaysOutOfTheDrive) {
+    GameHarness game;
+    ASSERT_TRUE(game.bootToGarage());
+    ASSERT_TRUE(game.chooseVehicle(kBasicBike));
+    game.frames(10);
+    ASSERT_TRUE(game.click("btn_gotoRaces"));
+    ASSERT_TRUE(game.runUntil([] { return Quib_Select::self && Quib_Select::self->state() == QuibMenu::state_up; }, 120));
+    ASSERT_TRUE(game.startFreePlay());
+    Motorcycle_Controller* player = Motorcycle_Controller::playerCar();
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(player->carId, "car_1");
+    EXPECT_TRUE(CarMain::Instance);
+    EXPECT_FALSE(BikeControl::Instance);
+    game.frames(30);
+    EXPECT_FALSE(BikeControl::Instance);
+    EXPECT_TRUE(engine::Object::findObjectsOfType<BikeControl>().empty()) << "the preview went with the garage";
+}
+
 }  // namespace
