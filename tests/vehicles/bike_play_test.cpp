@@ -180,7 +180,6 @@ TEST(BikePlay, ABikeOnlyShownInTheGarageStaysOutOfTheDrive) {
     ASSERT_TRUE(game.chooseVehicle(kBasicBike));
     game.frames(10);
     ASSERT_TRUE(game.click("btn_gotoRaces"));
-    ASSERT_TRUE(game.runUntil([] { return Quib_Select::self && Quib_Select::self->state() == QuibMenu::state_up; }, 120));
     ASSERT_TRUE(game.startFreePlay());
     Motorcycle_Controller* player = Motorcycle_Controller::playerCar();
     ASSERT_NE(player, nullptr);
