@@ -19,6 +19,9 @@ public:
     static engine::Handle<MissionHandler> lastMission;
 
     static void registerMission(MissionHandler* mission);
+    // Every mission registered since the last ClearMissions (entries of
+    // destroyed missions read empty).
+    static const std::vector<engine::Handle<MissionHandler>>& registeredMissions() { return missions_; }
     // Clears the minimap's markers, destroys every registered mission (last to
     // first) and forgets the current one. Every scene load starts with it.
     static void ClearMissions();

@@ -8,6 +8,7 @@
 #include "content/src/vehicles/car_template.h"
 #include "content/src/vehicles/vehicle_catalogue.h"
 #include "content/src/world/world_objects.h"
+#include "content/src/world/world_packages.h"
 
 void registerContent() {
     registerQualityLevels();
@@ -15,6 +16,7 @@ void registerContent() {
     registerSceneTheCrazy();
     registerPools();
     world_objects::registerWorldTemplates();
+    world_packages::registerPackageTemplates();
     car_template::registerCarTemplates();
     bike_template::registerBikeTemplates();
     vehicle_catalogue::registerVehicleTemplates();
