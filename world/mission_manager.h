@@ -41,6 +41,8 @@ public:
     // --- class-wide ---------------------------------------------------------------
     static engine::Handle<MissionManager> self;
     static std::vector<engine::Handle<MissionHandler>> missionList;
+    // Every mission registered since the last ClearMissions.
+    static const std::vector<engine::Handle<MissionHandler>>& registeredMissions() { return missionList; }
     static engine::Handle<MissionHandler> currentMission;
     // The mission started last; kept after it ends, cleared by a race start.
     static engine::Handle<MissionHandler> lastMission;

@@ -35,6 +35,8 @@
 #include "core/gameplay_settings.h"
 #include "hud/minimap_camera.h"
 #include "menus/quib_detect.h"
+#include "races/ai_handler.h"
+#include "races/simple_traffic_spawner.h"
 #include "menus/quib_settings.h"
 #include "races/race_selector_manager.h"
 #include "menus/quib_eval.h"
@@ -76,6 +78,7 @@
 #include "world/c_portal.h"
 #include "world/mission_starter.h"
 #include "world/collecty_coin.h"
+#include "world/mine_field.h"
 #include "world/combo_handler.h"
 #include "world/fence_collider.h"
 #include "world/mission_manager.h"
@@ -135,6 +138,8 @@ void resetAllStatics() {
     MissionManager::resetStatics();
     MissionStarter::resetStatics();
     CObjectManager::resetStatics();
+    AIHandler::resetStatics();
+    SimpleTrafficSpawner::resetStatics();
     CPortal::resetStatics();
     FirebaseAnalyticsManager::resetStatics();
     FirebaseManager::resetStatics();
@@ -158,10 +163,10 @@ void resetAllStatics() {
     TiltQuat::resetStatics();
     MinimapCamera::resetStatics();
     PlayerGPSHandler::resetStatics();
-    CObject::resetStatics();
     Combo_Handler::resetStatics();
     SimpleBonusHandler::resetStatics();
     CollectyCoin::resetStatics();
+    MineField::resetStatics();
     FenceCollider::resetStatics();
     BillboardManager::resetStatics();
     KSwitch::resetStatics();
