@@ -18,6 +18,9 @@ void driveFor(Motorcycle_Controller* /*vehicle*/, MissionTarget* /*target*/) {}
 
 void replan(Motorcycle_Controller* /*vehicle*/) {}
 
-bool isTrafficCar(const Motorcycle_Controller* vehicle) { return vehicle && vehicle->isAI && !vehicle->isInTeam; }
+// A civilian carries the traffic kind of world object and drives for no team.
+bool isTrafficCar(const Motorcycle_Controller* vehicle) {
+    return vehicle && vehicle->isAI && !vehicle->isInTeam && vehicle->getComponent<CVehicle>();
+}
 
 }  // namespace mission_drivers

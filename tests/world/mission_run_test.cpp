@@ -5,6 +5,7 @@
 #include "engine/core/preferences.h"
 #include "hud/minimap_manager.h"
 #include "tests/world/mission_fixture.h"
+#include "world/c_vehicle.h"
 #include "vehicles/car_main.h"
 #include "world/mission_drivers.h"
 
@@ -183,6 +184,8 @@ TEST_F(MissionTest, HittingATrafficCarCostsTheSafetyBonusOnce) {
     startAndPlay(m);
     Motorcycle_Controller* traffic = spawn(vehicle_catalogue::vehicleTemplates()[0], {30, 0, 0});
     traffic->isAI = true;
+    EXPECT_FALSE(mission_drivers::isTrafficCar(traffic)) << "a computer car is a civilian only as a traffic car";
+    traffic->gameObject()->addComponent<CVehicle>();
     ASSERT_TRUE(mission_drivers::isTrafficCar(traffic));
     EXPECT_TRUE(MissionManager::notifyHit(player, hitBy(traffic, 8.0f)));
     EXPECT_TRUE(m->othersFinishedFirst);
