@@ -21,6 +21,7 @@
 #include "engine/physics/rigidbody.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/transform.h"
+#include "engine/ui/ui_label.h"
 #include "menus/quib_eval.h"
 #include "menus/quib_mission_start.h"
 #include "races/race_handler.h"
@@ -102,6 +103,7 @@ struct Outcome {
     long long frames = 0;
     bool resultShown = false;
     bool tutorialPage = false;
+    std::string title;
     MissionHandler::Stars starsShown{};
     MissionHandler::Stars starsHeld{};
     // How far the first fleeing car got from where it stood when play was
@@ -229,6 +231,7 @@ Outcome playMission(int number) {
     if (Quib_Eval* result = Quib_Eval::self.get()) {
         out.starsShown = result->recentStarVals[0];
         out.tutorialPage = result->wasFirstRace;
+        if (const engine::UILabel* title = result->titleText.get()) out.title = title->text();
     }
     out.starsHeld = mission->getStarStates()[0];
     out.ended = mission->currentState() == MissionHandler::MissionState::state_ended;
@@ -276,6 +279,7 @@ void expectRepeatableRun(int number) {
     const Outcome first = playMission(number);
     EXPECT_TRUE(first.resultShown);
     EXPECT_FALSE(first.tutorialPage) << "a fresh player's first result is a mission's, not the tutorial's";
+    EXPECT_EQ(first.title, "[FFFFFF]Mission results[-]");
     EXPECT_TRUE(first.ended);
     EXPECT_FALSE(first.failed);
     EXPECT_LE(first.frames, 60 * 60) << "within a minute of game time";
