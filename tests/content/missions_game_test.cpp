@@ -151,7 +151,12 @@ void noteChasers(const MissionHandler& mission, Vector3 fleeingStart, Outcome& o
 // the result screen shows (at most 60 s of game time).
 Outcome playMission(int number) {
     Outcome out;
-    GameHarness game;
+    // Drawn only when asked for the pictures (a folder to put them in).
+    const char* shots = std::getenv("CITYDRIVE_MISSION_SHOTS");
+    GameHarness::Settings settings;
+    settings.offscreen = shots != nullptr;
+    GameHarness game(settings);
+    const std::string shotName = shots ? std::string(shots) + "/" + std::to_string(number) + "_" : "";
     EXPECT_TRUE(game.bootToGarage());
     EXPECT_TRUE(game.startFreePlay());
     const missions::MissionRow& row = missions::missionRows()[static_cast<size_t>(number)];
@@ -224,7 +229,10 @@ Outcome playMission(int number) {
             i += 45;
         }
         driver.drive(5);
+        const bool reached = out.reachedQuarry;
         noteChasers(*mission, start, out);
+        if (shots && ((!reached && out.reachedQuarry) || i == 60 * 8 || i == 60 * 20))
+            game.screenshot(shotName + std::to_string(i / 60) + "s.png");
     }
     driver.release();
     out.resultShown = Quib_Eval::doingEval;
