@@ -6,7 +6,10 @@ engine::Handle<Instructor> Instructor::self;
 bool Instructor::distanceLoaded_ = false;
 float Instructor::distance_ = 0.0f;
 
+bool Instructor::lastWasFinishedMessage = false;
+
 void Instructor::flash(const std::string& text, bool /*init*/) {
+    lastWasFinishedMessage = false;
     Instructor* hud = self.get();
     if (!hud) return;
     hud->lines[2] = hud->lines[1];
@@ -27,7 +30,13 @@ void Instructor::setDistanceDriven(float metres) {
     distance_ = metres;
 }
 
+void Instructor::saveDistanceDriven() {
+    engine::PlayerPrefs::setFloat("distance_driven", distanceDriven());
+    engine::PlayerPrefs::save();
+}
+
 void Instructor::resetStatics() {
+    lastWasFinishedMessage = false;
     self.reset();
     distanceLoaded_ = false;
     distance_ = 0.0f;

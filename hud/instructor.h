@@ -17,14 +17,24 @@ public:
 
     void start() override { self = this; }
 
-    // Posts one message; nothing without an instance.
+    // The last flash was an opponent's finish: the next one shares its cleared board.
+    static bool lastWasFinishedMessage;
+
+    // Posts one message; nothing without an instance. Every flash clears
+    // lastWasFinishedMessage.
     static void flash(const std::string& text, bool init);
+    // Refreshes the HUD at once.
+    static void forceCheck() {}
+    // The objects shown only while paused go (a race starts).
+    void hideHideyStuff() {}
     // Boost fuel was spent.
     void fuelConsumed(float /*inVal*/) {}
 
     // Metres, lifetime; "distance_driven" is read on first use in a run.
     static float distanceDriven();
     static void setDistanceDriven(float metres);
+    // Stores the odometer ("distance_driven").
+    static void saveDistanceDriven();
 
     static void resetStatics();
 

@@ -11,6 +11,9 @@ public:
     // The restore button was pressed: the stunt detectors read it once and
     // clear it, so the jump of a restore is not scored.
     static bool pendingRestore;
+    // The retry button: unpause, then the running mission is cancelled or the
+    // running race starts again from its grid.
+    static void pressRetry();
 
     static void resetStatics() {
         refreshCount = 0;

@@ -2,6 +2,7 @@
 
 #include "engine/core/log.h"
 #include "menus/quib_manager.h"
+#include "menus/quib_select.h"
 #include "core/state_manager.h"
 #include "races/race_manager.h"
 
@@ -11,6 +12,10 @@ bool Quib_Purchase::hasOpenedOnce = false;
 int Quib_Purchase::autoLoadCarID = -1;
 
 void Quib_Purchase::show() { QuibManager::show("quib_purchase"); }
+
+void Quib_Purchase::buttonPressed(const std::string& inString) {
+    if (inString == "btn_gotoRaces") Quib_Select::show();
+}
 
 void Quib_Purchase::popUp() {
     QuibMenu::popUp();

@@ -15,11 +15,11 @@ public:
     // Opens "quib_purchase" through the menu manager.
     static void show();
 
-    // The screen's own content arrives with its layout; until then it has
-    // nothing to set up, update or answer.
+    // The screen's own content arrives with its layout; until then it only
+    // leads on to the race select ("btn_gotoRaces").
     void safeStart() override {}
     void safeUpdate() override {}
-    void buttonPressed(const std::string& inString) override {}
+    void buttonPressed(const std::string& inString) override;
 
     static bool isOpen;
     // The screen, set when it pops up.

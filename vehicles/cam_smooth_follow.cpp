@@ -4,6 +4,7 @@
 
 #include "core/game_manager.h"
 #include "engine/math/mathf.h"
+#include "engine/scene/game_object.h"
 #include "engine/scene/time.h"
 
 engine::Handle<CamSmoothFollow> CamSmoothFollow::self;
@@ -26,6 +27,14 @@ void CamSmoothFollow::checkForNewTarget() {
     target = nextCenterOfMass;
     nextCenterOfMass.reset();
     snapNext_ = true;
+}
+
+void CamSmoothFollow::doIntro(engine::GameObject* posObject, engine::GameObject* /*lookObject*/) {
+    CamSmoothFollow* camera = self.get();
+    if (!camera || !posObject) return;
+    // Held on the shot until the intro hands the player's vehicle over.
+    camera->target.reset();
+    camera->transform()->setPositionAndRotation(posObject->transform()->position(), posObject->transform()->rotation());
 }
 
 void CamSmoothFollow::lateUpdate() {

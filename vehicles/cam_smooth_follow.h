@@ -31,6 +31,9 @@ public:
     static void setNewTargetFlag() { newTargetFlag = true; }
     // Takes a handed-in target at once.
     void checkForNewTarget();
+    // The race intro's shot: from posObject, looking at lookObject, until the
+    // intro hands the camera to the player's vehicle. Either may be null.
+    static void doIntro(engine::GameObject* posObject, engine::GameObject* lookObject);
 
     void awake() override;
     void start() override;

@@ -2,3 +2,4 @@
 
 engine::Handle<engine::Transform> CameraSwitch::nextDashTarget;
 engine::Handle<engine::Transform> CameraSwitch::nextFollowTarget;
+engine::Handle<CameraSwitch> CameraSwitch::Instance;

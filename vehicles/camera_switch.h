@@ -8,10 +8,16 @@
 
 class CameraSwitch : public engine::ComponentOf<CameraSwitch> {
 public:
+    static engine::Handle<CameraSwitch> Instance;
     static engine::Handle<engine::Transform> nextDashTarget;
     static engine::Handle<engine::Transform> nextFollowTarget;
 
+    void awake() override { Instance = this; }
+    // Back to the chase camera (a race ends).
+    void gotoMenuCamera() {}
+
     static void resetStatics() {
+        Instance.reset();
         nextDashTarget.reset();
         nextFollowTarget.reset();
     }

@@ -17,6 +17,9 @@ public:
     static void RestoreStuff();
     // Every traffic car back to its start pose (a race starts).
     static void ResetTraffic();
+    // The nearest pickup a computer-driven racer may reach for within
+    // inMinDistance of source; none until pickups are placed.
+    static CObject* findNearestPickup(engine::GameObject* /*source*/, float /*inMinDistance*/) { return nullptr; }
 
     static void resetStatics();
 

@@ -34,7 +34,10 @@
 #include "menus/quib_menu.h"
 #include "menus/quib_mission_start.h"
 #include "menus/quib_purchase.h"
+#include "menus/quib_select.h"
+#include "races/competitor.h"
 #include "races/race_manager.h"
+#include "races/race_scenery.h"
 #include "services/admob_manager.h"
 #include "services/click_lock_manager.h"
 #include "services/firebase_analytics_manager.h"
@@ -100,7 +103,10 @@ void resetAllStatics() {
     Quib_Purchase::resetStatics();
     Quib_MissionStart::resetStatics();
     Quib_Detect::resetStatics();
+    Quib_Select::resetStatics();
     RaceManager::resetStatics();
+    Competitor::resetStatics();
+    RaceSelectorManager::resetStatics();
     CarMain::resetStatics();
     BikeControl::resetStatics();
     GarageCamera::resetStatics();
