@@ -21,6 +21,7 @@ void Quib_Eval::show() {
 void Quib_Eval::popUp() {
     wasFirstRace = RaceManager::isFirstRace;
     RaceManager::isFirstRace = false;
+    panel = wasFirstRace ? 1 : 0;
     for (int i = 0; i < 3; ++i) Instructor::flash("", false);
     doingEval = true;
     self = this;

@@ -23,8 +23,9 @@ public:
     // From the moment the screen pops up until it pops down or is closed.
     static bool doingEval;
     static engine::Handle<Quib_Eval> self;
-    // The tutorial race's result: it awards nothing.
+    // The tutorial race's result (panel 1): it awards nothing. Panel 0 is a race's result.
     bool wasFirstRace = false;
+    int panel = 0;
     engine::Handle<engine::UILabel> placeLabel;
 
     static void evalRetry();

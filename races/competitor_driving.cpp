@@ -39,7 +39,7 @@ constexpr float kWrongWayTurns = 0.4f;
 constexpr float kWrongWayRepeat = 4.0f;
 // Squared metres: an opponent is near the player within 120 m.
 constexpr float kNearPlayerSq = 14400.0f;
-// Squared metres a stuck racer may move in one step and still count as stuck.
+// Squared metres a racer must get from where it last made headway to count as moving.
 constexpr float kNoMoveSq = 0.022f;
 constexpr float kNudge = 0.022f;
 
@@ -182,33 +182,36 @@ void Competitor::updateVehicleValues() {
 void Competitor::stuckCheck(bool holding, Vector3 aimA) {
     const float dt = engine::Time::fixedDeltaTime();
     const Vector3 here = transform()->position();
-    const bool checking = RaceManager::midRace() && !holding && !isUnsticking && timeSinceReverse > 2.0f &&
-                          !isFlashing() && !doingCinematic();
-    if (!checking) {
+    const bool inPlay = RaceManager::midRace() && !holding && !isUnsticking && !isFlashing() && !doingCinematic();
+    if (!inPlay || !(timeSinceReverse > 2.0f)) {
+        // A reverse and the 2 s after it only pause the count: a racer that
+        // backs up into the same wall again must still come to the hook.
+        if (!inPlay) noMoveTime = 0.0f;
+        lastNoMovePosition = here;
+        return;
+    }
+    // Not moved: still within 0.15 m of where it last made headway, so a car
+    // that only gathers speed slowly is not taken for stuck.
+    if ((here - lastNoMovePosition).sqrMagnitude() >= kNoMoveSq) {
         noMoveTime = 0.0f;
         lastNoMovePosition = here;
         return;
     }
-    if ((here - lastNoMovePosition).sqrMagnitude() < kNoMoveSq) {
-        noMoveTime += dt;
-        if (noMoveTime > 4.0f) {
-            const float now = engine::Time::time();
-            if (lastRestoredTime > -1.0f && now < lastRestoredTime + 8.0f) {
-                lastRestoredTime = -1.0f;
-                doUnstick(true, true);
-            } else {
-                const float noted = std::fabs(relativeAngleToPoint(aimA));
-                lastRestoredTime = now;
-                doUnstick(true, true);
-                Motorcycle_Controller* mc = myController.get();
-                if (noted <= 0.14f) faceTowards(transform(), mc ? mc->body.get() : nullptr, aimA);
-            }
+    noMoveTime += dt;
+    if (noMoveTime > 4.0f) {
+        const float now = engine::Time::time();
+        if (lastRestoredTime > -1.0f && now < lastRestoredTime + 8.0f) {
+            lastRestoredTime = -1.0f;
+            doUnstick(true, true);
+        } else {
+            const float noted = std::fabs(relativeAngleToPoint(aimA));
+            lastRestoredTime = now;
+            doUnstick(true, true);
+            Motorcycle_Controller* mc = myController.get();
+            if (noted <= 0.14f) faceTowards(transform(), mc ? mc->body.get() : nullptr, aimA);
         }
-        if (noMoveTime > 1.44f && !isReversing && timeSinceReverse > 4.0f) reverseTime = 5.2f;
-    } else {
-        noMoveTime = 0.0f;
     }
-    lastNoMovePosition = here;
+    if (noMoveTime > 1.44f && !isReversing && timeSinceReverse > 4.0f) reverseTime = 5.2f;
 }
 
 void Competitor::reachForPickups() {

@@ -99,6 +99,7 @@ float bandFactor(const BandInput& in) {
 
 float easeScale(float scale, float target, float u) {
     const float k = engine::mathf::min(4.0f * engine::mathf::max(u, 0.0f), 1.0f);
+    if (k >= 1.0f) return target;
     return scale + (target - scale) * k;
 }
 

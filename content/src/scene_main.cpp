@@ -3,6 +3,7 @@
 #include <string>
 
 #include "content/src/menus/menus.h"
+#include "content/src/races/race_screens.h"
 #include "content/src/vehicles/vehicle_hud.h"
 #include "content/src/widget_builders.h"
 #include "core/backscreen.h"
@@ -239,6 +240,7 @@ void buildScreens(GameObject* root) {
         menu->setActive(false);
     }
     vehicle_hud::buildGarageDrive(root, menus->transform()->find("quib_purchase")->gameObject());
+    race_screens::build(root, menus);
     menus->getComponent<QuibManager>()->collectChildMenus();
 }
 
@@ -264,6 +266,7 @@ void buildUi() {
     };
     for (const auto& row : panels) rooter->*row.slot = row.build(root);
     vehicle_hud::buildHudParts(root, rooter->MobileHUD_Prefab.get(), *rooter);
+    race_screens::buildHudRetry(root, rooter->MobileHUD_Prefab.get());
     for (const auto& row : panels) (rooter->*row.slot)->setActive(false);
     buildScreens(root);
 }

@@ -1,6 +1,7 @@
 #include "content/src/scene_the_crazy.h"
 
 #include "content/src/city/city.h"
+#include "content/src/races/race_tracks.h"
 #include "content/src/vehicles/vehicle_props.h"
 
 #include <vector>
@@ -115,5 +116,6 @@ void registerSceneTheCrazy() {
     engine::SceneManager::registerScene("scene_TheCrazy", 1,
                                         std::vector<engine::SceneManager::BuildStep>{
                                             buildGround, buildGarage, buildCamera, buildCityGeometry,
-                                            addFallbackRestorePoints, vehicle_props::placeVehicleProps});
+                                            addFallbackRestorePoints, vehicle_props::placeVehicleProps,
+                                            race_tracks::placeRaces});
 }

@@ -9,11 +9,17 @@
 #include "engine/platform/input.h"
 #include "engine/platform/screen.h"
 #include "engine/scene/application.h"
+#include "engine/scene/frame_loop.h"
 #include "engine/scene/transform.h"
 #include "engine/ui/ui_event_system.h"
 #include "engine/ui/ui_root.h"
 #include "engine/ui/ui_widget.h"
+#include "menus/quib_manager.h"
+#include "menus/quib_menu.h"
 #include "menus/quib_purchase.h"
+#include "races/competitor.h"
+#include "races/race_handler.h"
+#include "races/race_manager.h"
 #include "vehicles/car_main.h"
 #include "vehicles/motorcycle_controller.h"
 #include "tests/support/statics.h"
@@ -96,8 +102,62 @@ GameHarness::~GameHarness() {
     return ::testing::AssertionSuccess();
 }
 
+bool GameHarness::waitForMenu(const std::string& name, int maxFrames) {
+    return runUntil(
+        [&] {
+            QuibManager* menus = QuibManager::self.get();
+            QuibMenu* menu = menus ? menus->getMenu(name) : nullptr;
+            return menu && menu->gameObject()->activeInHierarchy() && menu->state() == QuibMenu::state_up;
+        },
+        maxFrames);
+}
+
+namespace {
+
+// The racers of the current race are on the grid: the player's car is slot 0.
+bool raceSetUp() {
+    RaceHandler* race = RaceManager::currentRace.get();
+    Motorcycle_Controller* car = Motorcycle_Controller::playerCar();
+    return race && car && car->competitor && !race->spawnedCars.empty() && race->spawnedCars.front().get() == car;
+}
+
+}  // namespace
+
+::testing::AssertionResult GameHarness::startRace(int raceNumber, int maxFrames) {
+    ::testing::AssertionResult clicked = click("btn_gotoRaces");
+    if (!clicked) return clicked;
+    if (!waitForMenu("quib_select")) return ::testing::AssertionFailure() << "the race select did not come up";
+    if (engine::GameObject* offer = find("panel_tutorial"); offer && offer->activeInHierarchy()) {
+        clicked = click("btn_notutorial");
+        if (!clicked) return clicked;
+    }
+    clicked = click("vs" + std::to_string(raceNumber));
+    if (!clicked) return clicked;
+    clicked = click("btn_play");
+    if (!clicked) return clicked;
+    if (!runUntil(raceSetUp, maxFrames))
+        return ::testing::AssertionFailure() << "race " << raceNumber << " was not set up after " << maxFrames << " frames";
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult GameHarness::startTutorialRace(int maxFrames) {
+    ::testing::AssertionResult clicked = click("btn_gotoRaces");
+    if (!clicked) return clicked;
+    if (!waitForMenu("quib_select")) return ::testing::AssertionFailure() << "the race select did not come up";
+    clicked = click("btn_tutorial");
+    if (!clicked) return clicked;
+    if (!runUntil(raceSetUp, maxFrames))
+        return ::testing::AssertionFailure() << "the tutorial race was not set up after " << maxFrames << " frames";
+    return ::testing::AssertionSuccess();
+}
+
 void GameHarness::frame() {
     citydrive_app::runFrame(session_);
+    ++frames_;
+}
+
+void GameHarness::tick(float seconds) {
+    engine::Engine::runFrame(seconds);
     ++frames_;
 }
 

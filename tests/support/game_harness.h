@@ -54,6 +54,10 @@ public:
 
     void frame();
     void frames(int n);
+    // One long frame of the given length (at most a third of a second), in
+    // which the world runs several physics steps: for long checks that need
+    // the world to run, not every frame drawn (frameCount still counts one).
+    void tick(float seconds);
     // Runs frames until the condition holds (checked before each frame);
     // false when it did not within maxFrames.
     bool runUntil(const std::function<bool()>& condition, int maxFrames);
@@ -64,6 +68,14 @@ public:
     // level select is built, the garage placeholder's "Drive" button), and
     // runs until the player's car is in the game.
     ::testing::AssertionResult startFreePlay(int maxFrames = 120);
+    // From the garage, the route the race select's buttons take: the races
+    // button, past the tutorial offer ("Skip") when it shows, the race's grid
+    // button and "Race!"; runs until the race's racers stand on the grid.
+    ::testing::AssertionResult startRace(int raceNumber, int maxFrames = 300);
+    // From the garage: the races button, then the tutorial offer's "Tutorial".
+    ::testing::AssertionResult startTutorialRace(int maxFrames = 300);
+    // Runs frames until the named menu ("quib_select") is up; false if it was not.
+    bool waitForMenu(const std::string& name, int maxFrames = 120);
 
     // --- the screen ------------------------------------------------------------
     // An active object by name, or null.
