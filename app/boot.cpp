@@ -2,9 +2,9 @@
 
 #include <chrono>
 #include <memory>
-#include <thread>
 
 #include "content/src/content.h"
+#include "content/src/service_settings.h"
 #include "engine/audio/audio_system.h"
 #include "engine/core/log.h"
 #include "engine/core/paths.h"
@@ -12,6 +12,7 @@
 #include "engine/math/random.h"
 #include "engine/physics/physics_world.h"
 #include "engine/render/display.h"
+#include "engine/render/frame_pacer.h"
 #include "engine/render/render_system.h"
 #include "engine/scene/application.h"
 #include "engine/scene/frame_loop.h"
@@ -52,9 +53,8 @@ void selectBackends(const Options& o, Session& s) {
     }
 }
 
-using Clock = std::chrono::steady_clock;
-constexpr auto kFramePeriod = std::chrono::microseconds(16667);
-Clock::time_point g_nextFrame;
+// Vsync and the frame cap the graphics presets choose (Application::targetFrameRate).
+std::unique_ptr<engine::FramePacer> g_pacer;
 
 }  // namespace
 
@@ -65,6 +65,8 @@ Session start(const Options& o) {
     if (o.hasSeed) engine::Random::initState(o.seed);
 
     selectBackends(o, s);
+    // Before the first scene: its service managers read these as they are made.
+    applyServiceSettings(makeServiceSettings({o.promoServer, o.store}), s.mode == DisplayMode::Windowed);
     registerContent();
     if (engine::SceneManager::sceneCountInBuildSettings() == 0) {
         s.error = "no scenes registered";
@@ -74,7 +76,7 @@ Session start(const Options& o) {
     engine::SceneManager::addSceneLoadedListener(
         [](const engine::Scene& scene) { engine::Log::log("Loaded scene " + scene.name); });
     engine::SceneManager::loadScene(0);
-    g_nextFrame = Clock::now();
+    g_pacer = std::make_unique<engine::FramePacer>();
     return s;
 }
 
@@ -84,10 +86,7 @@ void runFrame(Session& s) {
         return;
     }
     engine::Engine::runFrame();
-    // Vsync normally paces a window; this only stops a spin when it does not.
-    g_nextFrame += kFramePeriod;
-    std::this_thread::sleep_until(g_nextFrame);
-    if (Clock::now() > g_nextFrame + kFramePeriod * 4) g_nextFrame = Clock::now();
+    if (g_pacer) g_pacer->endFrame();
 }
 
 void stop(Session&) {

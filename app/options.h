@@ -20,6 +20,10 @@ struct Options {
     bool hasSeed = false;
     uint32_t seed = 0;
     bool help = false;
+    // The cross-promotion server for feeds and images, "https://HOST[:PORT]"; empty: the built-in one.
+    std::string promoServer;
+    // The store the build targets: "googleplay", "amazon", "portal" or "notspecified"; empty: the built-in one.
+    std::string store;
 };
 
 struct ParseResult {
@@ -37,6 +41,9 @@ inline const char* usage() {
            "  --data-dir DIR     where preferences and caches live\n"
            "                     (default $XDG_DATA_HOME/citydrive, else ~/.local/share/citydrive)\n"
            "  --seed N           seed the random generator (0 .. 4294967295)\n"
+           "  --promo-server URL cross-promotion feeds and images from https://HOST[:PORT]\n"
+           "  --store STORE      the store this build targets: googleplay, amazon, portal\n"
+           "                     or notspecified (default googleplay)\n"
            "  --help             this text\n";
 }
 
@@ -54,6 +61,23 @@ inline std::string printable(const std::string& text) {
     std::string out;
     for (char c : text) out += (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) ? '?' : c;
     return out.size() > 80 ? out.substr(0, 77) + "..." : out;
+}
+// "https://HOST[:PORT]" with a plain host name or IPv4 address, an optional
+// port 1..65535 and nothing after it but an optional "/".
+inline bool isServerAddress(std::string_view url) {
+    constexpr std::string_view kScheme = "https://";
+    if (url.substr(0, kScheme.size()) != kScheme) return false;
+    std::string_view rest = url.substr(kScheme.size());
+    if (!rest.empty() && rest.back() == '/') rest.remove_suffix(1);
+    const size_t colon = rest.find(':');
+    const std::string_view host = rest.substr(0, colon);
+    if (host.empty() || host.size() > 253 || host.front() == '.' || host.front() == '-') return false;
+    for (char c : host)
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.'))
+            return false;
+    if (colon == std::string_view::npos) return true;
+    unsigned port = 0;
+    return parseNumber(rest.substr(colon + 1), port) && port >= 1 && port <= 65535;
 }
 }  // namespace detail
 
@@ -114,6 +138,14 @@ inline ParseResult parseOptions(const std::vector<std::string>& args) {
                 else
                     r.error = "--seed needs a whole number in 0..4294967295, not \"" + detail::printable(n) + "\"";
             }
+        } else if (arg == "--promo-server") {
+            if (needValue(o.promoServer) && !detail::isServerAddress(o.promoServer))
+                r.error = "--promo-server needs https://HOST[:PORT], not \"" + detail::printable(o.promoServer) + "\"";
+        } else if (arg == "--store") {
+            if (needValue(o.store) && o.store != "googleplay" && o.store != "amazon" && o.store != "portal" &&
+                o.store != "notspecified")
+                r.error = "--store needs googleplay, amazon, portal or notspecified, not \"" +
+                          detail::printable(o.store) + "\"";
         } else {
             r.error = "unknown option \"" + detail::printable(args[i]) + "\" (try --help)";
         }

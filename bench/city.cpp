@@ -13,6 +13,7 @@
 #include "engine/core/log.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/physics_world.h"
+#include "engine/render/render_system.h"
 #include "engine/scene/frame_loop.h"
 
 namespace {
@@ -42,7 +43,9 @@ BENCHMARK(BM_GenerateCity)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // One frame of the whole city drawn offscreen (640 x 360, the software
 // renderer here): from a street, where buildings fill the view, and from
-// 250 m up, where all of it is in sight.
+// 250 m up, where all of it is in sight. Each frame waits for the drawing to
+// finish; the first frames (uploads, the still scenery settling into its
+// batches) stay out of the timing.
 void drawCity(benchmark::State& state, engine::Vector3 eye, engine::Vector3 target) {
     engine::Log::setConsoleOutput(false);
     engine::Engine::resetForTests();
@@ -56,7 +59,15 @@ void drawCity(benchmark::State& state, engine::Vector3 eye, engine::Vector3 targ
         return;
     }
     std::filesystem::remove(path);
-    for (auto _ : state) engine::Engine::runFrame(1.0f / 60.0f);
+    auto* system = engine::Engine::findSystem<engine::RenderSystem>();
+    for (int i = 0; i < 60; ++i) engine::Engine::runFrame(1.0f / 60.0f);
+    system->backend().finish();
+    for (auto _ : state) {
+        engine::Engine::runFrame(1.0f / 60.0f);
+        system->backend().finish();
+    }
+    state.counters["draws"] = system->backend().stats().drawCalls;
+    state.counters["triangles"] = system->backend().stats().triangles;
     engine::Engine::resetForTests();
     engine::Log::setConsoleOutput(true);
 }

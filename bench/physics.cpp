@@ -8,10 +8,14 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <string>
 #include <vector>
 
+#include "content/src/city/city.h"
+#include "content/src/city/city_layout.h"
+#include "engine/core/log.h"
 #include "engine/physics/box_collider.h"
 #include "engine/physics/mesh_collider.h"
 #include "engine/physics/physics.h"
@@ -21,10 +25,12 @@
 #include "engine/scene/frame_loop.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/transform.h"
+#include "tools/level_geometry/lib/road/mc_road.h"
 
 namespace {
 
 using namespace engine;
+using Clock = std::chrono::steady_clock;
 
 constexpr int kCars = 40;
 constexpr float kSize = 1000.0f;
@@ -158,7 +164,70 @@ void BM_RawLibraryStepWithWheelRays(benchmark::State& s) {
 }
 BENCHMARK(BM_RawLibraryStepWithWheelRays)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
-// A city's worth of static scenery (3,000 boxes, nothing moving): what the
+// The ratios above taken turn about within each iteration, from the same
+// saved state, so both sides see the same memory and the same load on the
+// machine: our step against the bare library's step plus one ray per wheel,
+// and, with the wheels switched off, against the bare library's step alone.
+double seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+
+void BM_FortyCarsTurnAbout(benchmark::State& s) {
+    World& w = world();
+    PhysicsWorld* system = PhysicsWorld::install();
+    double layer = 0.0, library = 0.0;
+    for (auto _ : s) {
+        PhysicsWorld::restoreBodies(w.state);
+        auto t0 = Clock::now();
+        system->physicsStep(0.02f);
+        system->contactCallbacks();
+        auto t1 = Clock::now();
+        PhysicsWorld::restoreBodies(w.state);
+        auto t2 = Clock::now();
+        benchmark::DoNotOptimize(PhysicsWorld::libraryRays(w.wheelRays));
+        PhysicsWorld::libraryStepOnly(0.02f);
+        auto t3 = Clock::now();
+        layer += seconds(t0, t1);
+        library += seconds(t2, t3);
+        s.SetIterationTime(seconds(t0, t1));
+    }
+    double n = static_cast<double>(s.iterations());
+    s.counters["layer_us"] = layer / n * 1e6;
+    s.counters["library_with_rays_us"] = library / n * 1e6;
+    s.counters["layer_over_library_with_rays"] = layer / library;
+}
+BENCHMARK(BM_FortyCarsTurnAbout)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
+void BM_FortyCarsWithoutWheelsTurnAbout(benchmark::State& s) {
+    World& w = world();
+    PhysicsWorld* system = PhysicsWorld::install();
+    auto wheels = Object::findObjectsOfType<WheelCollider>();
+    PhysicsWorld::restoreBodies(w.state);
+    for (WheelCollider* wc : wheels) wc->setEnabled(false);
+    const std::vector<float> state = PhysicsWorld::captureBodies();
+    double layer = 0.0, library = 0.0;
+    for (auto _ : s) {
+        PhysicsWorld::restoreBodies(state);
+        auto t0 = Clock::now();
+        system->physicsStep(0.02f);
+        system->contactCallbacks();
+        auto t1 = Clock::now();
+        PhysicsWorld::restoreBodies(state);
+        auto t2 = Clock::now();
+        PhysicsWorld::libraryStepOnly(0.02f);
+        auto t3 = Clock::now();
+        layer += seconds(t0, t1);
+        library += seconds(t2, t3);
+        s.SetIterationTime(seconds(t0, t1));
+    }
+    double n = static_cast<double>(s.iterations());
+    s.counters["layer_us"] = layer / n * 1e6;
+    s.counters["library_us"] = library / n * 1e6;
+    s.counters["layer_over_library"] = layer / library;
+    for (WheelCollider* wc : wheels) wc->setEnabled(true);
+    PhysicsWorld::restoreBodies(w.state);
+}
+BENCHMARK(BM_FortyCarsWithoutWheelsTurnAbout)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
+// A field of static scenery (3,000 boxes, nothing moving): what the
 // per-step check for scenery moved by its transform costs.
 void BM_StaticSceneryStep(benchmark::State& s) {
     Engine::resetForTests();
@@ -178,5 +247,96 @@ void BM_StaticSceneryStep(benchmark::State& s) {
     Engine::resetForTests();
 }
 BENCHMARK(BM_StaticSceneryStep)->Unit(benchmark::kMicrosecond);
+
+// --- the generated city ----------------------------------------------------------
+// The real city (roads, junctions, buildings, ground, about 1,500 static
+// colliders) with nothing driving: the physics part of the garage's
+// headless frame.
+
+// Hidden world objects the way the game keeps them: a fence beside the road
+// every few metres, each a kinematic body with frozen constraints, put to
+// sleep, carrying one trigger box.
+void placeHiddenFences(int count) {
+    std::vector<std::pair<Vector3, Vector3>> spots;  // point on a road's spine, its forward
+    for (VaroZuva::MCRoad* road : Object::findObjectsOfType<VaroZuva::MCRoad>()) {
+        for (size_t i = 0; i + 1 < road->spineSegs.size(); ++i) {
+            Vector3 f = road->spineSegs[i + 1] - road->spineSegs[i];
+            f.y = 0;
+            if (f.sqrMagnitude() > 1e-4f) spots.emplace_back(road->spineSegs[i], f.normalized());
+        }
+    }
+    GameObject* root = GameObject::create("WorldObjects");
+    const float verge = city_layout::kStreetHalf - 0.5f * city_layout::kVergeWidth;
+    for (int i = 0; i < count && !spots.empty(); ++i) {
+        const auto& [at, forward] = spots[static_cast<size_t>(i) * spots.size() / static_cast<size_t>(count)];
+        const Vector3 right = Vector3::cross(Vector3::up, forward);
+        GameObject* fence = GameObject::create("Fence", root->transform());
+        fence->transform()->setPositionAndRotation(at + right * ((i % 2) ? verge : -verge) + Vector3(0, 0.6f, 0),
+                                                   Quaternion::lookRotation(forward));
+        auto* box = fence->addComponent<BoxCollider>();
+        box->setSize({2.5f, 1.2f, 0.15f});
+        box->setIsTrigger(true);
+        auto* body = fence->addComponent<Rigidbody>();
+        body->setIsKinematic(true);
+        body->setConstraints(FreezeAll);
+        body->setSolverIterations(2);
+        body->setSolverVelocityIterations(2);
+        body->sleep();
+    }
+}
+
+void buildCityWorld(int fences) {
+    Log::setConsoleOutput(false);
+    Engine::resetForTests();
+    Physics::resetStatics();
+    PhysicsWorld::install();
+    CityOptions options;
+    options.bakeNavigation = false;
+    buildCity(options);
+    placeHiddenFences(fences);
+    // As the city's scene does at the end of its load.
+    PhysicsWorld::buildPendingShapes();
+    for (int i = 0; i < 30; ++i) Engine::runFrame(1.0f / 60.0f);
+}
+
+// One headless frame of 1/60 s (a fixed step in five frames of six) with
+// the city standing, bare and with 2,000 hidden fences: those should add
+// next to nothing.
+void BM_CityHeadlessFrame(benchmark::State& s) {
+    buildCityWorld(static_cast<int>(s.range(0)));
+    for (auto _ : s) Engine::runFrame(1.0f / 60.0f);
+    Engine::resetForTests();
+    Log::setConsoleOutput(true);
+}
+BENCHMARK(BM_CityHeadlessFrame)->ArgName("fences")->Arg(0)->Arg(2000)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+
+// One fixed step of the standing city through our layer against the bare
+// library's own step of the same world, taken turn about in each iteration so
+// both see the same memory; bare, and with the hidden fences.
+void BM_CityStep(benchmark::State& s) {
+    buildCityWorld(static_cast<int>(s.range(0)));
+    PhysicsWorld* system = PhysicsWorld::install();
+    double layer = 0.0, library = 0.0;
+    for (auto _ : s) {
+        auto t0 = Clock::now();
+        system->physicsStep(0.02f);
+        system->contactCallbacks();
+        auto t1 = Clock::now();
+        PhysicsWorld::libraryStepOnly(0.02f);
+        auto t2 = Clock::now();
+        double a = seconds(t0, t1), b = seconds(t1, t2);
+        layer += a;
+        library += b;
+        s.SetIterationTime(a);
+    }
+    double n = static_cast<double>(s.iterations());
+    s.counters["layer_us"] = layer / n * 1e6;
+    s.counters["library_us"] = library / n * 1e6;
+    s.counters["layer_over_library"] = layer / library;
+    Engine::resetForTests();
+    Log::setConsoleOutput(true);
+}
+BENCHMARK(BM_CityStep)->ArgName("fences")->Arg(0)->Arg(2000)->UseManualTime()->Unit(benchmark::kMicrosecond)
+    ->MinTime(1.0);
 
 }  // namespace

@@ -1,11 +1,28 @@
 // Offscreen frames per second of a city-sized scene (2,000 meshes) at
-// 1280x720 on the software rasteriser, with and without fog.
+// 1280x720 on the software rasteriser, with and without fog; and the city's
+// dressing: what its per-frame work costs (billboards, sky, the minimap's
+// material switcher over every building, the haze switch) and what the sky
+// camera adds to a drawn frame of the generated city.
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
+#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <string>
+
+#include "content/src/city/city.h"
+#include "content/src/city/city_dressing.h"
+#include "core/game_manager.h"
+#include "engine/physics/rigidbody.h"
+#include "tools/level_geometry/runtime/billboarder.h"
+#include "tools/level_geometry/runtime/material_switcher.h"
+#include "tools/level_geometry/runtime/real_sky.h"
+#include "vehicles/cam_effects.h"
+#include "vehicles/motorcycle_controller.h"
 
 #include "engine/core/log.h"
 #include "engine/math/random.h"
@@ -21,6 +38,21 @@
 #include "engine/scene/frame_loop.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/transform.h"
+
+// Every allocation of the program is counted, so a loop can tell how many it made.
+namespace {
+std::atomic<long long> g_allocations{0};
+}  // namespace
+void* operator new(size_t size) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](size_t size) { return operator new(size); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, size_t) noexcept { std::free(p); }
+void operator delete[](void* p, size_t) noexcept { std::free(p); }
 
 using namespace engine;
 
@@ -117,8 +149,167 @@ void BM_OffscreenCity2000MeshesFog(benchmark::State& state) { renderCity(state, 
 // frame loop cost on their own, without any drawing.
 void BM_HeadlessCity2000Meshes(benchmark::State& state) { renderCity(state, true, true); }
 
+// --- the city's dressing ---------------------------------------------------------------
+
+struct DressedCity {
+    RenderSystem* system = nullptr;
+    Camera* game = nullptr;
+    Transform* player = nullptr;
+};
+
+// The generated city with its dressing (sky, minimap switcher over every
+// building, haze, signs), `extraBillboards` more billboards on a grid around
+// the player, a player car and the game in play.
+DressedCity buildDressedCity(bool headless, int extraBillboards, int nearWanted, std::string& error) {
+    DressedCity c;
+    Engine::resetForTests();
+    Camera::resetStatics();
+    Light::resetStatics();
+    RenderSettings::resetStatics();
+    QualitySettings::resetStatics();
+    Billboarder::resetStatics();
+    MaterialSwitcher::resetStatics();
+    Screen::setSize(kWidth, kHeight);
+    std::unique_ptr<RenderBackend> backend;
+    if (headless)
+        backend = std::make_unique<HeadlessRenderBackend>(kWidth, kHeight);
+    else
+        backend = createOffscreenGlBackend(kWidth, kHeight, error);
+    if (!backend) return c;
+    c.system = static_cast<RenderSystem*>(Engine::addSystem(std::make_unique<RenderSystem>(std::move(backend))));
+
+    GameObject::create("managers")->addComponent<GameManager>();
+    GameManager::setPlayerInGame(true);
+    GameObject* sun = GameObject::create("sun");
+    sun->transform()->setRotation(Quaternion::euler(50, -30, 0));
+    sun->addComponent<Light>();
+    GameObject* eye = GameObject::create("Main Camera");
+    eye->setTag("MainCamera");
+    c.game = eye->addComponent<Camera>();
+    c.game->farClipPlane = 600;
+    eye->addComponent<CamEffects>();
+    eye->transform()->setPosition({150, 2.5f, 300});
+    eye->transform()->setRotation(Quaternion::euler(-8, 90, 0));
+
+    CityOptions options;
+    options.bakeNavigation = false;
+    buildCity(options);
+    buildCityDressing();
+
+    GameObject* car = GameObject::create("player_car");
+    car->transform()->setPosition({160, 0.5f, 300});
+    auto* vehicle = car->addComponent<Motorcycle_Controller>();
+    vehicle->body = car->addComponent<Rigidbody>();
+    vehicle->body->setIsKinematic(true);
+    Motorcycle_Controller::_playerCar = vehicle;
+    c.player = car->transform();
+    // More billboards: enough around the car for `nearWanted` in range (with
+    // the junction signs already there), the rest in the far half of the city.
+    int near = 0;
+    for (Billboarder* b : Object::findObjectsOfType<Billboarder>()) {
+        const Vector3 d = b->transform()->position() - car->transform()->position();
+        near += d.x > -100 && d.x < 100 && d.z > -100 && d.z < 100;
+    }
+    for (int i = 0; i < extraBillboards; ++i) {
+        GameObject* b = GameObject::create("bench_billboard");
+        const float a = 0.7f * static_cast<float>(i);
+        if (near < nearWanted) {
+            b->transform()->setPosition({160.0f + 60.0f * std::cos(a), 5.0f, 300.0f + 60.0f * std::sin(a)});
+            ++near;
+        } else {
+            b->transform()->setPosition({600.0f + 40.0f * static_cast<float>(i % 12), 5.0f,
+                                         700.0f + 40.0f * static_cast<float>(i / 12)});
+        }
+        b->addComponent<Billboarder>();
+    }
+    Billboarder::currentCamera = c.game;
+    return c;
+}
+
+// The dressing's own work in one frame, as the engine calls it.
+void dressingFrame(MaterialSwitcher& switcher, Foggy& foggy, RealSky& sky) {
+    Billboarder::StaticUpdate();
+    sky.lateUpdate();
+    switcher.onPreRender();
+    switcher.onPostRender();
+    foggy.onPreRender();
+    foggy.onPostRender();
+}
+
+void BM_CityDressingPerFrame(benchmark::State& state) {
+    Log::setConsoleOutput(false);
+    std::string error;
+    DressedCity c = buildDressedCity(true, 200 - city_dressing::kSignCount, 40, error);
+    Engine::runFrame(1.0f / 60.0f);  // every component started
+    MaterialSwitcher* switcher = MaterialSwitcher::self.get();
+    if (switcher) switcher->switcherEnabled = true;
+    Foggy* foggy = c.game->getComponent<Foggy>();
+    RealSky* sky = RealSky::Instance.get();
+    if (!switcher || !foggy || !sky) {
+        state.SkipWithError("the dressing is incomplete");
+        return;
+    }
+    int near = 0;
+    for (const auto& b : Billboarder::billboarderList) {
+        const Vector3 d = b->transform()->position() - c.player->position();
+        near += d.x > -100 && d.x < 100 && d.z > -100 && d.z < 100;
+    }
+    dressingFrame(*switcher, *foggy, *sky);
+    const long long before = g_allocations.load();
+    const auto began = std::chrono::steady_clock::now();
+    long long frames = 0;
+    for (auto _ : state) {
+        dressingFrame(*switcher, *foggy, *sky);
+        ++frames;
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    const double perFrame = static_cast<double>(g_allocations.load() - before) / static_cast<double>(frames);
+    state.counters["allocs_per_frame"] = perFrame;
+    state.counters["billboards"] = static_cast<double>(Billboarder::billboarderList.size());
+    state.counters["billboards_in_range"] = near;
+    state.counters["switches"] = static_cast<double>(MaterialSwitcher::switchList.size());
+    state.counters["pct_of_frame"] = seconds / static_cast<double>(frames) / (1.0 / 60.0) * 100.0;
+    Engine::resetForTests();
+    Log::setConsoleOutput(true);
+}
+
+// A drawn frame of the dressed city from a street, with the sky camera and
+// dome on (arg 1) or off with the game camera clearing to the sky colour (0).
+void BM_OffscreenCityFrameSky(benchmark::State& state) {
+    Log::setConsoleOutput(false);
+    std::string error;
+    DressedCity c = buildDressedCity(false, 0, 0, error);
+    if (!c.system) {
+        state.SkipWithError(("offscreen rendering unavailable: " + error).c_str());
+        return;
+    }
+    GameManager::setPlayerInGame(false);  // no minimap in this frame
+    Engine::runFrame(1.0f / 60.0f);          // every component started
+    const bool sky = state.range(0) != 0;
+    if (!sky) {
+        RealSky::Instance->skyCamera->setActive(false);
+        RealSky::Instance->gameObject()->setActive(false);
+        c.game->clearFlags = CameraClearFlags::SolidColor;
+        c.game->backgroundColor = city_dressing::kHorizon;
+    }
+    Engine::runFrame(1.0f / 60.0f);
+    c.system->backend().finish();
+    for (auto _ : state) {
+        Engine::runFrame(1.0f / 60.0f);
+        c.system->backend().finish();
+    }
+    if (const char* shot = std::getenv("CITYDRIVE_BENCH_SHOT"))
+        c.system->saveScreenshot(std::string(shot) + (sky ? ".sky.png" : ".nosky.png"));
+    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["draws"] = c.system->backend().stats().drawCalls;
+    Engine::resetForTests();
+    Log::setConsoleOutput(true);
+}
+
 }  // namespace
 
+BENCHMARK(BM_CityDressingPerFrame)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
+BENCHMARK(BM_OffscreenCityFrameSky)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 BENCHMARK(BM_OffscreenCity2000Meshes)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 BENCHMARK(BM_OffscreenCity2000MeshesFog)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 BENCHMARK(BM_HeadlessCity2000Meshes)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);

@@ -1,8 +1,10 @@
-// One fixed step of 40 basic cars driving circles on the flat test ground:
-// the cars' wheel-physics controllers, then the physics step (wheel rays,
-// suspension, one library step, contact reports). Every iteration starts from
-// the same saved state, so each times the same work. The counters give the
-// controllers' and the physics' parts of the step and the controllers' share.
+// One fixed step of 10, 40, 160 and 640 basic cars driving circles on the
+// flat test ground: the cars' wheel-physics controllers, then the physics
+// step (wheel rays, suspension, one library step, contact reports). Every
+// iteration starts from the same saved state, so each times the same work.
+// The counters give the controllers' and the physics' parts of the step, the
+// controllers' share and the cost per car: a step that grows faster than the
+// number of cars shows as a rising per_car_us.
 //
 // The second benchmark gives every car the game's vehicle component (39
 // computer-driven, one the player's with the player car layer) and adds
@@ -38,14 +40,12 @@ namespace {
 using namespace engine;
 using Clock = std::chrono::steady_clock;
 
-constexpr int kCars = 40;
-
 struct World {
     std::vector<VehicleController*> cars;
     std::vector<Motorcycle_Controller*> vehicles;
     CarMain* player = nullptr;
     std::vector<float> state;
-    explicit World(bool gameLayer = false) {
+    explicit World(int count, bool gameLayer = false) {
         Engine::resetForTests();
         Physics::resetStatics();
         Random::resetStatics();
@@ -53,8 +53,13 @@ struct World {
         car_template::registerCarTemplates();
         car_template::buildFlatTestGround(1000.0f);
         GameObject* original = Resources::load(car_template::kCarTemplate);
-        for (int i = 0; i < kCars; ++i) {
-            Vector3 at(-105.0f + 30.0f * static_cast<float>(i % 8), 0.0f, -60.0f + 30.0f * static_cast<float>(i / 8));
+        // Rows of 30 m squares, as square a block as the count allows.
+        int columns = 1;
+        while (columns * columns < count) ++columns;
+        const float half = 15.0f * static_cast<float>(columns - 1);
+        for (int i = 0; i < count; ++i) {
+            Vector3 at(-half + 30.0f * static_cast<float>(i % columns), 0.0f,
+                       -half + 30.0f * static_cast<float>(i / columns));
             GameObject* car = Object::instantiate(original, at, Quaternion::euler(0, 9.0f * i, 0));
             VehicleController* vc = car->getComponent<VehicleController>();
             vc->throttleInput = 0.5f;
@@ -82,18 +87,13 @@ struct World {
     }
 };
 
-World& world() {
-    static World w;
-    return w;
-}
-
 World& gameWorld() {
-    static World w(true);
+    static World w(40, true);
     return w;
 }
 
-void BM_FortyCarsFixedStep(benchmark::State& s) {
-    World& w = world();
+void BM_CarsFixedStep(benchmark::State& s) {
+    World w(static_cast<int>(s.range(0)));
     PhysicsWorld* physics = PhysicsWorld::install();
     double controllers = 0.0, stepping = 0.0;
     for (auto _ : s) {
@@ -114,8 +114,11 @@ void BM_FortyCarsFixedStep(benchmark::State& s) {
     s.counters["controllers_us"] = controllers / n * 1e6;
     s.counters["physics_us"] = stepping / n * 1e6;
     s.counters["controller_share"] = controllers / (controllers + stepping);
+    s.counters["per_car_us"] = (controllers + stepping) / n * 1e6 / static_cast<double>(w.cars.size());
+    Engine::resetForTests();
 }
-BENCHMARK(BM_FortyCarsFixedStep)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(BM_CarsFixedStep)->ArgName("cars")->Arg(10)->Arg(40)->Arg(160)->Arg(640)->UseManualTime()
+    ->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
 void BM_FortyVehiclesWithTheGameLayer(benchmark::State& s) {
     World& w = gameWorld();

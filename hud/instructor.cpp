@@ -3,8 +3,8 @@
 #include "engine/core/preferences.h"
 
 engine::Handle<Instructor> Instructor::self;
-bool Instructor::distanceLoaded_ = false;
 float Instructor::distance_ = 0.0f;
+bool Instructor::loaded_ = false;
 
 bool Instructor::lastWasFinishedMessage = false;
 
@@ -18,15 +18,15 @@ void Instructor::flash(const std::string& text, bool /*init*/) {
 }
 
 float Instructor::distanceDriven() {
-    if (!distanceLoaded_) {
+    if (!loaded_) {
         distance_ = engine::PlayerPrefs::getFloat("distance_driven", 0.0f);
-        distanceLoaded_ = true;
+        loaded_ = true;
     }
     return distance_;
 }
 
 void Instructor::setDistanceDriven(float metres) {
-    distanceLoaded_ = true;
+    loaded_ = true;
     distance_ = metres;
 }
 
@@ -38,6 +38,6 @@ void Instructor::saveDistanceDriven() {
 void Instructor::resetStatics() {
     lastWasFinishedMessage = false;
     self.reset();
-    distanceLoaded_ = false;
     distance_ = 0.0f;
+    loaded_ = false;
 }

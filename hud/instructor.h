@@ -1,6 +1,7 @@
 #pragma once
 // The HUD director. Until the HUD is built it keeps the three flash lines as
-// text (newest first) and the lifetime odometer.
+// text (newest first) and the lifetime odometer, which the vehicle unlocks
+// and the debug tools read.
 
 #include <array>
 #include <string>
@@ -30,7 +31,7 @@ public:
     // Boost fuel was spent.
     void fuelConsumed(float /*inVal*/) {}
 
-    // Metres, lifetime; "distance_driven" is read on first use in a run.
+    // Metres driven over every run; loaded from "distance_driven" on the first read.
     static float distanceDriven();
     static void setDistanceDriven(float metres);
     // Stores the odometer ("distance_driven").
@@ -39,6 +40,6 @@ public:
     static void resetStatics();
 
 private:
-    static bool distanceLoaded_;
     static float distance_;
+    static bool loaded_;
 };

@@ -6,6 +6,15 @@
 
 int mobileHUD_handler::refreshCount = 0;
 bool mobileHUD_handler::pendingRestore = false;
+engine::Handle<engine::GameObject> mobileHUD_handler::retryButton;
+
+void mobileHUD_handler::refresh() {
+    ++refreshCount;
+    if (engine::GameObject* retry = retryButton.get()) {
+        const bool wanted = RaceManager::currentRace || MissionManager::currentMission;
+        if (retry->activeSelf() != wanted) retry->setActive(wanted);
+    }
+}
 
 void mobileHUD_handler::pressRetry() {
     FrameTicker::doPause(false);

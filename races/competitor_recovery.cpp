@@ -26,7 +26,6 @@ constexpr float kHookClearance = 34.4f;
 constexpr float kGlitchSpeed = 50.0f;         // m/s
 constexpr float kGlitchSpin = 10.0f;          // rad/s
 constexpr float kGlitchDamping = 0.95f;
-constexpr int kPuffRing = 8;
 
 void place(engine::Transform* t, engine::Rigidbody* rb, Vector3 position, engine::Quaternion rotation) {
     t->setPositionAndRotation(position, rotation);
@@ -74,8 +73,7 @@ void Competitor::doUnstick(bool inGotoWaypoint, bool doTheJingleThing) {
             place(t, rb, t->position(), facing(t->position(), next->transform()->position(), t->rotation()));
         return;
     }
-    if (player)
-        for (int i = 0; i < kPuffRing; ++i) Puff::makePuffBus(t->position(), t->rotation());
+    if (player) Puff::makePuffBus(t->position(), t->rotation());
     if (doTheJingleThing) {
         isUnsticking = true;
         unstickDropTime = engine::Time::time() + 0.1f;

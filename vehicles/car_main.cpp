@@ -67,6 +67,12 @@ void CarMain::resetValues() {
 }
 
 void CarMain::sendToCamera() {
+    if ((!dashTarget || !followTarget) && !reportedMissingViews_) {
+        reportedMissingViews_ = true;
+        engine::Log::warning("CarMain: " + gameObject()->name() + " has no " +
+                             (!dashTarget ? "dashTarget" : "followTarget") +
+                             "; the cameras use the chase view for it");
+    }
     CamSmoothFollow::nextCenterOfMass = transform();
     CameraSwitch::nextDashTarget = dashTarget;
     CameraSwitch::nextFollowTarget = followTarget;

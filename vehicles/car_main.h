@@ -109,4 +109,6 @@ private:
     float horizontalStep() const;
     void DoSpawnProtect();
     engine::Routine spawnProtect();
+
+    bool reportedMissingViews_ = false;  // a missing camera view point is logged once
 };

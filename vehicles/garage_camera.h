@@ -1,9 +1,10 @@
 #pragma once
+// GarageCamera: marks the garage's own camera, which the garage screen moves
+// round the vehicle on show (at CamSmoothFollow::orbitOffset) and switches.
 
 #include "engine/scene/component.h"
 #include "engine/scene/handle.h"
 
-// The camera of the garage screen.
 class GarageCamera : public engine::ComponentOf<GarageCamera> {
 public:
     static engine::Handle<GarageCamera> self;

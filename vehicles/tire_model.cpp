@@ -174,6 +174,22 @@ void VehicleController::ComputeTireForces(WheelData& wd) {
         } else {
             wd.tireForce.y = mathf::clamp(force, -ly, ly);
         }
+        if (wd.holding) {
+            // Standing still the tyre grips statically, as far as its grip
+            // goes in any direction (the slip direction above says nothing at
+            // rest), and along the wheel as far as the brake holds it.
+            Vector2 hold = wd.localRigForce;
+            if (wd.isBraking) {
+                float along = mathf::min(g, force);
+                hold.y = mathf::clamp(hold.y, -along, along);
+            } else {
+                hold.y = wd.tireForce.y;
+            }
+            float length = hold.magnitude();
+            if (length > g) hold *= g / length;
+            wd.holdSliding = hold.x != wd.localRigForce.x || (wd.isBraking && hold.y != wd.localRigForce.y);
+            wd.tireForce = hold;
+        }
         wd.dragForce = wd.localVelocity * (-0.001f * g * wd.localVelocity.magnitude() * drag);
     } else {
         wd.tireSlip = Vector2(0.0f, 0.0f);
@@ -209,13 +225,16 @@ Vector3 VehicleController::GetSidewaysForceAppPoint(const WheelData& wd, Vector3
 void VehicleController::ApplyTireForces(WheelData& wd) {
     if (!wd.grounded) return;
     Rigidbody* rb = m_rigidbody.get();
+    // Parked and asleep: the forces would only keep the car where it is, and
+    // any force would wake it. An input wakes it (fixedUpdate).
+    if (rb->isSleeping()) return;
     if (!disallowRuntimeChanges) wd.forceDistance = wheelForceDistance(wd);
     Vector3 longitudinal = wd.hit.forwardDir * (wd.tireForce.y + wd.dragForce.y);
     rb->addForceAtPosition(longitudinal, wd.hit.point);
     Vector3 at = GetSidewaysForceAppPoint(wd, wd.hit.point);
     Vector3 sideways = wd.hit.sidewaysDir * (wd.tireForce.x + wd.dragForce.x);
     rb->addForceAtPosition(sideways, at);
-    if (Collider* ground = wd.hit.collider) {
+    if (Collider* ground = wd.hit.collider.get()) {
         Rigidbody* other = ground->attachedRigidbody();
         if (other && !other->isKinematic()) {
             other->addForceAtPosition(-longitudinal, wd.hit.point);

@@ -1,6 +1,8 @@
 #include "vehicles/vehicle_controller.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <string>
 
 #include "engine/core/log.h"
@@ -198,9 +200,29 @@ void VehicleController::fixedUpdate() {
     ++part;
     if (!disallowRuntimeChanges) applyCenterOfMass();
 
+    // A NaN passes every clamp below and would reach the engine as forces
+    // it refuses, one log line each; it counts as no input instead.
+    const bool finiteInput = std::isfinite(steerInput) && std::isfinite(throttleInput) &&
+                             std::isfinite(brakeInput) && std::isfinite(handbrakeInput);
+    if (!finiteInput) {
+        if (!m_nonFiniteInputLogged)
+            Log::error(gameObject()->name() + " (VehicleController): an input is not finite; read as 0");
+        for (float* in : {&steerInput, &throttleInput, &brakeInput, &handbrakeInput})
+            if (!std::isfinite(*in)) *in = 0.0f;
+    }
+    m_nonFiniteInputLogged = !finiteInput;
+
     throttleInput = mathf::clamp(throttleInput, -1.0f, 1.0f);
     brakeInput = mathf::clamp01(brakeInput);
     handbrakeInput = mathf::clamp01(handbrakeInput);
+
+    // A parked car sleeps until something moves it; a change of input (the
+    // brake let off on a slope, the throttle) does.
+    const float inputs[4] = {steerInput, throttleInput, brakeInput, handbrakeInput};
+    if (rb->isSleeping()) {
+        if (!std::equal(std::begin(inputs), std::end(inputs), std::begin(m_parkedInputs))) rb->wakeUp();
+    }
+    std::copy(std::begin(inputs), std::end(inputs), std::begin(m_parkedInputs));
 
     if (m_referenceCandidateCount > static_cast<int>(m_wheelData.size()) / 2) m_referenceBody = m_referenceCandidate;
 
@@ -217,6 +239,10 @@ void VehicleController::fixedUpdate() {
 
     groundedWheels = 0;
     m_referenceCandidateCount = 0;
+    car_.position = self->position();
+    car_.rotation = self->rotation();
+    car_.inverseRotation = Quaternion::inverse(car_.rotation);
+    car_.scale = self->lossyScale();
     steeringStep_ = spinUpdateRate == UpdateRate::PhysicsStep && wheelPositionMode == PositionMode::Fast;
     if (steeringStep_) computeSteerAngle();
 
@@ -249,11 +275,19 @@ void VehicleController::fixedUpdate() {
 void VehicleController::readPose(const WheelData& wd) {
     Transform* t = wd.transform.get();
     pose_.transform = t;
-    pose_.rotation = t->rotation();
-    pose_.position = t->position();
+    Vector3 s;
+    if (t->parent() == m_transform.get()) {
+        // The world pose the transform would derive, from the car's.
+        pose_.rotation = car_.rotation * t->localRotation();
+        pose_.position = car_.position + car_.rotation * Vector3::scale(car_.scale, t->localPosition());
+        s = Vector3::scale(t->localScale(), car_.scale);
+    } else {
+        pose_.rotation = t->rotation();
+        pose_.position = t->position();
+        s = t->lossyScale();
+    }
     pose_.up = pose_.rotation * Vector3::up;
     pose_.forward = pose_.rotation * Vector3::forward;
-    Vector3 s = t->lossyScale();
     pose_.unitScale = s.x == 1.0f && s.y == 1.0f && s.z == 1.0f;
 }
 
@@ -329,7 +363,7 @@ void VehicleController::updateLocalFrame(WheelData& wd) {
     }
 
     Vector3 p = rb->getPointVelocity(wd.hit.point);
-    if (Collider* ground = wd.hit.collider) {
+    if (Collider* ground = wd.hit.collider.get()) {
         Rigidbody* groundBody = ground->attachedRigidbody();
         if (groundBody) p -= groundBody->getPointVelocity(wd.hit.point);
         if (groundBody != m_referenceBody.get()) {
@@ -361,13 +395,25 @@ void VehicleController::updateLocalFrame(WheelData& wd) {
     // the tyre holds nothing.
     float g = -Physics::gravity().y;
     float m = g > 0.0f ? mathf::min(wd.hit.force / g, wc->sprungMass()) : (g == 0.0f ? wc->sprungMass() : 0.0f);
-    wd.localRigForce = slope - wd.localVelocity * (0.5f * m / Time::fixedDeltaTime());
+    const float dt = Time::fixedDeltaTime();
+    Vector2 drift(0.0f, 0.0f);
+    if (wd.holding) {
+        // Held still: the way the contact has drifted from its spot is taken
+        // back as well, half of it per step, so no imbalance (the slope term
+        // is an estimate) turns into a creep.
+        Transform* frame = wd.holdGround.get();
+        Vector3 anchor = frame ? frame->transformPoint(wd.holdAnchor) : wd.holdAnchor;
+        Vector3 d = wd.hit.point - anchor;
+        drift = Vector2(Vector3::dot(d, wd.hit.sidewaysDir), Vector3::dot(d, wd.hit.forwardDir)) * (0.5f / dt);
+    }
+    wd.localRigForce = slope - (wd.localVelocity + drift) * (0.5f * m / dt);
 }
 
 void VehicleController::updateGroundMaterial(WheelData& wd) {
     if (!wd.grounded) return;
     const PhysicMaterialPtr none;
-    const PhysicMaterialPtr& material = wd.hit.collider ? wd.hit.collider->sharedMaterial() : none;
+    const Collider* ground = wd.hit.collider.get();
+    const PhysicMaterialPtr& material = ground ? ground->sharedMaterial() : none;
     if (material.get() == wd.lastPhysicMaterial.get()) return;
     wd.lastPhysicMaterial = material;
     GroundMaterialManager* table = m_groundMaterialManager.get();
@@ -378,6 +424,22 @@ void VehicleController::updateWheelRest(WheelData& wd) {
     bool rest = wd.localVelocity.magnitude() < sleepVelocity && Time::time() - m_lastStrongImpactTime > 0.2f &&
                 ((wd.isBraking && wd.finalInput > 0.01f) || (m_usesHandbrake && handbrakeInput > 0.1f));
     wd.collider->setMotorTorque(rest ? 0.0f : 1e-5f);
+
+    // A resting wheel on the ground holds its spot from now on; one that slid
+    // (the hold needed more grip than it has) takes the spot where it is.
+    Collider* ground = wd.grounded ? wd.hit.collider.get() : nullptr;
+    if (!rest || !ground) {
+        wd.holding = false;
+        return;
+    }
+    Rigidbody* groundBody = ground->attachedRigidbody();
+    Transform* frame = groundBody ? groundBody->transform() : nullptr;
+    if (!wd.holding || wd.holdSliding || wd.holdGround.get() != frame) {
+        wd.holdGround = frame;
+        wd.holdAnchor = frame ? frame->inverseTransformPoint(wd.hit.point) : wd.hit.point;
+    }
+    wd.holding = true;
+    wd.holdSliding = false;
 }
 
 void VehicleController::placeWheel(WheelData& wd) {
@@ -392,14 +454,23 @@ void VehicleController::placeWheel(WheelData& wd) {
     const float turn = 2.0f * mathf::PI;
     wd.angularPosition = std::fmod(wd.angularPosition + wd.angularVelocity * Time::fixedDeltaTime(), turn);
     if (wd.angularPosition < 0.0f) wd.angularPosition += turn;
-    float travel = wc->suspensionDistance() * (1.0f - wd.suspensionCompression) + 0.05f * wc->radius();
-    mesh->setPosition(caliper->position() - pose_.up * travel);
-
+    // Past full compression the wheel stands on its bump stop: never above the hub.
+    float travel = wc->suspensionDistance() * (1.0f - mathf::min(wd.suspensionCompression, 1.0f)) +
+                   0.05f * wc->radius();
     float visibleSteer = wd.steerAngle;
     Motorcycle_Controller* player = Motorcycle_Controller::playerCar();
     if (player && player->gameObject() == gameObject() && isDrifting(player)) visibleSteer = -0.5f * wd.steerAngle;
-    mesh->setRotation(caliper->rotation() *
-                      Quaternion::euler(wd.angularPosition * mathf::Rad2Deg, visibleSteer, 0.0f));
+    const Quaternion turned = Quaternion::euler(wd.angularPosition * mathf::Rad2Deg, visibleSteer, 0.0f);
+    Transform* self = m_transform.get();
+    const Vector3 s = car_.scale;
+    if (caliper->parent() == self && mesh->parent() == self && s.x != 0.0f && s.y != 0.0f && s.z != 0.0f) {
+        // Both straight under the car: placed in the car's frame.
+        Vector3 down = car_.inverseRotation * (pose_.up * travel);
+        mesh->setLocalPosition(caliper->localPosition() - Vector3(down.x / s.x, down.y / s.y, down.z / s.z));
+        mesh->setLocalRotation(caliper->localRotation() * turned);
+        return;
+    }
+    mesh->setPositionAndRotation(caliper->position() - pose_.up * travel, caliper->rotation() * turned);
 }
 
 void VehicleController::applyAerodynamics() {

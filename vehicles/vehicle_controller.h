@@ -203,6 +203,8 @@ private:
     engine::PhysicMaterialPtr m_lastImpactedMaterial;
     GroundMaterialPtr m_impactedGroundMaterial;
 
+    bool m_nonFiniteInputLogged = false;
+    float m_parkedInputs[4] = {};  // the last step's inputs, to wake a parked car on a change
     bool steeringStep_ = false;
     // The pose of the wheel being stepped, read once per wheel and step.
     struct WheelPose {
@@ -212,5 +214,13 @@ private:
         bool unitScale = false;
     };
     WheelPose pose_;
+    // The car's world pose, read once per step: the wheels, hubs and wheel
+    // meshes straight under the car are placed from it and their own local
+    // poses, so a step need not bring each of their world poses up to date.
+    struct CarPose {
+        engine::Vector3 position, scale;
+        engine::Quaternion rotation, inverseRotation;
+    };
+    CarPose car_;
     void readPose(const WheelData& wd);
 };

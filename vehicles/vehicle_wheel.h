@@ -60,6 +60,13 @@ struct VehicleWheelData {
     bool isWheelChildOfCaliper = false;
     float combinedTireSlip = 0.0f;
     float downforceRatio = 0.0f;
+    // Standing still on the brakes the tyre holds the spot where it came to
+    // rest (static friction up to its grip), so a parked car does not creep.
+    // The spot is in the ground's own frame when the ground is a moving body.
+    bool holding = false;
+    bool holdSliding = false;  // the hold needed more than the tyre has: it slides from where it is
+    engine::Vector3 holdAnchor;
+    engine::Handle<engine::Transform> holdGround;
 };
 
 // The wheel layout in the car's own frame, from the wheel colliders' centres.

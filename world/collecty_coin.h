@@ -1,25 +1,25 @@
 #pragma once
-// The packages of the city. Until they are placed, every group reads as the
-// count held here (none collected).
+// Packages and their collection groups (0 plain, 1 blue, 2 red, 3 green,
+// 4 black stars). Until packages are placed, a group's collected count is
+// the stored per-group count that the debug tools set.
 
-#include <array>
-#include <cstddef>
+#include <string>
 
-class CollectyCoin {
+#include "engine/scene/component.h"
+
+class CollectyCoin : public engine::ComponentOf<CollectyCoin> {
 public:
-    // Groups: 0 plain, 1 blue, 2 red, 3 green, 4 black stars.
-    static constexpr int kGroups = 5;
     // Set when the player's vehicle starts, so the next count is taken afresh.
     static bool cacheDirty;
-    static std::array<int, kGroups> collectedCounts;
 
-    static int getNumCollectedCoins(int inGroup) {
-        cacheDirty = false;
-        return inGroup >= 0 && inGroup < kGroups ? collectedCounts[static_cast<size_t>(inGroup)] : 0;
-    }
+    // Packages of the group collected; read by the vehicle unlocks.
+    static int getNumCollectedCoins(int inGroup);
 
-    static void resetStatics() {
-        cacheDirty = false;
-        collectedCounts = {};
-    }
+    // The preference a group's count lives under.
+    static std::string nosCacheKey(int inGroup);
+    // Stores a collected count for the group and saves the store.
+    static void setHighestNosCache(int inGroup, int inVal);
+    static int getHighestNosCache(int inGroup);
+
+    static void resetStatics() { cacheDirty = false; }
 };

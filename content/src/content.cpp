@@ -1,5 +1,6 @@
 #include "content/src/content.h"
 
+#include "content/src/menus/settings_layouts.h"
 #include "content/src/pools.h"
 #include "content/src/scene_main.h"
 #include "content/src/scene_the_crazy.h"
@@ -7,6 +8,7 @@
 #include "content/src/vehicles/vehicle_catalogue.h"
 
 void registerContent() {
+    registerQualityLevels();
     registerSceneMain();
     registerSceneTheCrazy();
     registerPools();

@@ -2,9 +2,12 @@
 
 #include <string>
 
+#include "content/src/cross_promotion.h"
 #include "content/src/menus/menus.h"
 #include "content/src/races/race_screens.h"
 #include "content/src/vehicles/vehicle_hud.h"
+#include "content/src/menus/settings_layouts.h"
+#include "content/src/service_settings.h"
 #include "content/src/widget_builders.h"
 #include "core/backscreen.h"
 #include "core/frame_ticker.h"
@@ -38,6 +41,9 @@
 #include "menus/quib_select.h"
 #include "services/admob_manager.h"
 #include "services/click_lock_manager.h"
+#include "services/cross_platform_manager.h"
+#include "services/firebase_manager.h"
+#include "services/ias_manager.h"
 #include "services/personalisation_manager.h"
 #include "services/rating_popup_manager.h"
 
@@ -166,6 +172,13 @@ GameObject* buildQuitDialog(GameObject* root) {
         {"btn_rate", "Rate us", 250, Backscreen_Handler::buttons::rate},
     };
     for (const auto& b : buttons) button(b.name, p, b.text, b.x, -80)->addComponent<Backscreen_Handler>()->button = b.kind;
+    // The next three adverts of slot 1, the ones the garage does not show.
+    const struct {
+        const char* name;
+        int offset;
+        float x;
+    } adverts[] = {{"ias_slot1_offset1", 1, -250}, {"ias_slot1_offset2", 2, 0}, {"ias_slot1_offset3", 3, 250}};
+    for (const auto& a : adverts) crossPromotionView(a.name, p, 1, a.offset, {.x = a.x, .y = 15, .w = 200, .h = 100, .depth = 3});
     return p;
 }
 
@@ -195,6 +208,8 @@ GameObject* buildHud(GameObject* root) {
         root, {.left = {1, -240}, .bottom = {1, -84}, .right = {1, -20}, .top = {1, -20}});
     // The touch HUD wires its own buttons; this one asks for the return dialog.
     engine::UIEventListener::get(levelEnd)->onClick = [](GameObject*) { Screen_Manager::ProcessClick("btn_levelend"); };
+    addOptionsToggle(p, root);
+    addMinimapToggle(p, root);
     return p;
 }
 
@@ -217,6 +232,23 @@ void addScreen(GameObject* menu) {
     menu->addComponent<Screen>();
 }
 
+// The garage's cross-promotion slots 1 and 2 (the next advert of each), in
+// its lower corners.
+void garageAdverts(GameObject* garage, GameObject* root) {
+    const struct {
+        const char* name;
+        int slot;
+        engine::UIAnchorSides corner;
+    } slots[] = {
+        {"ias_slot1", 1, {.left = {0, 24}, .bottom = {0, 24}, .right = {0, 344}, .top = {0, 184}}},
+        {"ias_slot2", 2, {.left = {1, -344}, .bottom = {0, 24}, .right = {1, -24}, .top = {0, 184}}},
+    };
+    for (const auto& s : slots)
+        crossPromotionView(s.name, garage, s.slot, 0, {.w = 320, .h = 160, .depth = 2})
+            ->getComponent<engine::UITexture>()
+            ->setAnchor(root, s.corner);
+}
+
 void buildScreens(GameObject* root) {
     GameObject* menus = buildMenus(root);
     const struct {
@@ -228,7 +260,6 @@ void buildScreens(GameObject* root) {
         {"quib_select", "[FFFFFF]Choose a race[-]", addScreen<Quib_Select>},
         {"quib_missionstart", "[FFFFFF]Get ready[-]", addScreen<Quib_MissionStart>},
         {"quib_eval", "[FFFFFF]Results[-]", addScreen<Quib_Eval>},
-        {"quib_detect", "[FFFFFF]Device test[-]", addScreen<Quib_Detect>},
     };
     for (const auto& s : screens) {
         GameObject* menu = GameObject::create(s.name, menus->transform());
@@ -241,6 +272,11 @@ void buildScreens(GameObject* root) {
     }
     vehicle_hud::buildGarageDrive(root, menus->transform()->find("quib_purchase")->gameObject());
     race_screens::build(root, menus);
+    buildDetectMenu(menus, root);
+    buildSettingsMenu(menus, root);
+    dressGarageScreen(menus->transform()->find("quib_purchase")->gameObject(), root);
+    garageAdverts(menus->transform()->find("quib_purchase")->gameObject(), root);
+    addSettingsButton(menus->transform()->find("quib_select")->gameObject(), root);
     menus->getComponent<QuibManager>()->collectChildMenus();
 }
 
@@ -268,7 +304,10 @@ void buildUi() {
     vehicle_hud::buildHudParts(root, rooter->MobileHUD_Prefab.get(), *rooter);
     race_screens::buildHudRetry(root, rooter->MobileHUD_Prefab.get());
     for (const auto& row : panels) (rooter->*row.slot)->setActive(false);
+    buildOptionsPanel(root);
+    buildDebugTools(root);
     buildScreens(root);
+    buildToastLine(root);
 }
 
 // The managers of the first scene, in the order they wake.
@@ -282,6 +321,13 @@ void buildManagers() {
     engine::Object::dontDestroyOnLoad(managers);
     addManagers<StateManager, FrameTicker, Screen_Manager, Backscreen_Manager, PoolManager, LevelManager, AdMob_Manager,
                 PersonalisationManager, RatingPopupManager, ClickLockManager>(managers);
+    // The publisher services: analytics (with messaging), the store, then
+    // cross-promotion, which waits for the store to be known.
+    managers->addComponent<FirebaseManager>();
+    managers->addComponent<CrossPlatformManager>(serviceSettings().store);
+    auto* ias = managers->addComponent<IAS_Manager>();
+    ias->feedServers = serviceSettings().feedServers;
+    ias->imageHosts = serviceSettings().imageHosts;
     buildSound(managers);
     // Last: its start shows the loading menu, with every other manager in place.
     managers->addComponent<GameManager>();

@@ -50,6 +50,7 @@ struct Store {
     // Changes since the last save: a value to write, or nullopt to delete.
     std::map<std::string, std::optional<Value>, std::less<>> pending;
     bool clearAll = false;     // deleteAll() since the last save
+    bool wiped = false;        // wipe(): memory only until an explicit open()
 };
 
 Store& store() {
@@ -599,7 +600,7 @@ bool openLocked(Store& s, const std::filesystem::path& path) {
 
 Store& ready() {
     Store& s = store();
-    if (!s.opened) openLocked(s, Paths::dataDir() / PlayerPrefs::kFileName);
+    if (!s.opened && !s.wiped) openLocked(s, Paths::dataDir() / PlayerPrefs::kFileName);
     return s;
 }
 
@@ -776,6 +777,7 @@ bool PlayerPrefs::open(const std::filesystem::path& path) {
         saveLocked(s);
         closeLocked(s);
     }
+    s.wiped = false;
     return openLocked(s, path);
 }
 
@@ -800,10 +802,40 @@ size_t PlayerPrefs::count() {
     return s.values.size();
 }
 
+bool PlayerPrefs::wipe() {
+    Store& s = store();
+    std::lock_guard lock(s.mutex);
+    ready();
+    const std::filesystem::path file = s.db ? s.file : std::filesystem::path();
+    // Closed first: an open connection would write its journal back.
+    closeLocked(s);
+    s.opened = true;
+    s.wiped = true;
+    if (file.empty()) {
+        Log::log("Preferences wiped (the store was in memory only)");
+        return true;
+    }
+    std::string failures;
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+        const std::filesystem::path target = file.string() + suffix;
+        std::error_code ec;
+        std::filesystem::remove(target, ec);
+        if (ec || std::filesystem::exists(target))
+            failures += (failures.empty() ? "" : ", ") + target.string() + (ec ? " (" + ec.message() + ")" : "");
+    }
+    if (!failures.empty()) {
+        Log::error("Preferences wipe failed: could not remove " + failures);
+        return false;
+    }
+    Log::log("Preferences wiped: removed " + file.string());
+    return true;
+}
+
 void PlayerPrefs::resetForTests() {
     Store& s = store();
     std::lock_guard lock(s.mutex);
     closeLocked(s);
+    s.wiped = false;
 }
 
 }  // namespace engine

@@ -71,6 +71,13 @@ public:
     // Number of keys (for tools and tests).
     static size_t count();
 
+    // Wipes the store for good: every key is dropped, the file and its journals
+    // are removed, and for the rest of the run preferences live in memory only
+    // (reads see what is written after the wipe, but no save, focus loss or
+    // quit writes anything back; only an explicit open() picks a file again).
+    // False, with a log line, when a file could not be removed.
+    static bool wipe();
+
     // Drops the in-memory table and pending changes WITHOUT saving and closes the file.
     static void resetForTests();
 };

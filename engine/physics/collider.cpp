@@ -184,6 +184,12 @@ void MeshCollider::setConvex(bool convex) {
     markShapeChanged();
 }
 
+void MeshCollider::setSmoothEdges(bool smooth) {
+    if (smooth == smoothEdges_) return;
+    smoothEdges_ = smooth;
+    markShapeChanged();
+}
+
 void MeshCollider::setSharedMesh(MeshPtr mesh) {
     if (mesh) setMesh(mesh->vertices(), mesh->triangles());
     else setMesh({}, {});
@@ -266,8 +272,11 @@ void MeshCollider::buildShape(ColliderRec& rec, Vector3 scale) const {
         static_cast<int>(rec.meshIndices.size() / 3), rec.meshIndices.data(), 3 * static_cast<int>(sizeof(int)),
         static_cast<int>(d.vertices.size()), rec.meshVertices.data(), 3 * static_cast<int>(sizeof(btScalar)));
     auto shape = std::make_unique<btBvhTriangleMeshShape>(rec.meshArray.get(), true);
-    rec.triangleInfo = std::make_unique<btTriangleInfoMap>();
-    btGenerateInternalEdgeInfo(shape.get(), rec.triangleInfo.get());
+    // Without the map the contact callback leaves the mesh's contacts as they are.
+    if (smoothEdges_ && !rec.trigger) {
+        rec.triangleInfo = std::make_unique<btTriangleInfoMap>();
+        btGenerateInternalEdgeInfo(shape.get(), rec.triangleInfo.get());
+    }
     rec.shape = std::move(shape);
 }
 

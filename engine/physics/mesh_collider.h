@@ -18,6 +18,13 @@ class MeshCollider : public ComponentOf<MeshCollider, Collider> {
 public:
     bool convex() const { return convex_; }
     void setConvex(bool convex);
+    // Bodies sliding over the mesh meet no bumps at the inner edges between
+    // its triangles (a car's body scraping along a road, a box on a ramp).
+    // Working that out is about half of a large mesh's build time, so
+    // surfaces nothing drives or slides on (a building's walls) turn it off.
+    // A trigger never needs it. On by default.
+    bool smoothEdges() const { return smoothEdges_; }
+    void setSmoothEdges(bool smooth);
 
     // The collider keeps its own copy of the triangles; editing the Mesh
     // afterwards changes nothing until it is set again.
@@ -37,6 +44,7 @@ private:
     };
     void buildShape(physics_detail::ColliderRec& rec, Vector3 scale) const override;
     bool convex_ = false;
+    bool smoothEdges_ = true;
     MeshPtr mesh_;
     // Shared between copies until one is given another mesh.
     std::shared_ptr<const Data> data_ = std::make_shared<Data>();

@@ -20,6 +20,8 @@ PhysicsWorld* PhysicsWorld::install() {
 
 uint64_t PhysicsWorld::stepCount() { return physics_detail::WorldImpl::instance().stepCount(); }
 
+void PhysicsWorld::buildPendingShapes() { physics_detail::WorldImpl::instance().buildPendingShapes(); }
+
 void PhysicsWorld::libraryStepOnly(float dt) { physics_detail::WorldImpl::instance().dynamics().stepSimulation(dt, 0, dt); }
 
 int PhysicsWorld::libraryRays(const std::vector<std::pair<Vector3, Vector3>>& rays) {

@@ -27,6 +27,11 @@ public:
     static PhysicsWorld* install();
     // Library steps taken since start.
     static uint64_t stepCount();
+    // Brings the physics world up to date with the scene now: every collider
+    // added or changed since the last step gets its shape. A scene that loads
+    // in steps calls it as a step of its own, so a city's thousands of shapes
+    // are built under the loading screen and not in the first frame after it.
+    static void buildPendingShapes();
     // For benchmarks: one library step of the same world with nothing of ours
     // around it (no transform sync, wheels or reports).
     static void libraryStepOnly(float dt);

@@ -195,7 +195,7 @@ void Rigidbody::setVelocity(Vector3 v) {
     velocity_ = v;
     if (rec_->world && rec_->inWorld && !isKinematic_) {
         rec_->body->setLinearVelocity(toBt(v));
-        if (v.sqrMagnitude() > 0.0f) rec_->body->activate();
+        if (v.sqrMagnitude() > 0.0f) rec_->world->wakeBody(*rec_);
     }
 }
 
@@ -211,7 +211,7 @@ void Rigidbody::setAngularVelocity(Vector3 w) {
     angularVelocity_ = w;
     if (rec_->world && rec_->inWorld && !isKinematic_) {
         rec_->body->setAngularVelocity(toBt(w));
-        if (w.sqrMagnitude() > 0.0f) rec_->body->activate();
+        if (w.sqrMagnitude() > 0.0f) rec_->world->wakeBody(*rec_);
     }
 }
 
@@ -270,6 +270,7 @@ void Rigidbody::movePosition(Vector3 p) {
     if (!rec_->hasKinematicTarget) rec_->kinematicRotation = rotation();
     rec_->kinematicPosition = p;
     rec_->hasKinematicTarget = true;
+    rec_->world->noteMoved(*rec_);
 }
 
 void Rigidbody::moveRotation(Quaternion q) {
@@ -284,6 +285,7 @@ void Rigidbody::moveRotation(Quaternion q) {
     if (!rec_->hasKinematicTarget) rec_->kinematicPosition = position();
     rec_->kinematicRotation = Quaternion::normalize(q);
     rec_->hasKinematicTarget = true;
+    rec_->world->noteMoved(*rec_);
 }
 
 void Rigidbody::addForce(Vector3 force, ForceMode mode) {
@@ -299,7 +301,7 @@ void Rigidbody::addForce(Vector3 force, ForceMode mode) {
         case ForceMode::Impulse: rb.applyCentralImpulse(f); break;
         case ForceMode::VelocityChange: rb.applyCentralImpulse(f * mass_); break;
     }
-    if (force.sqrMagnitude() > 0.0f) rb.activate();
+    if (force.sqrMagnitude() > 0.0f) rec_->world->wakeBody(*rec_);
 }
 
 void Rigidbody::addRelativeForce(Vector3 localForce, ForceMode mode) {
@@ -321,7 +323,7 @@ void Rigidbody::addForceAtPosition(Vector3 force, Vector3 worldPoint, ForceMode 
         case ForceMode::Impulse: rb.applyImpulse(f, rel); break;
         case ForceMode::VelocityChange: rb.applyImpulse(f * mass_, rel); break;
     }
-    if (force.sqrMagnitude() > 0.0f) rb.activate();
+    if (force.sqrMagnitude() > 0.0f) rec_->world->wakeBody(*rec_);
 }
 
 void Rigidbody::addTorque(Vector3 torque, ForceMode mode) {
@@ -347,7 +349,7 @@ void Rigidbody::addTorque(Vector3 torque, ForceMode mode) {
             break;
         }
     }
-    if (torque.sqrMagnitude() > 0.0f) rb.activate();
+    if (torque.sqrMagnitude() > 0.0f) rec_->world->wakeBody(*rec_);
 }
 
 void Rigidbody::addRelativeTorque(Vector3 localTorque, ForceMode mode) {
@@ -356,18 +358,15 @@ void Rigidbody::addRelativeTorque(Vector3 localTorque, ForceMode mode) {
 }
 
 void Rigidbody::sleep() {
-    if (!rec_->world || !rec_->inWorld || isKinematic_ || !rec_->wheels.empty()) return;
-    rec_->body->setLinearVelocity(btVector3(0, 0, 0));
-    rec_->body->setAngularVelocity(btVector3(0, 0, 0));
-    rec_->body->setActivationState(ISLAND_SLEEPING);
+    if (rec_->world) rec_->world->sleepBody(*rec_);
 }
 
 void Rigidbody::wakeUp() {
-    if (rec_->world && rec_->inWorld && !isKinematic_) rec_->body->activate(true);
+    if (rec_->world) rec_->world->wakeBody(*rec_);
 }
 
 bool Rigidbody::isSleeping() const {
-    if (!rec_->world || !rec_->inWorld || isKinematic_) return false;
+    if (!rec_->world || !rec_->inWorld) return false;
     return rec_->body->getActivationState() == ISLAND_SLEEPING;
 }
 

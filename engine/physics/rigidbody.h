@@ -101,6 +101,12 @@ public:
     void addTorque(Vector3 torque, ForceMode mode = ForceMode::Force);
     void addRelativeTorque(Vector3 localTorque, ForceMode mode = ForceMode::Force);
 
+    // A sleeping body costs the step nothing: it is left out of the
+    // per-step work and keeps no pairs with static scenery. Any force,
+    // velocity, move or teleport wakes it, as do a wheel's motor and a
+    // contact with something awake. Kinematic bodies rest until first moved
+    // and fall asleep again two seconds after their last move; sleep() asked
+    // before the body joins the world makes it join asleep.
     void sleep();
     void wakeUp();
     bool isSleeping() const;

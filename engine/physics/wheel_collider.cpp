@@ -59,6 +59,7 @@ void WheelCollider::setCenter(Vector3 c) {
         return;
     }
     center_ = c;
+    rec_->poseKnown = false;
 }
 
 void WheelCollider::setRadius(float r) {
@@ -108,7 +109,10 @@ void WheelCollider::setSidewaysFriction(const WheelFrictionCurve& curve) {
 }
 
 void WheelCollider::setMotorTorque(float torque) {
-    if (checked(torque, "motorTorque")) motorTorque_ = torque;
+    if (!checked(torque, "motorTorque")) return;
+    motorTorque_ = torque;
+    // A parked car comes back to life when a wheel is driven again.
+    if (torque != 0.0f && rec_->world && rec_->body && rec_->body->resting) rec_->world->wakeBody(*rec_->body);
 }
 
 void WheelCollider::setBrakeTorque(float torque) {
@@ -129,15 +133,18 @@ float WheelCollider::sprungMass() const { return rec_->sprungMass; }
 
 bool WheelCollider::getGroundHit(WheelHit& hit) const {
     if (!rec_->world || !rec_->grounded) return false;
-    hit.point = rec_->hitPoint;
+    rec_->world->wheelContactNow(*rec_, hit.point, hit.forwardDir, hit.sidewaysDir);
     hit.normal = rec_->hitNormal;
-    hit.forwardDir = rec_->forwardDir;
-    hit.sidewaysDir = rec_->sidewaysDir;
     hit.force = rec_->hitForce;
     hit.forwardSlip = rec_->forwardSlip;
     hit.sidewaysSlip = rec_->sidewaysSlip;
-    const physics_detail::ColliderRec* ground = rec_->world->colliderById(rec_->hitColliderId);
-    hit.collider = ground ? ground->owner : nullptr;
+    // Still the collider the ray met, and still in the world: a ground
+    // destroyed or taken out since reads as none.
+    Collider* owner = rec_->ground.get();
+    if (owner && (owner->record()->world != rec_->world || owner->record()->id != rec_->hitColliderId))
+        owner = nullptr;
+    // Re-pointed only on a change: most steps find the same ground.
+    if (hit.collider.get() != owner) hit.collider = owner;
     return true;
 }
 

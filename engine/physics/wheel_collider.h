@@ -12,9 +12,19 @@
 //     it to the ground with the forward and sideways friction curves scaled by
 //     the load (all-zero curves give no tyre force at all: code that computes
 //     its own tyre forces reads the hit and applies them itself).
+// Past the top of the travel the wheel stands on a bump stop: a stiff
+// contact that stops the compression within the step, so a hard landing never
+// drives the hub through the tyre.
 // Sprung masses sum to the body's mass and balance about its centre of mass;
 // they are recomputed whenever the mass, the centre of mass or the wheel
-// layout changes. A body that carries wheels never sleeps.
+// layout changes. A body on wheels stays awake while any of its grounded
+// wheels has a motor torque other than exactly 0 (or a wheel is in the air);
+// with all of them at 0 it may fall asleep once it stands still, keeping its
+// last ground contacts, and a motor torque wakes it again.
+//
+// The ground hit is read after the step that followed the ray: its point and
+// directions ride with the body, so forces applied there act where the tyre
+// touches now.
 //
 // Slips are speeds in m/s: forwardSlip = ground speed - rolling speed
 // (negative when driving, positive when braking), sidewaysSlip = the contact's
@@ -24,6 +34,7 @@
 #include "engine/math/vector3.h"
 #include "engine/physics/wheel_friction_curve.h"
 #include "engine/scene/component.h"
+#include "engine/scene/handle.h"
 
 namespace engine {
 
@@ -42,7 +53,9 @@ struct WheelHit {
     float force = 0.0f;   // suspension force, N; negative while the damper pulls
     float forwardSlip = 0.0f;
     float sidewaysSlip = 0.0f;
-    Collider* collider = nullptr;  // valid for the frame
+    // The ground; empty once it is destroyed, so a hit kept past a frame never
+    // names a freed collider.
+    Handle<Collider> collider;
 };
 
 class WheelCollider : public ComponentOf<WheelCollider> {

@@ -36,6 +36,23 @@ inline float suspensionForce(float sprungMass, float gravity, const JointSpring&
            spring.damper * compressionRate;
 }
 
+// The bump stop. `past` is how far the wheel is beyond the top of its travel
+// (the ground closer than the radius; negative while within the travel).
+// A wheel that is there, or would get there within the step at its
+// compression rate (a hard landing crosses the whole travel in less than a
+// step), stands on a stiff contact: it takes away the rate that would carry
+// it past the top and a fifth of what it is already past, per step. Returns
+// what it adds to `suspension` (the spring-damper force already acting, N);
+// it never pulls, and adds nothing while the spring and damper suffice.
+inline float bumpStopForce(float sprungMass, float gravity, float past, float compressionRate, float suspension,
+                           float dt) {
+    if (!(dt > 0.0f) || !(past + compressionRate * dt > 0.0f)) return 0.0f;
+    float recover = past > 0.0f ? 0.2f * past : past;
+    float needed = sprungMass * (compressionRate + recover / dt) / dt;
+    float already = suspension - sprungMass * gravity;
+    return needed > 0.0f && needed > already ? needed - already : 0.0f;
+}
+
 struct SpinInput {
     float angularVelocity = 0.0f;  // rad/s, positive rolling forward
     float radius = 0.5f;

@@ -158,6 +158,8 @@ PlatformSystem::PlatformSystem(std::shared_ptr<Window> window) : window_(std::mo
         Log::warning(std::string("Game controllers unavailable: ") + SDL_GetError());
     }
     Screen::setSize(window_->width(), window_->height());
+    SDL_DisplayMode mode;
+    if (SDL_GetWindowDisplayMode(window_->sdlWindow(), &mode) == 0) Screen::setRefreshRate(mode.refresh_rate);
 }
 
 PlatformSystem::~PlatformSystem() { shutdown(); }

@@ -13,7 +13,11 @@ public:
     static void setSize(int width, int height);
     // Dots per inch the game lays out touch targets with; 96 on desktop.
     static float dpi();
-    static void resetStatics();  // 1280 x 720
+    // Vertical blanks per second of the display the window is on (60 without
+    // a window or when the display does not say); paces vsync'd frames.
+    static int refreshRate();
+    static void setRefreshRate(int hz);  // values below 1 are taken as 60
+    static void resetStatics();  // 1280 x 720 at 60 Hz
 };
 
 }  // namespace engine

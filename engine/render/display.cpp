@@ -16,8 +16,9 @@ DisplaySystems addHeadless(const DisplayOptions& options) {
     Screen::setSize(options.width, options.height);
     Application::setBatchMode(true);
     out.platform = Engine::addSystem(std::make_unique<HeadlessPlatformSystem>());
-    auto* render = Engine::addSystem(
-        std::make_unique<RenderSystem>(std::make_unique<HeadlessRenderBackend>(options.width, options.height)));
+    // The game's headless frames keep no passes: nothing reads them.
+    auto* render = Engine::addSystem(std::make_unique<RenderSystem>(
+        std::make_unique<HeadlessRenderBackend>(options.width, options.height, false)));
     out.render = static_cast<RenderSystem*>(render);
     out.mode = "headless";
     return out;

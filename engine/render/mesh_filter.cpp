@@ -6,6 +6,7 @@ MeshPtr MeshFilter::mesh() {
     if (!instanced_) {
         sharedMesh_ = sharedMesh_ ? std::make_shared<Mesh>(*sharedMesh_) : std::make_shared<Mesh>();
         instanced_ = true;
+        Mesh::noteStaticEdit();
     }
     return sharedMesh_;
 }

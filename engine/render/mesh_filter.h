@@ -13,6 +13,7 @@ public:
     void setSharedMesh(MeshPtr mesh) {
         sharedMesh_ = std::move(mesh);
         instanced_ = false;
+        Mesh::noteStaticEdit();
     }
     MeshPtr mesh();
     void setMesh(MeshPtr m) { setSharedMesh(std::move(m)); }

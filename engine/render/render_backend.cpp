@@ -15,13 +15,19 @@ void RenderBackend::setActive(RenderBackend* backend) { activeBackend = backend;
 void HeadlessRenderBackend::beginFrame() {
     stats_ = {};
     passes_.clear();
+    screenQuads_.clear();
     takeReleasedResourceIds();
 }
 
 void HeadlessRenderBackend::drawCamera(const CameraPass& pass) {
     ++stats_.cameras;
-    stats_.drawCalls += static_cast<int>(pass.items.size());
-    passes_.push_back(pass);
+    stats_.drawCalls += pass.drawCount;
+    if (recordPasses_) passes_.push_back(pass);
+}
+
+void HeadlessRenderBackend::drawScreenQuad(const ScreenQuadDraw& quad) {
+    ++stats_.drawCalls;
+    screenQuads_.push_back(quad);
 }
 
 void HeadlessRenderBackend::drawOverlay(const GuiBatch& batch) {

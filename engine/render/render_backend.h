@@ -53,6 +53,17 @@ struct CameraPass {
     Vector3 lightDirection = Vector3(0, -1, 0);  // the way the light travels
     Color lightColor;                            // colour x intensity
     std::vector<DrawItem> items;                 // in draw order
+    // The draws of the pass: items.size() when the backend takes draw lists,
+    // otherwise what they would have held.
+    int drawCount = 0;
+};
+
+// A full-screen quad drawn over a camera's viewport after the camera has drawn
+// (ScreenQuad::draw, from a post-render hook).
+struct ScreenQuadDraw {
+    std::shared_ptr<const Material> material;
+    PixelViewport viewport;
+    RenderTexture* target = nullptr;  // null: the screen
 };
 
 struct RenderStats {
@@ -72,9 +83,18 @@ public:
     virtual void size(int& width, int& height) const = 0;
     virtual void setSize(int width, int height) { (void)width; (void)height; }
 
+    // False when the backend needs only the counts of a pass, not its draw
+    // items: culling still runs (visibility, counts) but no list is built.
+    virtual bool wantsDrawLists() const { return true; }
+    // True when draws of still scenery should come merged into static
+    // batches (fewer, larger draws): for backends that put pixels on a screen.
+    virtual bool wantsStaticBatches() const { return drawsPixels(); }
+
     virtual void beginFrame() = 0;
     virtual void drawCamera(const CameraPass& pass) = 0;
     virtual void drawOverlay(const GuiBatch& batch) = 0;
+    // Drawn at once, over what the target holds now.
+    virtual void drawScreenQuad(const ScreenQuadDraw& quad) { (void)quad; }
     virtual void endFrame() = 0;
     // Waits until every command issued so far has executed (timing, read-back).
     virtual void finish() {}
@@ -95,12 +115,19 @@ protected:
     RenderStats stats_;
 };
 
-// Draws nothing; counts what would have been drawn so tests can check the front end.
+// Draws nothing; counts what would have been drawn so tests can check the
+// front end. With pass recording on it also keeps each frame's passes, draw
+// items included (tests read them); the game's headless display turns
+// recording off, so a headless frame builds no draw lists at all.
 class HeadlessRenderBackend final : public RenderBackend {
 public:
-    HeadlessRenderBackend(int width = 1280, int height = 720) : width_(width), height_(height) {}
+    HeadlessRenderBackend(int width = 1280, int height = 720, bool recordPasses = true)
+        : width_(width), height_(height), recordPasses_(recordPasses) {}
     std::string name() const override { return "headless"; }
     bool drawsPixels() const override { return false; }
+    bool wantsDrawLists() const override { return recordPasses_; }
+    void setRecordPasses(bool on) { recordPasses_ = on; }
+    bool recordsPasses() const { return recordPasses_; }
     void size(int& width, int& height) const override { width = width_; height = height_; }
     void setSize(int width, int height) override { width_ = width; height_ = height; }
     // Also forgets released mesh and texture ids: nothing is cached for them here,
@@ -108,16 +135,21 @@ public:
     void beginFrame() override;
     void drawCamera(const CameraPass& pass) override;
     void drawOverlay(const GuiBatch& batch) override;
+    void drawScreenQuad(const ScreenQuadDraw& quad) override;
     void endFrame() override {}
     bool readScreen(std::vector<Color32>&, int& w, int& h) override { w = h = 0; return false; }
     bool readRenderTexture(const RenderTexture&, std::vector<Color32>&) override { return false; }
 
-    // The passes of the last frame, as drawn.
+    // The passes of the last frame, as drawn (empty unless recording).
     const std::vector<CameraPass>& lastPasses() const { return passes_; }
+    // The full-screen quads of the last frame, in the order they were drawn.
+    const std::vector<ScreenQuadDraw>& lastScreenQuads() const { return screenQuads_; }
 
 private:
     int width_, height_;
+    bool recordPasses_;
     std::vector<CameraPass> passes_;
+    std::vector<ScreenQuadDraw> screenQuads_;
 };
 
 class Window;

@@ -18,23 +18,40 @@ void RenderSettings::resetStatics() {
 
 namespace {
 constexpr int kDefaultLevel = 5;
+constexpr int kMaxTextureLimit = 3;
 int qualityLevel = kDefaultLevel;
 int vSync = 1;
-}  // namespace
+int textureLimit = 0;
 
-const std::vector<std::string>& QualitySettings::names() {
+const std::vector<std::string>& defaultNames() {
     static const std::vector<std::string> n = {"Fastest", "Fast", "Simple", "Good", "Beautiful", "Fantastic"};
     return n;
+}
+std::vector<std::string>& levelNames() {
+    static std::vector<std::string> n = defaultNames();
+    return n;
+}
+}  // namespace
+
+const std::vector<std::string>& QualitySettings::names() { return levelNames(); }
+void QualitySettings::setNames(std::vector<std::string> names) {
+    if (names.empty()) return;
+    levelNames() = std::move(names);
+    setQualityLevel(qualityLevel);
 }
 int QualitySettings::getQualityLevel() { return qualityLevel; }
 void QualitySettings::setQualityLevel(int level, bool) {
     qualityLevel = std::clamp(level, 0, static_cast<int>(names().size()) - 1);
 }
+int QualitySettings::masterTextureLimit() { return textureLimit; }
+void QualitySettings::setMasterTextureLimit(int limit) { textureLimit = std::clamp(limit, 0, kMaxTextureLimit); }
 int QualitySettings::vSyncCount() { return vSync; }
 void QualitySettings::setVSyncCount(int count) { vSync = std::clamp(count, 0, 4); }
 void QualitySettings::resetStatics() {
+    levelNames() = defaultNames();
     qualityLevel = kDefaultLevel;
     vSync = 1;
+    textureLimit = 0;
 }
 
 }  // namespace engine

@@ -8,6 +8,8 @@
 #include "engine/platform/screen.h"
 #include "engine/render/camera.h"
 #include "engine/render/light.h"
+#include "engine/render/frustum.h"
+#include "engine/render/render_index.h"
 #include "engine/render/render_settings.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/game_object.h"
@@ -41,29 +43,7 @@ std::vector<Overlay>& overlays() {
 }
 int nextOverlayId = 1;
 
-struct Frustum {
-    Vector4 planes[6];
-    explicit Frustum(const Matrix4x4& m) {
-        Vector4 r0 = m.getRow(0), r1 = m.getRow(1), r2 = m.getRow(2), r3 = m.getRow(3);
-        auto add = [](Vector4 a, Vector4 b, float s) {
-            return Vector4(a.x + s * b.x, a.y + s * b.y, a.z + s * b.z, a.w + s * b.w);
-        };
-        planes[0] = add(r3, r0, 1);
-        planes[1] = add(r3, r0, -1);
-        planes[2] = add(r3, r1, 1);
-        planes[3] = add(r3, r1, -1);
-        planes[4] = add(r3, r2, 1);
-        planes[5] = add(r3, r2, -1);
-    }
-    bool intersects(const Bounds& b) const {
-        for (const Vector4& p : planes) {
-            float d = p.x * b.center.x + p.y * b.center.y + p.z * b.center.z + p.w;
-            float r = std::fabs(p.x) * b.extents.x + std::fabs(p.y) * b.extents.y + std::fabs(p.z) * b.extents.z;
-            if (d + r < 0.0f) return false;
-        }
-        return true;
-    }
-};
+bool inCullingMask(uint32_t mask, int layer) { return layer >= 0 && layer <= 31 && ((mask >> layer) & 1u); }
 
 void callOnObject(Camera& camera, bool pre) {
     GameObject* go = camera.gameObject();
@@ -86,6 +66,7 @@ RenderSystem::RenderSystem(std::unique_ptr<RenderBackend> backend) : backend_(st
 }
 
 RenderSystem::~RenderSystem() {
+    batches_.clear();
     if (current == this) current = nullptr;
     if (RenderBackend::active() == backend_.get()) RenderBackend::setActive(nullptr);
 }
@@ -138,16 +119,49 @@ CameraPass RenderSystem::buildPass(Camera& camera) {
     view.forward = camera.transform()->forward();
     view.right = camera.transform()->right();
     view.up = camera.transform()->up();
-    Frustum frustum(pass.projection * pass.view);
-    for (Renderer* renderer : Renderer::all()) {
+    const Matrix4x4 viewProjection = pass.projection * pass.view;
+    Frustum frustum(viewProjection);
+    const bool lists = backend_->wantsDrawLists();
+    const uint32_t mask = static_cast<uint32_t>(camera.cullingMask);
+
+    RenderIndex::refresh();
+    TileView& tiles = tileView(camera, viewProjection, frustum, view);
+    const bool batching = lists && backend_->wantsStaticBatches();
+    if (batching) {
+        for (RenderTile* tile : tiles.seenTiles) {
+            const std::vector<StaticBatches::Batch>* batches = batches_.forTile(tile);
+            if (!batches) continue;
+            for (const StaticBatches::Batch& b : *batches) {
+                if (!inCullingMask(mask, b.layer) || !frustum.intersects(b.bounds)) continue;
+                DrawItem item;
+                item.mesh = b.mesh.get();
+                item.material = b.material.get();
+                item.sortDepth = Vector3::dot(b.bounds.center - view.position, view.forward);
+                item.queue = b.material->renderQueue();
+                pass.items.push_back(item);
+            }
+        }
+    }
+    for (Renderer* renderer : tiles.visible) {
+        renderer->setVisible(true);
+        if (lists && !(batching && StaticBatches::covers(renderer))) renderer->collect(view, pass.items);
+    }
+    int draws = tiles.draws;
+    for (Renderer* renderer : RenderIndex::moving()) {
         GameObject* go = renderer->gameObject();
-        if (!go || !go->activeInHierarchy() || !renderer->enabled()) continue;
-        int layer = go->layer();
-        if (layer < 0 || layer > 31 || !((static_cast<uint32_t>(camera.cullingMask) >> layer) & 1u)) continue;
+        if (!go || !go->activeInHierarchy() || !renderer->enabled() || !inCullingMask(mask, go->layer())) continue;
         if (!frustum.intersects(renderer->bounds())) continue;
         renderer->setVisible(true);
-        renderer->collect(view, pass.items);
+        if (lists)
+            renderer->collect(view, pass.items);
+        else
+            draws += renderer->drawCount(view);
     }
+    if (!lists) {
+        pass.drawCount = draws;
+        return pass;
+    }
+    pass.drawCount = static_cast<int>(pass.items.size());
     // Opaque front to back (less overdraw); transparent back to front (correct blending).
     std::stable_sort(pass.items.begin(), pass.items.end(), [](const DrawItem& a, const DrawItem& b) {
         if (a.queue != b.queue) return a.queue < b.queue;
@@ -155,6 +169,40 @@ CameraPass RenderSystem::buildPass(Camera& camera) {
         return a.sortDepth < b.sortDepth;
     });
     return pass;
+}
+
+RenderSystem::TileView& RenderSystem::tileView(const Camera& camera, const Matrix4x4& viewProjection,
+                                               const Frustum& frustum, const RenderView& view) {
+    TileView& tv = tileViews_[&camera];
+    tv.usedInFrame = Renderer::renderFrame();
+    const uint64_t index = RenderIndex::version(), layers = GameObject::layerChangeStamp(),
+                   materials = Renderer::materialStamp();
+    if (tv.indexVersion == index && tv.layerStamp == layers && tv.materialStamp == materials &&
+        tv.cullingMask == camera.cullingMask && tv.viewProjection == viewProjection)
+        return tv;
+    tv.viewProjection = viewProjection;
+    tv.cullingMask = camera.cullingMask;
+    tv.indexVersion = index;
+    tv.layerStamp = layers;
+    tv.materialStamp = materials;
+    tv.visible.clear();
+    tv.seenTiles.clear();
+    tv.draws = 0;
+    const uint32_t mask = static_cast<uint32_t>(camera.cullingMask);
+    for (RenderTile* tile : RenderIndex::tiles()) {
+        if (tile->members.empty()) continue;
+        Frustum::Overlap overlap = frustum.classify(tile->bounds());
+        if (overlap == Frustum::Overlap::Outside) continue;
+        const size_t before = tv.visible.size();
+        for (Renderer* renderer : tile->members) {
+            if (!inCullingMask(mask, renderer->gameObject()->layer())) continue;
+            if (overlap == Frustum::Overlap::Partly && !frustum.intersects(renderer->indexedBounds())) continue;
+            tv.visible.push_back(renderer);
+            tv.draws += renderer->drawCount(view);
+        }
+        if (tv.visible.size() != before) tv.seenTiles.push_back(tile);
+    }
+    return tv;
 }
 
 void RenderSystem::render() {
@@ -165,7 +213,10 @@ void RenderSystem::render() {
         backend_->setSwapInterval(swap);
         appliedSwapInterval_ = swap;
     }
-    for (Renderer* r : Renderer::all()) r->setVisible(false);
+    // Every renderer's isVisible() now refers to this phase: none is visible until culled.
+    Renderer::beginRenderFrame();
+    RenderIndex::update();
+    batches_.beginFrame(Renderer::renderFrame());
 
     backend_->beginFrame();
     std::vector<Camera*> cameras = Camera::allCameras();
@@ -184,6 +235,8 @@ void RenderSystem::render() {
         callOnObject(*camera, false);
     }
     Camera::setCurrent(nullptr);
+    // Views of cameras that drew nothing this frame (gone, disabled) are dropped.
+    std::erase_if(tileViews_, [](const auto& entry) { return entry.second.usedInFrame != Renderer::renderFrame(); });
 
     int w = 0, h = 0;
     backend_->size(w, h);

@@ -5,21 +5,35 @@
 // opaque queues draw front to back and transparent queues (above 2500) back
 // to front; renderers outside the view frustum or the camera's culling mask
 // are skipped.
+//
+// Culling walks the render index (render_index.h): the tiles of renderers
+// that stay put, tested tile by tile, and the list of moving ones. What a
+// camera sees of the tiles is kept between frames and reused while the
+// camera, the tiles, layers and materials are as they were, so a still camera
+// over a still city pays nothing for the city. A backend that takes no draw
+// lists (the game's headless one) gets the counts only; one that draws pixels
+// gets the still scenery merged into static batches (static_batches.h).
 
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/render/gui_batch.h"
 #include "engine/render/render_backend.h"
+#include "engine/render/static_batches.h"
 #include "engine/scene/engine_system.h"
 
 namespace engine {
 
 class Camera;
+class Renderer;
+struct Frustum;
+struct RenderTile;
+struct RenderView;
 
 class RenderSystem : public EngineSystem {
 public:
@@ -53,7 +67,22 @@ public:
     static void resetStatics();
 
 private:
+    // What one camera saw of the tiles, and under what conditions.
+    struct TileView {
+        Matrix4x4 viewProjection;
+        int cullingMask = 0;
+        uint64_t indexVersion = 0, layerStamp = 0, materialStamp = 0;
+        uint64_t usedInFrame = 0;
+        std::vector<Renderer*> visible;
+        std::vector<RenderTile*> seenTiles;  // tiles with a visible member
+        int draws = 0;
+    };
+    TileView& tileView(const Camera& camera, const Matrix4x4& viewProjection, const Frustum& frustum,
+                       const RenderView& view);
+
     std::unique_ptr<RenderBackend> backend_;
+    std::unordered_map<const Camera*, TileView> tileViews_;
+    StaticBatches batches_;
     GuiBatch overlay_;
     std::optional<std::filesystem::path> pendingScreenshot_;
     int appliedSwapInterval_ = -100;

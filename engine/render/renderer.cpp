@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/render/render_index.h"
 #include "engine/scene/mesh.h"
 
 namespace engine {
@@ -22,6 +23,9 @@ void unregister(Renderer* r, int& index) {
 }
 }  // namespace
 
+uint64_t Renderer::renderFrame_ = 0;
+uint64_t Renderer::materialStamp_ = 0;
+
 // The registry index is fixed up through this accessor after swap-removes.
 struct RendererIndexFix {
     static void fix(Renderer* r, int index) { r->registryIndex_ = index; }
@@ -32,6 +36,7 @@ Renderer::Renderer(const Renderer& o)
       sharedMaterials_(o.sharedMaterials_) {}
 
 Renderer::~Renderer() {
+    RenderIndex::remove(this, false);
     if (registryIndex_ >= 0) {
         auto& all = registry();
         int index = registryIndex_;
@@ -44,15 +49,26 @@ void Renderer::onEnable() {
     if (registryIndex_ >= 0) return;
     registryIndex_ = static_cast<int>(registry().size());
     registry().push_back(this);
+    RenderIndex::add(this);
 }
 
 void Renderer::onDisable() {
+    RenderIndex::remove(this);
+    visibleFrame_ = 0;
     if (registryIndex_ < 0) return;
     auto& all = registry();
     int index = registryIndex_;
     unregister(this, registryIndex_);
     if (index < static_cast<int>(all.size())) RendererIndexFix::fix(all[static_cast<size_t>(index)], index);
-    visible_ = false;
+}
+
+void Renderer::transformChanged(Transform&) { RenderIndex::moved(this); }
+
+int Renderer::drawCount(const RenderView& view) {
+    static std::vector<DrawItem> scratch;
+    scratch.clear();
+    collect(view, scratch);
+    return static_cast<int>(scratch.size());
 }
 
 const std::vector<Renderer*>& Renderer::all() { return registry(); }
@@ -63,11 +79,15 @@ void Renderer::setSharedMaterial(MaterialPtr material) {
     else
         sharedMaterials_[0] = std::move(material);
     instanced_ = false;
+    ++materialStamp_;
+    RenderIndex::contentChanged(this);
 }
 
 void Renderer::setSharedMaterials(std::vector<MaterialPtr> materials) {
     sharedMaterials_ = std::move(materials);
     instanced_ = false;
+    ++materialStamp_;
+    RenderIndex::contentChanged(this);
 }
 
 const std::vector<MaterialPtr>& Renderer::materials() {
@@ -76,11 +96,21 @@ const std::vector<MaterialPtr>& Renderer::materials() {
             m = m ? std::make_shared<Material>(*m) : std::make_shared<Material>();
         if (sharedMaterials_.empty()) sharedMaterials_.push_back(std::make_shared<Material>());
         instanced_ = true;
+        ++materialStamp_;
+        RenderIndex::contentChanged(this);
     }
     return sharedMaterials_;
 }
 
 MaterialPtr Renderer::material() { return materials()[0]; }
+
+int Renderer::meshDrawCount(const Mesh& mesh) const {
+    if (sharedMaterials_.empty()) return 0;
+    int n = 0;
+    for (int s = 0; s < mesh.subMeshCount(); ++s)
+        if (sharedMaterials_[std::min<size_t>(static_cast<size_t>(s), sharedMaterials_.size() - 1)]) ++n;
+    return n;
+}
 
 void Renderer::addMeshDraws(const Mesh& mesh, const Matrix4x4& model, const RenderView& view,
                             std::vector<DrawItem>& out) const {

@@ -53,6 +53,12 @@ struct ShaderRegistry {
         cutout.lit = cutout.fog = cutout.textured = cutout.alphaTest = true;
         cutout.renderQueue = kRenderQueueAlphaTest;
 
+        Shader& sky = add("Unlit/Sky");
+        sky.textured = true;
+        sky.mainTextureProperty = "_Texture01";
+        sky.zWrite = false;
+        sky.cull = CullMode::Off;
+        sky.renderQueue = kRenderQueueBackground;
         Shader& ui = add("UI");
         ui.textured = true;
         ui.blend = BlendMode::AlphaBlend;
@@ -60,6 +66,19 @@ struct ShaderRegistry {
         ui.zTest = false;
         ui.cull = CullMode::Off;
         ui.renderQueue = kRenderQueueTransparent;
+
+        // Overlays drawn over a finished camera image; the material decides
+        // how they combine with it (a negative, a flash, a tint).
+        Shader& grabFlare = add("FX/GrabPassFlare");
+        grabFlare.textured = true;
+        grabFlare.stateFromMaterial = true;
+        grabFlare.zWrite = false;
+        grabFlare.renderQueue = kRenderQueueTransparent;
+
+        // After the opaque queue, so the copy it blurs holds the scene behind it.
+        Shader& blurPlane = add("FX/BlurPlane");
+        blurPlane.blursBackground = true;
+        blurPlane.renderQueue = kRenderQueueTransparent;
     }
 
     const Shader* find(std::string_view name) const {

@@ -19,8 +19,13 @@ Texture::~Texture() { releaseResourceId(id_); }
 Texture2D::Texture2D(int width, int height)
     : Texture(width, height), pixels_(static_cast<size_t>(width_) * height_, Color32(255, 255, 255, 255)) {}
 
-Texture2D::Texture2D(int width, int height, std::vector<Color32> pixels) : Texture2D(width, height) {
-    setPixels(std::move(pixels));
+Texture2D::Texture2D(int width, int height, std::vector<Color32> pixels) : Texture(width, height) {
+    // Pixels of the right size are taken as they are, without first filling a
+    // white image they would replace (a 1024 x 512 image is 2 MB).
+    if (pixels.size() == static_cast<size_t>(width_) * height_)
+        pixels_ = std::move(pixels);
+    else
+        pixels_.assign(static_cast<size_t>(width_) * height_, Color32(255, 255, 255, 255));
 }
 
 bool Texture2D::decodeInto(const uint8_t* data, size_t size, std::string& error) {

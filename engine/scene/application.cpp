@@ -14,6 +14,7 @@ struct AppState {
     bool paused = false;
     bool batchMode = false;
     int targetFrameRate = -1;
+    Application::Identity identity;
 };
 AppState& app() {
     static AppState s;
@@ -48,6 +49,9 @@ bool Application::isBatchMode() { return app().batchMode; }
 void Application::setBatchMode(bool batch) { app().batchMode = batch; }
 int Application::targetFrameRate() { return app().targetFrameRate; }
 void Application::setTargetFrameRate(int fps) { app().targetFrameRate = fps; }
+
+const Application::Identity& Application::identity() { return app().identity; }
+void Application::setIdentity(Identity identity) { app().identity = std::move(identity); }
 
 void Application::resetStatics() { app() = AppState{}; }
 

@@ -29,6 +29,18 @@ public:
     static int targetFrameRate();
     static void setTargetFrameRate(int fps);
 
+    // Who the application is: its package identifier ("com.tamber.citydrive"),
+    // version text, product and company names. Set once by the content at
+    // start-up; services read it (store links, the cross-promotion feed).
+    struct Identity {
+        std::string identifier;
+        std::string version;
+        std::string productName;
+        std::string companyName;
+    };
+    static const Identity& identity();
+    static void setIdentity(Identity identity);
+
     static void resetStatics();
 };
 

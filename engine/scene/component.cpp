@@ -17,6 +17,8 @@ Component::Component(const Component& other) : Object(other), enabled_(other.ena
 
 Component::~Component() = default;
 
+uint8_t Component::frameCallbacks() const { return kAllFrameCallbacks; }
+
 Transform* Component::transform() const { return gameObject_ ? gameObject_->transform() : nullptr; }
 
 const std::string& Component::name() const { return gameObject_ ? gameObject_->name() : kNoName; }

@@ -21,14 +21,24 @@
 // components on active objects. Trigger and collision callbacks are sent by
 // physics to every component of an active object, enabled or not.
 //
+// The frame loop calls fixedUpdate, update, lateUpdate and onGui only on
+// components whose class implements them: each callback keeps its own list of
+// enabled components, so a scene of mostly passive components (renderers,
+// colliders) pays nothing for the callbacks they leave empty. ComponentOf
+// works out which callbacks a class overrides; a class built some other way
+// is called for all of them.
+//
 // instantiate copies a component with its copy constructor, before awake.
 // Copy fields only; make library objects (bodies, sounds) in awake / onEnable
 // and release them in onDisable / onDestroy. The copy's Handle fields that
 // point into the copied tree are re-pointed to the copies.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/scene/handle.h"
@@ -126,6 +136,10 @@ public:
     // The copy used by instantiate; ComponentOf provides it.
     virtual std::unique_ptr<Component> clone() const = 0;
 
+    // The per-frame callbacks (FrameCallback bits) this class implements;
+    // ComponentOf provides it.
+    virtual uint8_t frameCallbacks() const;
+
     // Lifecycle state, read by the engine and by tests.
     bool awoken() const { return awoken_; }
     bool started() const { return started_; }
@@ -149,9 +163,45 @@ private:
     bool started_ = false;
     bool enabledCalled_ = false;  // onEnable ran and onDisable has not
     bool pendingStart_ = false;   // queued for the start phase
+    uint8_t listed_ = 0;          // the FrameCallback lists it is on
     int routineCount_ = 0;
     std::vector<MessageHandler> handlers_;
 };
+
+// Bits of Component::frameCallbacks().
+enum FrameCallback : uint8_t {
+    kFixedUpdateCallback = 1,
+    kUpdateCallback = 2,
+    kLateUpdateCallback = 4,
+    kOnGuiCallback = 8,
+    kAllFrameCallbacks = 15,
+};
+
+namespace detail {
+// A callback counts as implemented unless name lookup from the class finds
+// Component's own empty one. When it cannot tell (the member is hidden,
+// overloaded or not accessible) it says implemented: calling an empty
+// callback is only slower, missing one would be a fault.
+#define CITYDRIVE_DETECT_CALLBACK(Name, callback)                                                      \
+    template <class D, class = void>                                                                   \
+    struct Name : std::true_type {};                                                                   \
+    template <class D>                                                                                 \
+    struct Name<D, std::enable_if_t<std::is_same_v<decltype(&D::callback), void (Component::*)()>>>    \
+        : std::false_type {};
+CITYDRIVE_DETECT_CALLBACK(ImplementsFixedUpdate, fixedUpdate)
+CITYDRIVE_DETECT_CALLBACK(ImplementsUpdate, update)
+CITYDRIVE_DETECT_CALLBACK(ImplementsLateUpdate, lateUpdate)
+CITYDRIVE_DETECT_CALLBACK(ImplementsOnGui, onGui)
+#undef CITYDRIVE_DETECT_CALLBACK
+
+template <class D>
+constexpr uint8_t frameCallbacksOf() {
+    return static_cast<uint8_t>((ImplementsFixedUpdate<D>::value ? kFixedUpdateCallback : 0) |
+                                (ImplementsUpdate<D>::value ? kUpdateCallback : 0) |
+                                (ImplementsLateUpdate<D>::value ? kLateUpdateCallback : 0) |
+                                (ImplementsOnGui<D>::value ? kOnGuiCallback : 0));
+}
+}  // namespace detail
 
 template <class Derived, class Base = Component>
 class ComponentOf : public Base {
@@ -159,6 +209,12 @@ public:
     using Base::Base;
     std::unique_ptr<Component> clone() const override {
         return std::make_unique<Derived>(static_cast<const Derived&>(*this));
+    }
+    uint8_t frameCallbacks() const override {
+        // A class derived further without its own ComponentOf may add callbacks
+        // this one cannot see: it is called for all of them.
+        if (typeid(*this) != typeid(Derived)) return kAllFrameCallbacks;
+        return detail::frameCallbacksOf<Derived>();
     }
 };
 

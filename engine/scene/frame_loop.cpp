@@ -180,6 +180,8 @@ void Engine::forEachEnabledComponent(const std::function<void(Component&)>& fn) 
     });
 }
 
+void Engine::runGuiCallbacks() { SceneRegistry::tick(&Component::onGui); }
+
 void Engine::shutdown() {
     // A throwing quit handler must not stop the preferences save below.
     forEachEnabledComponent([](Component& c) {

@@ -73,6 +73,9 @@ public:
     // For backends: every enabled component on an active object, scene order
     // (e.g. the immediate GUI's onGui pass).
     static void forEachEnabledComponent(const std::function<void(Component&)>& fn);
+    // The immediate GUI's pass: onGui on every enabled component of an active
+    // object whose class implements it, scene order. One that throws is logged.
+    static void runGuiCallbacks();
 
     // Ends the run: onApplicationQuit to every component, preferences saved,
     // systems' shutdown, every object destroyed, systems removed.

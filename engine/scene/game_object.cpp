@@ -18,8 +18,11 @@ void GameObject::setLayer(int layer) {
         Log::error("A layer must be in 0..31; got " + std::to_string(layer));
         return;
     }
+    if (layer != layer_) ++layerStamp_;
     layer_ = layer;
 }
+
+uint64_t GameObject::layerStamp_ = 0;
 
 void GameObject::setActive(bool active) {
     if (destroyed_) return;

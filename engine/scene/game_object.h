@@ -6,6 +6,7 @@
 // Create with GameObject::create; remove with destroy / destroyImmediate.
 // Scene order (used by the frame loop and every lookup) is creation order.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -37,6 +38,9 @@ public:
     // 0 .. 31 (see LayerMask); out-of-range values are logged and ignored.
     int layer() const { return layer_; }
     void setLayer(int layer);
+    // Moves whenever any object's layer changes: caches that sorted objects
+    // by layer (culling) compare it instead of re-reading every layer.
+    static uint64_t layerChangeStamp() { return layerStamp_; }
 
     // Own flag, and whether this and every ancestor are active.
     bool activeSelf() const { return activeSelf_; }
@@ -109,6 +113,7 @@ private:
     std::string name_;
     std::string tag_ = "Untagged";
     int layer_ = 0;
+    static uint64_t layerStamp_;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = false;
     bool keep_ = false;

@@ -62,10 +62,16 @@ public:
     void recalculateNormals(float smoothingAngleDegrees);
     void recalculateBounds();
     const Bounds& bounds() const { return bounds_; }
-    void setBounds(const Bounds& bounds) { bounds_ = bounds; }
+    void setBounds(const Bounds& bounds) {
+        bounds_ = bounds;
+        touch();
+    }
 
     // A hint that the mesh changes often (trails, skid marks): the renderer streams it.
-    void markDynamic() { dynamic_ = true; }
+    void markDynamic() {
+        dynamic_ = true;
+        noteStaticEdit();
+    }
     bool isDynamic() const { return dynamic_; }
 
     void clear();
@@ -73,9 +79,24 @@ public:
     // Identity and edit counter for the renderer's caches.
     uint64_t id() const { return id_; }
     uint64_t version() const { return version_; }
-    void touch() { ++version_; }
+    void touch() {
+        ++version_;
+        if (!dynamic_) noteStaticEdit();
+    }
+
+    // Moves on every edit of a mesh not marked dynamic (and when a mesh filter
+    // swaps meshes, or a mesh turns dynamic). Culling keeps renderers that do
+    // not move in place and re-checks their bounds only when this moved, so
+    // meshes edited every frame must be marked dynamic.
+    static uint64_t staticEditStamp() { return editStamp(); }
+    static void noteStaticEdit() { ++editStamp(); }
 
 private:
+    static uint64_t& editStamp() {
+        static uint64_t stamp = 0;
+        return stamp;
+    }
+
     void checkStreams();
 
     std::vector<Vector3> vertices_;

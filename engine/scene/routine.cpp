@@ -206,17 +206,17 @@ detail::WaitAwaiter make(detail::WaitKind kind, double seconds = 0.0) {
 detail::WaitAwaiter nextFrame() { return make(detail::WaitKind::NextFrame); }
 detail::WaitAwaiter waitSeconds(float seconds) { return make(detail::WaitKind::Seconds, seconds); }
 detail::WaitAwaiter waitRealSeconds(float seconds) { return make(detail::WaitKind::RealSeconds, seconds); }
-detail::WaitAwaiter waitUntil(std::function<bool()> predicate) {
+detail::WaitAwaiter detail::waitUntilPredicate(std::function<bool()> predicate) {
     auto a = make(detail::WaitKind::Until);
     a.wait.predicate = std::move(predicate);
     return a;
 }
-detail::WaitAwaiter waitWhile(std::function<bool()> predicate) {
-    return waitUntil([p = std::move(predicate)] { return !p(); });
+detail::WaitAwaiter detail::waitWhilePredicate(std::function<bool()> predicate) {
+    return waitUntilPredicate([p = std::move(predicate)] { return !p(); });
 }
-detail::WaitAwaiter waitFor(AsyncOperation operation) {
+detail::WaitAwaiter waitFor(const AsyncOperation& operation) {
     auto a = make(detail::WaitKind::Operation);
-    a.wait.operation = std::move(operation);
+    a.wait.operation = operation;
     return a;
 }
 detail::WaitAwaiter endOfFrame() { return make(detail::WaitKind::EndOfFrame); }

@@ -29,10 +29,21 @@
 //   endOfFrame()         phase 8 of this frame (next frame's when already in phase 8)
 //   nextFixedStep()      after the next fixed step's physics and contacts (phase 3d)
 //   co_await other()     runs `other` as a nested routine; resumes when it returns
+//
+// The compiler this project builds with (GCC 12) destroys a temporary made
+// inside a co_await operand twice: `co_await waitUntil([sp] { ... })` with a
+// shared_ptr or Handle capture, or `co_await waitFor(loadSceneAsync(...))`,
+// frees what the routine still uses. So the predicate and the operation must
+// be named objects; a predicate whose captures need no destructor (this,
+// pointers, references, numbers) may stay a temporary. Anything else does not
+// compile:
+//   auto loaded = [op] { return op.isDone(); };
+//   co_await waitUntil(loaded);
 
 #include <coroutine>
 #include <functional>
 #include <memory>
+#include <type_traits>
 
 #include "engine/scene/async_operation.h"
 
@@ -146,9 +157,26 @@ struct WaitAwaiter {
 detail::WaitAwaiter nextFrame();
 detail::WaitAwaiter waitSeconds(float seconds);
 detail::WaitAwaiter waitRealSeconds(float seconds);
-detail::WaitAwaiter waitUntil(std::function<bool()> predicate);
-detail::WaitAwaiter waitWhile(std::function<bool()> predicate);
-detail::WaitAwaiter waitFor(AsyncOperation operation);
+namespace detail {
+WaitAwaiter waitUntilPredicate(std::function<bool()> predicate);
+WaitAwaiter waitWhilePredicate(std::function<bool()> predicate);
+// A named predicate, or a temporary that is safe to destroy twice (see above).
+template <class F>
+concept SafeAwaitOperand = std::is_lvalue_reference_v<F> || std::is_trivially_destructible_v<std::remove_cvref_t<F>>;
+}  // namespace detail
+
+template <class F>
+    requires detail::SafeAwaitOperand<F>
+detail::WaitAwaiter waitUntil(F&& predicate) {
+    return detail::waitUntilPredicate(std::function<bool()>(predicate));
+}
+template <class F>
+    requires detail::SafeAwaitOperand<F>
+detail::WaitAwaiter waitWhile(F&& predicate) {
+    return detail::waitWhilePredicate(std::function<bool()>(predicate));
+}
+detail::WaitAwaiter waitFor(const AsyncOperation& operation);
+detail::WaitAwaiter waitFor(AsyncOperation&& operation) = delete;  // name it first (see above)
 detail::WaitAwaiter endOfFrame();
 detail::WaitAwaiter nextFixedStep();
 

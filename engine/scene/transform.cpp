@@ -35,6 +35,22 @@ namespace {
 // Exact comparison: any difference, however small, is a change readers must see.
 bool same(Vector3 a, Vector3 b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
 bool same(Quaternion a, Quaternion b) { return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w; }
+
+// parent x local for two TRS matrices (bottom rows 0 0 0 1): the general
+// product's sums without the terms that are known zeros, so the same floats
+// come out for a little over half the work.
+Matrix4x4 composeAffine(const Matrix4x4& a, const Matrix4x4& b) {
+    Matrix4x4 r;
+    for (int col = 0; col < 4; ++col) {
+        const float b0 = b(0, col), b1 = b(1, col), b2 = b(2, col);
+        for (int row = 0; row < 3; ++row) {
+            float v = a(row, 0) * b0 + a(row, 1) * b1 + a(row, 2) * b2;
+            r(row, col) = col == 3 ? v + a(row, 3) : v;
+        }
+    }
+    r(3, 3) = 1.0f;
+    return r;
+}
 }  // namespace
 
 void Transform::setLocalPosition(Vector3 p) {
@@ -80,7 +96,7 @@ void Transform::refreshWorld() const {
         world_.lossyScale = localScale_;
     } else {
         const WorldPose& up = parent_->world();
-        world_.matrix = up.matrix * Matrix4x4::TRS(localPosition_, localRotation_, localScale_);
+        world_.matrix = composeAffine(up.matrix, Matrix4x4::TRS(localPosition_, localRotation_, localScale_));
         world_.position = Vector3(world_.matrix(0, 3), world_.matrix(1, 3), world_.matrix(2, 3));
         world_.rotation = up.rotation * localRotation_;
         world_.lossyScale = Vector3::scale(localScale_, up.lossyScale);
@@ -102,8 +118,11 @@ void Transform::setRotation(Quaternion q) {
 }
 
 void Transform::setPositionAndRotation(Vector3 p, Quaternion q) {
-    setPosition(p);
-    setRotation(q);
+    // One walk of the subtree for both: physics writes every moving body's
+    // pose this way each step.
+    Vector3 lp = parent_ ? parent_->inverseTransformPoint(p) : p;
+    Quaternion lq = parent_ ? Quaternion::inverse(parent_->rotation()) * q : q;
+    setLocalPose(lp, lq, localScale_);
 }
 
 Matrix4x4 Transform::worldToLocalMatrix() const {

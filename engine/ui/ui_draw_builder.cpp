@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <optional>
+#include <unordered_map>
 
 #include "engine/math/matrix4x4.h"
 #include "engine/platform/screen.h"
@@ -96,6 +97,51 @@ struct Walker {
     }
 };
 
+// What the draw order of one entry depends on, in tree order.
+struct OrderKey {
+    const UIWidget* widget;
+    int panelDepth, panelOrder, depth;
+    bool operator==(const OrderKey&) const = default;
+};
+
+// The draw order of the last frame per root: a HUD whose widgets, depths and
+// panels are as they were sorts to the same order, so it is reused.
+struct RootOrder {
+    std::vector<OrderKey> keys;
+    std::vector<uint32_t> order;  // entries' tree indices in draw order
+};
+
+void sortForDrawing(const UIRoot& root, std::vector<Entry>& entries) {
+    static thread_local std::unordered_map<const UIRoot*, RootOrder> orders;
+    static thread_local std::vector<OrderKey> keys;
+    static thread_local std::vector<Entry> sorted;
+    keys.clear();
+    for (const Entry& e : entries) keys.push_back({e.widget, e.panel->depth, e.panel->order, e.widget->depth()});
+    RootOrder& last = orders[&root];
+    if (keys != last.keys) {
+        std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+            if (a.panel->depth != b.panel->depth) return a.panel->depth < b.panel->depth;
+            if (a.panel->order != b.panel->order) return a.panel->order < b.panel->order;
+            if (a.widget->depth() != b.widget->depth()) return a.widget->depth() < b.widget->depth();
+            return a.treeIndex < b.treeIndex;
+        });
+        last.keys = keys;
+        last.order.clear();
+        for (const Entry& e : entries) last.order.push_back(static_cast<uint32_t>(e.treeIndex));
+        // Roots come and go with scenes; a stale entry only costs memory, but not without bound.
+        if (orders.size() > 64) {
+            RootOrder keep = std::move(last);
+            orders.clear();
+            orders[&root] = std::move(keep);
+        }
+        return;
+    }
+    // Entries are in tree order here, so a tree index is a position.
+    sorted.clear();
+    for (uint32_t i : last.order) sorted.push_back(entries[i]);
+    entries.swap(sorted);
+}
+
 }  // namespace
 
 UIDrawStats UIDrawBuilder::build(GuiBatch& batch) {
@@ -126,12 +172,7 @@ UIDrawStats UIDrawBuilder::build(UIRoot& root, GuiBatch& batch) {
     w.rootPanel = PanelInfo{};
     w.visit(root.transform(), Matrix4x4::identity(), 1.0f, &w.rootPanel, true);
 
-    std::stable_sort(w.entries.begin(), w.entries.end(), [](const Entry& a, const Entry& b) {
-        if (a.panel->depth != b.panel->depth) return a.panel->depth < b.panel->depth;
-        if (a.panel->order != b.panel->order) return a.panel->order < b.panel->order;
-        if (a.widget->depth() != b.widget->depth()) return a.widget->depth() < b.widget->depth();
-        return a.treeIndex < b.treeIndex;
-    });
+    sortForDrawing(root, w.entries);
 
     size_t commandsBefore = batch.commands().size();
     const PanelInfo* scissorOwner = nullptr;

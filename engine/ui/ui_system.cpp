@@ -50,7 +50,7 @@ void UISystem::drawWidgets(GuiBatch& batch) { stats_ = UIDrawBuilder::build(batc
 
 void UISystem::drawImmediateGui(GuiBatch& batch) {
     Gui::beginFrame(&batch);
-    Engine::forEachEnabledComponent([](Component& c) { c.onGui(); });
+    Engine::runGuiCallbacks();
     Gui::endFrame();
 }
 

@@ -33,6 +33,14 @@ TEST(AppOptions, GoodCommandLines) {
     EXPECT_TRUE(parseOptions({"--help"}).options.help);
     EXPECT_TRUE(parseOptions({"--offscreen", "--frames=0"}).ok());
     EXPECT_TRUE(parseOptions({"--seed", "4294967295"}).ok());
+
+    auto promo = parseOptions({"--promo-server", "https://127.0.0.1:8443", "--store=portal"});
+    ASSERT_TRUE(promo.ok()) << promo.error;
+    EXPECT_EQ(promo.options.promoServer, "https://127.0.0.1:8443");
+    EXPECT_EQ(promo.options.store, "portal");
+    for (const char* server : {"https://ads.example.com", "https://ads.example.com/", "https://10.0.0.2:1"})
+        EXPECT_TRUE(parseOptions({"--promo-server", server}).ok()) << server;
+    for (const char* store : {"googleplay", "amazon", "notspecified"}) EXPECT_TRUE(parseOptions({"--store", store}).ok());
 }
 
 TEST(AppOptions, BadCommandLinesGiveOneLineReasons) {
@@ -51,6 +59,16 @@ TEST(AppOptions, BadCommandLinesGiveOneLineReasons) {
         {"--headless=yes"},
         {"--headless", "--offscreen"},
         {"--frames", "1\n2"},
+        {"--promo-server", "http://127.0.0.1:8443"},
+        {"--promo-server", "https://127.0.0.1:0"},
+        {"--promo-server", "https://127.0.0.1:65536"},
+        {"--promo-server", "https://host/ad/1.json"},
+        {"--promo-server", "https://user@host"},
+        {"--promo-server", "https://"},
+        {"--promo-server"},
+        {"--store", "GooglePlay"},
+        {"--store", "steam"},
+        {"--store"},
     };
     for (const auto& args : bad) {
         auto r = parseOptions(args);
@@ -87,6 +105,9 @@ TEST(AppExecutable, BadOptionExitsNonZeroWithOneLine) {
     EXPECT_NE(r.exitCode, 0);
     EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << r.out;
     EXPECT_NE(r.out.find("--no-such-option"), std::string::npos);
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(runApp("--store steam", true).exitCode, 2);
+    EXPECT_EQ(runApp("--promo-server http://127.0.0.1", true).exitCode, 2);
 }
 
 TEST(AppExecutable, HelpPrintsUsageAndExitsZero) {

@@ -2,7 +2,11 @@
 
 #include "engine/audio/audio_listener.h"
 #include "engine/scene/application.h"
+#include "engine/services/platform_services.h"
+#include "engine/services/scripted_http_client.h"
+#include "services/cross_platform_manager.h"
 #include "tests/core/core_fixture.h"
+#include "tests/support/ias_fixtures.h"
 
 namespace {
 
@@ -43,6 +47,24 @@ protected:
 };
 
 TEST_F(BackscreenTest, BackKeyOpensAndTheNoButtonCloses) {
+    // Cross-promotion with a stored model (slot 1: four adverts, slot 2: two)
+    // and no network, so only the stored model rotates.
+    auto http = std::make_unique<engine::ScriptedHttpClient>();
+    http->setReachability(engine::NetworkReachability::NotReachable);
+    engine::PlatformServices::setHttp(std::move(http));
+    citydrive_test::storeAdModel(citydrive_test::adModel({citydrive_test::adSlot(1, 4), citydrive_test::adSlot(2, 2)}));
+    GameObject* services = GameObject::create("services");
+    services->addComponent<CrossPlatformManager>();
+    services->addComponent<IAS_Manager>();
+    frames(IAS_Manager::kSetUpDelayFrames + 3);
+    ASSERT_TRUE(IAS_Manager::Instance->storeSupportsIAS());
+    // The set-up moved each stored slot on once: slot 1 to "b", slot 2 to "b".
+    auto position = [](int slot) { return ias::GetAdSlotData(IAS_Manager::Instance->advertData(), 0, slot)->lastSlotId; };
+    ASSERT_EQ(position(1), 1);
+    ASSERT_EQ(position(2), 1);
+    int forced = 0;
+    IAS_Manager::OnForceChangeWanted.subscribe([&] { ++forced; });
+
     pressBack();
     EXPECT_TRUE(dialogs->windowState());
     EXPECT_TRUE(dialog->activeSelf());
@@ -66,13 +88,11 @@ TEST_F(BackscreenTest, BackKeyOpensAndTheNoButtonCloses) {
     EXPECT_FALSE(dialogs->windowState());
     EXPECT_FALSE(dialog->activeSelf());
     EXPECT_FALSE(StateManager::_backScreenOpen);
-    ASSERT_EQ(IAS_Manager::refreshes().size(), 3u);
-    const int slots[] = {1, 2, 0};
-    for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(IAS_Manager::refreshes()[i].jsonFileId, 0);
-        EXPECT_EQ(IAS_Manager::refreshes()[i].wantedSlotInt, slots[i]);
-        EXPECT_TRUE(IAS_Manager::refreshes()[i].forceChangeActive);
-    }
+    // Back in the game, slots 1 and 2 move on and the views pick again after
+    // each; the feed has no slot 0, so that refresh does nothing.
+    EXPECT_EQ(position(1), 2);
+    EXPECT_EQ(position(2), 0);
+    EXPECT_EQ(forced, 2);
     frame();
     EXPECT_FLOAT_EQ(engine::Time::timeScale(), 1.0f);
 }

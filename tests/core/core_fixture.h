@@ -22,13 +22,23 @@
 #include "engine/core/paths.h"
 #include "engine/core/preferences.h"
 #include "engine/platform/input.h"
+#include "engine/render/render_settings.h"
 #include "engine/scene/frame_loop.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/time.h"
+#include "engine/services/platform_services.h"
+#include "engine/services/toasts.h"
 #include "engine/ui/ui_system.h"
 #include "hud/minimap_manager.h"
 #include "hud/mobile_hud_handler.h"
+#include "core/debug_logger.h"
+#include "core/debug_tools.h"
+#include "core/gameplay_settings.h"
+#include "hud/instructor.h"
+#include "hud/minimap_camera.h"
 #include "menus/quib_detect.h"
+#include "menus/quib_settings.h"
+#include "races/race_selector_manager.h"
 #include "menus/quib_eval.h"
 #include "menus/quib_loading.h"
 #include "menus/quib_manager.h"
@@ -37,8 +47,11 @@
 #include "races/race_manager.h"
 #include "services/admob_manager.h"
 #include "services/click_lock_manager.h"
+#include "services/cross_platform_manager.h"
 #include "services/firebase_analytics_manager.h"
+#include "services/firebase_manager.h"
 #include "services/ias_manager.h"
+#include "services/jar_loader.h"
 #include "services/personalisation_manager.h"
 #include "services/rating_popup_manager.h"
 #include "tools/level_geometry/runtime/billboarder.h"
@@ -64,12 +77,16 @@ inline std::filesystem::path testPrefsPath() {
 
 inline void resetCoreStatics() {
     engine::Engine::resetForTests();
+    engine::RenderSettings::resetStatics();
+    engine::QualitySettings::resetStatics();
     engine::PlayerPrefs::resetForTests();
     std::filesystem::create_directories(testPrefsPath().parent_path());
     engine::Paths::setDataDir(testPrefsPath().parent_path());
     engine::PlayerPrefs::open(testPrefsPath());
     engine::PlayerPrefs::deleteAll();
     engine::Input::resetStatics();
+    engine::PlatformServices::resetStatics();
+    engine::Toasts::resetStatics();
     engine::resetAudioStatics();
     engine::UISystem::resetStatics();
     StateManager::resetStatics();
@@ -103,6 +120,9 @@ inline void resetCoreStatics() {
     MissionManager::resetStatics();
     CObjectManager::resetStatics();
     FirebaseAnalyticsManager::resetStatics();
+    FirebaseManager::resetStatics();
+    CrossPlatformManager::resetStatics();
+    JarLoader::resetStatics();
     IAS_Manager::resetStatics();
     AdMob_Manager::resetStatics();
     PersonalisationManager::resetStatics();
@@ -111,6 +131,15 @@ inline void resetCoreStatics() {
     RealSky::resetStatics();
     MaterialSwitcher::resetStatics();
     Billboarder::resetStatics();
+    BillboardManager::resetStatics();
+    KSwitch::resetStatics();
+    Quib_Settings::resetStatics();
+    SetSensitivity::resetStatics();
+    DebugLogger::resetStatics();
+    ClearSettings::resetStatics();
+    Instructor::resetStatics();
+    MinimapCamera::resetStatics();
+    RaceSelectorManager::resetStatics();
 }
 
 class CoreTest : public ::testing::Test {

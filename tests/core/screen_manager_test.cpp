@@ -8,7 +8,9 @@
 #include "engine/scene/scene_manager.h"
 #include "races/competitor.h"
 #include "races/race_handler.h"
+#include "services/firebase_manager.h"
 #include "tests/core/core_fixture.h"
+#include "tests/support/service_doubles.h"
 #include "world/c_object.h"
 
 namespace {
@@ -91,6 +93,14 @@ protected:
 };
 
 TEST_F(ScreenManagerTest, GarageOpens) {
+    // Analytics ready, so the garage's screen view goes straight to the SDK.
+    citydrive_test::AnalyticsRecorder analytics;
+    managers->addComponent<FirebaseManager>();
+    frame();
+    analytics.finishDependencyCheck();
+    frames(2);
+    ASSERT_TRUE(FirebaseManager::IsInitialised());
+
     gm->displayPrefab(hud);
     GameManager::setPlayerInGame(true);
     engine::Handle<GameObject> car(playerCar());
@@ -108,7 +118,8 @@ TEST_F(ScreenManagerTest, GarageOpens) {
     EXPECT_FALSE(track->triggersOn());
     EXPECT_FALSE(track->levelBits->activeSelf());
     EXPECT_EQ(worldObject->restores, 1);
-    EXPECT_EQ(FirebaseAnalyticsManager::loggedScreens(), std::vector<std::string>{"Garage"});
+    EXPECT_EQ(analytics.countEvents("screen_view"), 1u);
+    EXPECT_TRUE(analytics.hasEvent("screen_view", "screen_name", "garage"));
 }
 
 TEST_F(ScreenManagerTest, GarageNotAvailableOnlyResetsTheCamera) {
@@ -161,6 +172,7 @@ TEST_F(ScreenManagerTest, LevelSelectDuringARaceOrMissionOnlyEndsIt) {
 TEST_F(ScreenManagerTest, FirstPlayBuildsTheHud) {
     GameObject* sky = GameObject::create("sky");
     sky->addComponent<RealSky>();
+    frame();  // the sky names itself when it starts
     GameObject* stale = panel("stale");
     gm->displayPrefab(stale);
     gm->stuntsEnabled = true;
@@ -300,13 +312,14 @@ TEST_F(ScreenManagerTest, MinimapActionTogglesSwitcherAndComputerDriving) {
     auto* racer = car->addComponent<Competitor>();
     auto* input = car->addComponent<CarMain>();
     engine::LogCapture log;
+    frame();  // the switcher names itself when it starts, switched off
     screens->buttonPressed("global_minimap");
     EXPECT_TRUE(log.contains("g_mini"));
-    EXPECT_FALSE(switcher->switcherEnabled);
+    EXPECT_TRUE(switcher->switcherEnabled);
     EXPECT_TRUE(racer->m_AIEnabled);
     EXPECT_FALSE(input->enabled());
     screens->buttonPressed("global_minimap");
-    EXPECT_TRUE(switcher->switcherEnabled);
+    EXPECT_FALSE(switcher->switcherEnabled);
     EXPECT_FALSE(racer->m_AIEnabled);
     EXPECT_TRUE(input->enabled());
 }

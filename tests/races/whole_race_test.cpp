@@ -262,7 +262,7 @@ void raceLayouts(std::vector<int> numbers, bool content) {
                 if (race->spawnedCars[i]->competitor->currentID < L) return false;
             return true;
         };
-        // The world runs five physics steps a frame: the check needs the race, not every frame.
+        // Five physics steps a frame: the check needs the race to run, not every frame drawn.
         while (!lapped() && engine::Time::time() - began < allowed && !FrameTicker::frozen()) {
             driver.step();
             game.tick(0.1f);

@@ -8,6 +8,7 @@
 #include "core/state_manager.h"
 #include "engine/platform/input.h"
 #include "engine/platform/screen.h"
+#include "engine/render/render_system.h"
 #include "engine/scene/application.h"
 #include "engine/scene/frame_loop.h"
 #include "engine/scene/transform.h"
@@ -79,8 +80,11 @@ GameHarness::~GameHarness() {
     options.dataDir = dataDir_;
     options.hasSeed = true;
     options.seed = settings_.seed;
+    options.promoServer = settings_.promoServer;
     session_ = citydrive_app::start(options);
     if (!session_.ok()) return ::testing::AssertionFailure() << "start-up failed: " << session_.error;
+    if (settings_.screenWidth > 0 && settings_.screenHeight > 0)
+        engine::Screen::setSize(settings_.screenWidth, settings_.screenHeight);
     const bool up = runUntil(
         [] {
             return StateManager::levelLoaded && !StateManager::_currentlyLoading && Quib_Purchase::isOpen &&
@@ -241,6 +245,15 @@ void GameHarness::holdKey(engine::KeyCode key, bool down) {
 void GameHarness::setFocus(bool hasFocus) {
     if (!hasFocus) engine::Input::releaseAll();
     engine::Application::setFocus(hasFocus);
+}
+
+void GameHarness::redraw() {
+    if (engine::RenderSystem* render = engine::RenderSystem::instance()) render->render();
+}
+
+bool GameHarness::readScreen(std::vector<engine::Color32>& pixels, int& width, int& height) {
+    engine::RenderSystem* render = engine::RenderSystem::instance();
+    return render && render->backend().readScreen(pixels, width, height);
 }
 
 bool GameHarness::screenshot(const std::string& file) {

@@ -21,9 +21,11 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/boot.h"
 #include "engine/core/log.h"
+#include "engine/math/color.h"
 #include "engine/math/vector2.h"
 #include "engine/platform/key_code.h"
 #include "engine/scene/game_object.h"
@@ -40,6 +42,10 @@ public:
         // Keep the data folder of an earlier harness (a second start of the
         // same player); empty makes a fresh one.
         std::filesystem::path dataDir;
+        // --promo-server: where cross-promotion feeds and images come from.
+        std::string promoServer;
+        // The screen in pixels from the first frame on; 0 keeps the display's own size.
+        int screenWidth = 0, screenHeight = 0;
     };
 
     GameHarness();
@@ -114,6 +120,11 @@ public:
     void stop();
     // Writes the last drawn frame (offscreen only).
     bool screenshot(const std::string& file);
+    // Draws the game as it stands again, without running a frame: nothing
+    // moves, so two draws differ only by what the test changed between them.
+    void redraw();
+    // The last drawn frame, row 0 at the bottom (offscreen only; false headless).
+    bool readScreen(std::vector<engine::Color32>& pixels, int& width, int& height);
 
 private:
     Settings settings_;

@@ -27,7 +27,13 @@
 #include "hud/minimap_manager.h"
 #include "hud/mobile_hud_handler.h"
 #include "hud/tilt_quat.h"
+#include "core/debug_logger.h"
+#include "core/debug_tools.h"
+#include "core/gameplay_settings.h"
+#include "hud/minimap_camera.h"
 #include "menus/quib_detect.h"
+#include "menus/quib_settings.h"
+#include "races/race_selector_manager.h"
 #include "menus/quib_eval.h"
 #include "menus/quib_loading.h"
 #include "menus/quib_manager.h"
@@ -40,8 +46,11 @@
 #include "races/race_scenery.h"
 #include "services/admob_manager.h"
 #include "services/click_lock_manager.h"
+#include "services/cross_platform_manager.h"
 #include "services/firebase_analytics_manager.h"
+#include "services/firebase_manager.h"
 #include "services/ias_manager.h"
+#include "services/jar_loader.h"
 #include "services/personalisation_manager.h"
 #include "services/rating_popup_manager.h"
 #include "tools/level_geometry/runtime/billboarder.h"
@@ -120,6 +129,9 @@ void resetAllStatics() {
     MissionManager::resetStatics();
     CObjectManager::resetStatics();
     FirebaseAnalyticsManager::resetStatics();
+    FirebaseManager::resetStatics();
+    CrossPlatformManager::resetStatics();
+    JarLoader::resetStatics();
     IAS_Manager::resetStatics();
     AdMob_Manager::resetStatics();
     PersonalisationManager::resetStatics();
@@ -138,6 +150,13 @@ void resetAllStatics() {
     SimpleBonusHandler::resetStatics();
     CollectyCoin::resetStatics();
     FenceCollider::resetStatics();
+    BillboardManager::resetStatics();
+    KSwitch::resetStatics();
+    Quib_Settings::resetStatics();
+    SetSensitivity::resetStatics();
+    DebugLogger::resetStatics();
+    ClearSettings::resetStatics();
+    MinimapCamera::resetStatics();
 }
 
 }  // namespace citydrive_test

@@ -91,7 +91,8 @@ TEST_F(CatalogueTest, AnIdOutsideTheListIsLockedAndLoggedOnce) {
 
 TEST_F(CatalogueTest, UnlockRulesAndTheirTexts) {
     Instructor::setDistanceDriven(4999.9f);
-    CollectyCoin::collectedCounts = {3, 10, 0, 0, 0};
+    CollectyCoin::setHighestNosCache(0, 3);
+    CollectyCoin::setHighestNosCache(1, 10);
     const struct {
         const char* what;
         UNLOCKTYPE kind;

@@ -102,6 +102,25 @@ TEST_F(PartsTest, AComputerCarLosesItsPartsWhenSpawned) {
     EXPECT_TRUE(rival->breakableParts.empty());
 }
 
+TEST_F(PartsTest, ThePickupsBedCoverIsThePlayersOnlyAndItsAxleFollowsTheRearWheels) {
+    Motorcycle_Controller* mine = spawn("car_3");
+    Motorcycle_Controller* theirs = spawn("opponent_car_3", {10, 0, 0});
+    ASSERT_EQ(theirs->carId, "car_3");
+    steps(1);
+    auto cover = [](Motorcycle_Controller* car) {
+        return car->transform()->find("BedCover")->gameObject()->getComponent<Collider>();
+    };
+    EXPECT_TRUE(cover(mine)->enabled());
+    EXPECT_FALSE(cover(theirs)->enabled());
+
+    steps(30);
+    Transform* axle = mine->transform()->find("RearAxle");
+    Transform* left = mine->transform()->find("WheelMeshRL");
+    Transform* right = mine->transform()->find("WheelMeshRR");
+    EXPECT_NEAR((axle->position() - left->position()).magnitude(), 0.0f, 1e-4f);
+    EXPECT_NEAR(Vector3::dot(axle->forward(), (right->position() - left->position()).normalized()), 1.0f, 1e-4f);
+}
+
 TEST_F(PartsTest, TailLightsShineWhileBraking) {
     Motorcycle_Controller* car = spawn("car_1");
     car->getComponent<CarMain>()->setEnabled(false);

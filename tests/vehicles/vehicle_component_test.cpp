@@ -11,6 +11,8 @@
 #include "menus/quib_mission_start.h"
 #include "tests/vehicles/component_fixture.h"
 #include "vehicles/health_system.h"
+#include "vehicles/vehicle_manager.h"
+#include "vehicles/vehicle_trails.h"
 
 namespace vehicle_test {
 namespace {
@@ -284,6 +286,37 @@ TEST_F(VehicleComponentTest, QueriesReadTheGroundAndTheBody) {
     EXPECT_NEAR(car->getRollDegrees(), 20.0f, 1e-3f);
     EXPECT_EQ(Motorcycle_Controller::getMCFromParent(car->transform()->find("CollidersBox")), car);
     EXPECT_EQ(Motorcycle_Controller::getMCFromParent(static_cast<const Transform*>(nullptr)), nullptr);
+}
+
+TEST_F(VehicleComponentTest, ARacerInALongJumpFliesAlongItsNoseWithItsWindStreaks) {
+    auto* catalogue = GameObject::create("VehicleManager")->addComponent<VehicleManager>();
+    vehicle_catalogue::fillCatalogue(*catalogue);
+    Motorcycle_Controller* car = spawn("car_1", {0, 60, 0});
+    car->makeCompetitor(0, 0);
+    race(car, RaceHandler::RaceState::PLAYING);
+    WindTrail* wind = car->gameObject()->getComponentInChildren<WindTrail>();
+    ASSERT_NE(wind, nullptr);
+    car->competitor->timeSinceUntick = 3.0f;
+    car->timeOffGround = 0.5f;
+    const Vector3 forward = car->transform()->forward();
+    car->body->setVelocity(forward * 20.0f);
+    EXPECT_FALSE(car->temporaryFlight());  // not yet 0.8 s in the air
+
+    car->timeOffGround = 1.0f;
+    ASSERT_TRUE(car->temporaryFlight());
+    car->fixedUpdate();
+    // 0.78 of the speed along the nose, 0.2 of the old velocity, and 8 x
+    // gravity for a step.
+    const Vector3 expected = forward * (20.0f * 0.98f) + Vector3::up * (-9.8f * 0.02f * 8.0f);
+    EXPECT_NEAR((car->body->velocity() - expected).magnitude(), 0.0f, 1e-3f);
+    wind->update();
+    for (const auto& streak : wind->myTrail) EXPECT_TRUE(streak->enabled());
+
+    // Moving off its nose (sideways), it is not flying.
+    car->body->setVelocity(car->transform()->right() * 20.0f);
+    EXPECT_FALSE(car->temporaryFlight());
+    wind->update();
+    for (const auto& streak : wind->myTrail) EXPECT_FALSE(streak->enabled());
 }
 
 }  // namespace

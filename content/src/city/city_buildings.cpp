@@ -8,6 +8,7 @@
 
 #include "content/src/city/city_layout.h"
 #include "content/src/city/city_parts.h"
+#include "engine/physics/mesh_collider.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/scene/transform.h"
 #include "tools/level_geometry/lib/house/house_bit.h"
@@ -49,6 +50,9 @@ void addHouse(CityContext& ctx, const Rect& parcel, float yaw, int floors, bool 
     // top ledge would otherwise lie in the ground's plane and flicker with it.
     go->transform()->setPositionAndRotation({cx, kGroundY + 0.15f, cz}, Quaternion::euler(0, yaw, 0));
     go->addComponent<MeshRenderer>()->setSharedMaterial(ctx.houseMaterial);
+    // Walls are hit, never driven along: no edge smoothing (the house fills
+    // this collider with its mesh).
+    go->addComponent<MeshCollider>()->setSmoothEdges(false);
     auto* h = go->addComponent<HouseBit>();
     h->doLightmap = false;  // the renderer reads no lightmap coordinates
     h->tileFacades = true;

@@ -102,6 +102,7 @@ void buildHudRetry(GameObject* root, GameObject* hud) {
     widgets::label("label", back->gameObject(), "Retry", 26, {.depth = 3});
     back->setAnchor(root, 1.0f, -420, 1.0f, -84, 1.0f, -260, 1.0f, -20);
     engine::UIEventListener::get(back->gameObject())->onClick = [](GameObject*) { mobileHUD_handler::pressRetry(); };
+    mobileHUD_handler::retryButton = back->gameObject();
 }
 
 }  // namespace race_screens

@@ -1,7 +1,7 @@
 #pragma once
 // Procedural meshes for the car templates: bodies (chassis and cabin, coupe,
-// pickup, van), and a
-// wheel (a cylinder about the x axis, so it rolls about x like the real thing).
+// pickup, van) and a wheel (a cylinder about the x axis, so it rolls about x
+// like the real thing).
 
 #include "engine/scene/mesh.h"
 

@@ -28,7 +28,10 @@
 #include "vehicles/vehicle_controller.h"
 #include "vehicles/vehicle_damage.h"
 #include "vehicles/vehicle_manager.h"
+#include "vehicles/vehicle_nitro.h"
 #include "vehicles/vehicle_trails.h"
+#include "vehicles/scene_cameras.h"
+#include "vehicles/wheel_skidmarks.h"
 #include "world/object_hide.h"
 
 using namespace engine;
@@ -238,6 +241,7 @@ void addWheels(GameObject* car, VehicleController* vc, const CarRow& row, bool h
         wc->setMass(20.0f);
         wc->setSuspensionDistance(0.25f);
         wc->setSuspensionSpring(JointSpring{35000.0f * row.mass / 1200.0f, 4500.0f * row.mass / 1200.0f, 0.5f});
+        w->addComponent<WheelSkidmarks>();
         GameObject* caliper = GameObject::create(std::string("Caliper") + names[i], car->transform());
         caliper->transform()->setLocalPosition(at[i]);
         GameObject* visible = GameObject::create(std::string("WheelMesh") + names[i], car->transform());
@@ -341,6 +345,20 @@ GameObject* buildCar(const CarRow& row, const std::string& name, Color paint, bo
         follow->transform()->setLocalPosition({0, row.roof + 1.5f, -row.length - 2.0f});
         layer->dashTarget = dash->transform();
         layer->followTarget = follow->transform();
+        // The rear spectator view: over the boot, looking back, away from the dash point.
+        GameObject* rear = GameObject::create("rear_mount", car->transform());
+        rear->transform()->setLocalPosition({0, row.roof + 0.35f, -row.length * 0.5f + 0.3f});
+        auto* rearView = rear->addComponent<RearLookAt>();
+        rearView->target = dash->transform();
+        // The mount sits 0.6 m above the dash point: without this the view would look up at the sky.
+        rearView->position = {0.0f, -0.75f, 0.0f};
+    }
+    if (row.body == Body::Rally) {
+        auto* nitro = car->addComponent<VehicleNitro>();
+        nitro->mode = VehicleNitro::Mode::Acceleration;
+        nitro->value = 10.0f;        // m/s2
+        nitro->maxVelocity = 50.0f;  // m/s
+        nitro->key = engine::KeyCode::N;
     }
     addBreakableParts(car, row, paintMaterial);
     if (row.body == Body::PoliceSedan) addPoliceLightBar(car, row);

@@ -69,7 +69,8 @@ GameObject* buildEndOfLivesScreen(GameObject* root) {
 
 void buildHudParts(GameObject* root, GameObject* hud, Rooter& rooter) {
     engine::UILabel* lives = widgets::label("lives", hud, "x10", 30, 0, 0, 1);
-    lives->setAnchor(root, 0.0f, 20, 1.0f, -60, 0.0f, 140, 1.0f, -20);
+    // Top left, under the HUD's options button.
+    lives->setAnchor(root, 0.0f, 20, 1.0f, -140, 0.0f, 140, 1.0f, -100);
     GameObject* screen = buildEndOfLivesScreen(root);
     auto* health = hud->addComponent<HealthSystem>();
     health->healthCount = lives;

@@ -77,14 +77,15 @@ void WorldImpl::addStandalone(ColliderRec* c) {
     c->tag.layer = c->layer;
     c->tag.trigger = c->trigger;
     c->tag.dynamic = c->body && !c->body->owner->isKinematic();
+    c->tag.resting = c->body && c->body->resting;
     o.setUserPointer(&c->tag);
     int flags = btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK;
     if (c->trigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
     flags |= c->body ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT;
     o.setCollisionFlags(flags);
     // Static scenery sleeps so the world does not refresh its bounds every
-    // step; a trigger riding a body stays awake with it.
-    o.forceActivationState(c->body ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
+    // step; a trigger riding a body sleeps and wakes with it.
+    o.forceActivationState(c->body && !c->body->resting ? ACTIVE_TAG : ISLAND_SLEEPING);
     if (c->body && c->body->inWorld) {
         o.setWorldTransform(c->body->body->getWorldTransform() * c->localInBody);
     } else {
@@ -92,28 +93,62 @@ void WorldImpl::addStandalone(ColliderRec* c) {
     }
     recordChain(*c);
     if (!c->inWorld) {
-        world_->addCollisionObject(&o);
+        insertIntoBroadphase(o);
         c->inWorld = true;
     } else {
         world_->updateSingleAabb(&o);
     }
 }
 
+// Scenery and triggers live in the broadphase only, not in the library
+// world's list of objects: that list is walked whole several times a step
+// (bounds, islands, kinematic state), and a city's thousands of resting
+// colliders would pay for it though nothing about them changes. Pairs,
+// contacts, queries and the solver all reach them through the broadphase;
+// their bounds are refreshed here whenever they move.
+void WorldImpl::insertIntoBroadphase(btCollisionObject& o) {
+    btVector3 mn, mx;
+    o.getCollisionShape()->getAabb(o.getWorldTransform(), mn, mx);
+    o.setBroadphaseHandle(broadphase_->createProxy(mn, mx, o.getCollisionShape()->getShapeType(), &o,
+                                                   btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter,
+                                                   dispatcher_.get()));
+    // The same widened bounds the library gives its own objects.
+    world_->updateSingleAabb(&o);
+}
+
+void WorldImpl::eraseFromBroadphase(btCollisionObject& o) {
+    if (btBroadphaseProxy* proxy = o.getBroadphaseHandle()) {
+        // Its pairs go with it, and their contact points.
+        broadphase_->getOverlappingPairCache()->cleanProxyFromPairs(proxy, dispatcher_.get());
+        broadphase_->destroyProxy(proxy, dispatcher_.get());
+    }
+    o.setBroadphaseHandle(nullptr);
+}
+
 void WorldImpl::removeStandalone(ColliderRec* c) {
     if (c->object && c->inWorld) {
         wakeAround(*c->object);
-        world_->removeCollisionObject(c->object.get());
+        eraseFromBroadphase(*c->object);
     }
     c->inWorld = false;
 }
 
 namespace {
-struct WakeBodies : btBroadphaseAabbCallback {
+// Farthest a wheel's ray reaches below its body's own bounds, for waking a
+// car parked on scenery that moved or went: its wheels touch what its body
+// does not.
+constexpr float kWheelReach = 3.0f;
+
+struct SleepersAround : btBroadphaseAabbCallback {
+    btVector3 min, max;  // what touches these bounds rests on the object
+    std::vector<BodyRec*>& out;
+    SleepersAround(const btVector3& mn, const btVector3& mx, std::vector<BodyRec*>& o) : min(mn), max(mx), out(o) {}
     bool process(const btBroadphaseProxy* proxy) override {
-        auto* obj = static_cast<btCollisionObject*>(proxy->m_clientObject);
-        ObjectTag* t = tagOf(obj);
-        if (t && t->kind == ObjectTag::Body && t->dynamic && obj->getActivationState() == ISLAND_SLEEPING)
-            obj->activate(true);
+        ObjectTag* t = tagOf(static_cast<btCollisionObject*>(proxy->m_clientObject));
+        if (!t || t->kind != ObjectTag::Body || !t->dynamic || !t->resting) return true;
+        if (t->body->wheels.empty() && !TestAabbAgainstAabb2(min, max, proxy->m_aabbMin, proxy->m_aabbMax))
+            return true;
+        out.push_back(t->body);
         return true;
     }
 };
@@ -121,13 +156,19 @@ struct WakeBodies : btBroadphaseAabbCallback {
 
 void WorldImpl::wakeAround(const btCollisionObject& o) {
     // Bullet leaves a sleeping island alone when what holds it up leaves or
-    // moves, so bodies in reach wake themselves up and fall.
+    // moves (and a body at rest keeps no pair with scenery to notice it), so
+    // bodies in reach wake themselves up and fall.
     btVector3 mn, mx;
     o.getCollisionShape()->getAabb(o.getWorldTransform(), mn, mx);
     if (!finite(mn) || !finite(mx)) return;
     const btVector3 margin(kContactOffset, kContactOffset, kContactOffset);
-    WakeBodies wake;
-    broadphase_->aabbTest(mn - margin, mx + margin, wake);
+    const btVector3 reach(kWheelReach, kWheelReach, kWheelReach);
+    thread_local std::vector<BodyRec*> sleepers;
+    sleepers.clear();
+    SleepersAround collect(mn - margin, mx + margin, sleepers);
+    broadphase_->aabbTest(mn - reach, mx + reach, collect);
+    // Woken after the walk: waking adds pairs to the broadphase.
+    for (BodyRec* b : sleepers) wakeBody(*b);
 }
 
 void WorldImpl::buildCollider(ColliderRec* c) {
@@ -180,7 +221,13 @@ void WorldImpl::flush() {
         if (!w->needsAttach) continue;
         w->needsAttach = false;
         BodyRec* nb = findBody(w->owner);
-        if (nb == w->body) continue;
+        w->poseKnown = false;
+        w->rayMask = layerCollisionBits(w->owner->gameObject()->layer());
+        if (nb == w->body) {
+            // Moved on a parked car: it looks at the ground again.
+            if (nb && nb->resting) wakeBody(*nb);
+            continue;
+        }
         if (w->body) {
             auto& list = w->body->wheels;
             list.erase(std::remove(list.begin(), list.end(), w), list.end());
@@ -208,6 +255,11 @@ void WorldImpl::flush() {
         if (b->needsShape) rebuildBody(b);
 }
 
+void WorldImpl::buildPendingShapes() {
+    flush();
+    static_cast<btDbvtBroadphase*>(broadphase_.get())->optimize();
+}
+
 btTransform WorldImpl::bodyFrame(const BodyRec& b, Vector3 pos, Quaternion rot) const {
     Vector3 com = b.owner->centerOfMass();
     return btTransform(toBt(rot), toBt(pos + rot * com));
@@ -216,7 +268,7 @@ btTransform WorldImpl::bodyFrame(const BodyRec& b, Vector3 pos, Quaternion rot) 
 void WorldImpl::rebuildBody(BodyRec* b) {
     b->needsShape = false;
     btRigidBody& rb = *b->body;
-    if (b->inWorld) world_->removeRigidBody(&rb);
+    joinDynamics(*b, false);
     b->inWorld = false;
 
     Rigidbody& owner = *b->owner;
@@ -314,17 +366,38 @@ void WorldImpl::rebuildBody(BodyRec* b) {
     b->tag.dynamic = !owner.isKinematic();
     rb.setUserPointer(&b->tag);
     applyBodySettings(*b);
-    world_->addRigidBody(&rb);
-    // addRigidBody sets world gravity on bodies that take it.
-    if (!owner.useGravity()) rb.setGravity(btVector3(0, 0, 0));
+    // A kinematic body enters at rest until it is moved (it cannot have been
+    // yet), as does one told to sleep before it joined; anything else comes
+    // in awake. Decided before the body joins, so the broadphase pairs it
+    // with the scenery only when it is awake.
+    const bool rest = b->sleepRequested || owner.isKinematic();
+    b->sleepRequested = false;
+    b->resting = rest;
+    b->tag.resting = rest;
+    if (rest) {
+        rb.setLinearVelocity(btVector3(0, 0, 0));
+        rb.setAngularVelocity(btVector3(0, 0, 0));
+        rb.forceActivationState(ISLAND_SLEEPING);
+        markResting(*b);
+    } else {
+        rb.forceActivationState(ACTIVE_TAG);
+        rb.setDeactivationTime(0);
+        markAwake(*b);
+    }
+    b->preStepVelocity = b->preStepAngularVelocity = Vector3();
+    joinDynamics(*b, !(rest && b->solids.empty()));
     b->inWorld = true;
     b->sprungForMass = -1.0f;
     for (ColliderRec* c : b->triggers) {
         c->tag.body = b;
         c->tag.dynamic = b->tag.dynamic;
         if (c->inWorld) {
+            // Taken out and put back: its pairs were made for the rest it had before.
+            eraseFromBroadphase(*c->object);
+            c->tag.resting = rest;
+            c->object->forceActivationState(rest ? ISLAND_SLEEPING : ACTIVE_TAG);
             c->object->setWorldTransform(rb.getWorldTransform() * c->localInBody);
-            world_->updateSingleAabb(c->object.get());
+            insertIntoBroadphase(*c->object);
         } else {
             addStandalone(c);
             recordBodyChain(*c, t);
@@ -340,16 +413,15 @@ void WorldImpl::applyBodySettings(BodyRec& b) {
     if (r.isKinematic()) {
         rb.setCollisionFlags(flags | btCollisionObject::CF_KINEMATIC_OBJECT);
         rb.setMassProps(0.0f, btVector3(0, 0, 0));
-        rb.forceActivationState(DISABLE_DEACTIVATION);
     } else {
         rb.setCollisionFlags(flags & ~btCollisionObject::CF_KINEMATIC_OBJECT);
         rb.setMassProps(r.mass(), toBt(b.inertia * r.mass()));
-        if (!b.wheels.empty()) {
-            rb.forceActivationState(DISABLE_DEACTIVATION);
-        } else if (rb.getActivationState() == DISABLE_DEACTIVATION) {
-            rb.forceActivationState(ACTIVE_TAG);
-        }
     }
+    // Kinematic bodies fall asleep like the rest once they stop being moved;
+    // a body on wheels is kept awake by the wheel pass while any wheel is
+    // driven (stepWheels), and nothing else is.
+    if ((r.isKinematic() || b.wheels.empty()) && rb.getActivationState() == DISABLE_DEACTIVATION)
+        rb.forceActivationState(ACTIVE_TAG);
     rb.updateInertiaTensor();
     // Drag is applied by us before each step (see physicsStep): Bullet's
     // damping factor cannot express a large drag in single precision.
@@ -389,13 +461,128 @@ void WorldImpl::teleportBody(BodyRec& b) {
     Vector3 p = t->position();
     Quaternion q = t->rotation();
     btTransform f = bodyFrame(b, p, q);
+    wakeBody(b);
     b.body->setWorldTransform(f);
     b.body->setInterpolationWorldTransform(f);
-    b.body->activate(true);
-    world_->updateSingleAabb(b.body.get());
+    if (b.inDynamics) world_->updateSingleAabb(b.body.get());
     b.lastPosition = p;
     b.lastRotation = q;
     placeBodyTriggers(b);
+}
+
+// --- rest and waking ----------------------------------------------------------------
+
+void WorldImpl::markAwake(BodyRec& b) {
+    if (b.awakeSlot != SIZE_MAX) return;
+    b.awakeSlot = awake_.size();
+    awake_.push_back(&b);
+}
+
+void WorldImpl::markResting(BodyRec& b) {
+    if (b.awakeSlot == SIZE_MAX) return;
+    // Swapped with the last: the order of awake bodies carries no meaning.
+    awake_[b.awakeSlot] = awake_.back();
+    awake_[b.awakeSlot]->awakeSlot = b.awakeSlot;
+    awake_.pop_back();
+    b.awakeSlot = SIZE_MAX;
+}
+
+namespace {
+struct CollectProxies : btBroadphaseAabbCallback {
+    std::vector<btBroadphaseProxy*>& out;
+    explicit CollectProxies(std::vector<btBroadphaseProxy*>& o) : out(o) {}
+    bool process(const btBroadphaseProxy* proxy) override {
+        out.push_back(const_cast<btBroadphaseProxy*>(proxy));
+        return true;
+    }
+};
+}  // namespace
+
+void WorldImpl::pairWithStill(btCollisionObject& o, bool add) {
+    btBroadphaseProxy* proxy = o.getBroadphaseHandle();
+    if (!proxy) return;
+    // The broadphase pairs two proxies when their (widened) tree volumes
+    // meet: the same volume finds exactly what it would have paired with.
+    const btDbvtVolume& volume = static_cast<btDbvtProxy*>(proxy)->leaf->volume;
+    thread_local std::vector<btBroadphaseProxy*> found;
+    found.clear();
+    CollectProxies collect(found);
+    broadphase_->aabbTest(volume.Mins(), volume.Maxs(), collect);
+    btOverlappingPairCache* pairs = broadphase_->getOverlappingPairCache();
+    for (btBroadphaseProxy* other : found) {
+        if (other == proxy) continue;
+        const ObjectTag* t = tagOf(static_cast<btCollisionObject*>(other->m_clientObject));
+        if (!t || !(isScenery(*t) || t->resting)) continue;
+        if (add) pairs->addOverlappingPair(proxy, other);  // the filter still decides
+        else pairs->removeOverlappingPair(proxy, other, dispatcher_.get());
+    }
+}
+
+void WorldImpl::setResting(BodyRec& b, bool resting) {
+    if (b.resting == resting) return;
+    b.resting = resting;
+    b.tag.resting = resting;
+    if (resting) {
+        markResting(b);
+        // What the reports read as its velocity before the step.
+        b.preStepVelocity = b.preStepAngularVelocity = Vector3();
+    } else {
+        markAwake(b);
+    }
+    if (!b.inWorld) return;
+    pairWithStill(*b.body, !resting);
+    joinDynamics(b, !(resting && b.solids.empty()));
+    for (ColliderRec* c : b.triggers) {
+        c->tag.resting = resting;
+        if (!c->inWorld) continue;
+        c->object->forceActivationState(resting ? ISLAND_SLEEPING : ACTIVE_TAG);
+        pairWithStill(*c->object, !resting);
+    }
+}
+
+void WorldImpl::joinDynamics(BodyRec& b, bool join) {
+    if (b.inDynamics == join) return;
+    btRigidBody& rb = *b.body;
+    if (join) {
+        world_->addRigidBody(&rb);
+        // addRigidBody sets world gravity on bodies that take it.
+        if (!b.owner->useGravity()) rb.setGravity(btVector3(0, 0, 0));
+    } else {
+        world_->removeRigidBody(&rb);
+    }
+    b.inDynamics = join;
+}
+
+void WorldImpl::rejoinDynamics(BodyRec& b) {
+    if (!b.inDynamics) return;
+    joinDynamics(b, false);
+    joinDynamics(b, true);
+}
+
+void WorldImpl::wakeBody(BodyRec& b) {
+    if (!b.inWorld) {
+        b.sleepRequested = false;
+        return;
+    }
+    // An awake body keeps its sleep timer: a force that does not move it (a
+    // parked car's tyres holding it on a slope) must not keep it awake for
+    // ever. The library restarts the timer itself once the body moves.
+    if (!b.resting && b.body->getActivationState() != ISLAND_SLEEPING) return;
+    setResting(b, false);
+    // Forced: the library leaves a kinematic body's state alone otherwise.
+    b.body->activate(true);
+}
+
+void WorldImpl::sleepBody(BodyRec& b) {
+    if (!b.inWorld) {
+        b.sleepRequested = true;
+        return;
+    }
+    btRigidBody& rb = *b.body;
+    rb.setLinearVelocity(btVector3(0, 0, 0));
+    rb.setAngularVelocity(btVector3(0, 0, 0));
+    rb.forceActivationState(ISLAND_SLEEPING);
+    setResting(b, true);
 }
 
 void WorldImpl::placeBodyTriggers(BodyRec& b) {
@@ -409,16 +596,12 @@ void WorldImpl::placeBodyTriggers(BodyRec& b) {
 
 void WorldImpl::refilterAll() {
     // Pairs are filtered when they form, so a new matrix needs fresh pairs.
-    for (BodyRec* b : bodies_) {
-        if (!b->inWorld) continue;
-        world_->removeRigidBody(b->body.get());
-        world_->addRigidBody(b->body.get());
-        if (!b->owner->useGravity()) b->body->setGravity(btVector3(0, 0, 0));
-    }
+    for (BodyRec* b : bodies_)
+        if (b->inWorld) rejoinDynamics(*b);
     for (ColliderRec* c : colliders_) {
         if (!c->inWorld) continue;
-        world_->removeCollisionObject(c->object.get());
-        world_->addCollisionObject(c->object.get());
+        eraseFromBroadphase(*c->object);
+        insertIntoBroadphase(*c->object);
     }
 }
 

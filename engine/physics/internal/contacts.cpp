@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <iterator>
 
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
@@ -90,6 +91,10 @@ bool onContactAdded(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int
 
 void WorldImpl::gatherContacts() {
     points_.clear();
+    contactsPending_ = true;
+    if (dispatcher_->getNumManifolds() == 0) return;
+    thread_local std::vector<BodyRec*> woken;
+    woken.clear();
     int n = dispatcher_->getNumManifolds();
     for (int i = 0; i < n; ++i) {
         btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
@@ -98,6 +103,14 @@ void WorldImpl::gatherContacts() {
         ObjectTag* t0 = tagOf(m->getBody0());
         ObjectTag* t1 = tagOf(m->getBody1());
         if (!t0 || !t1) continue;
+        const bool active0 = m->getBody0()->isActive(), active1 = m->getBody1()->isActive();
+        // The step woke a body at rest through this contact (its island met
+        // something awake): it goes back on the per-step lists.
+        if (t0->kind == ObjectTag::Body && t0->resting && active0) woken.push_back(t0->body);
+        if (t1->kind == ObjectTag::Body && t1->resting && active1) woken.push_back(t1->body);
+        // Two sides asleep report nothing: the pair is held as it was (see
+        // contactCallbacks) until one of them moves.
+        if (!active0 && !active1) continue;
         for (int j = 0; j < count; ++j) {
             const btManifoldPoint& pt = m->getContactPoint(j);
             ColliderRec* c0 = t0->kind == ObjectTag::Standalone ? t0->collider : childCollider(t0->body, pt.m_index0);
@@ -116,9 +129,18 @@ void WorldImpl::gatherContacts() {
             points_.push_back(e);
         }
     }
-    std::stable_sort(points_.begin(), points_.end(),
-                     [](const PointEntry& a, const PointEntry& b) { return a.key < b.key; });
-    contactsPending_ = true;
+    // By pair, keeping the library's order within a pair: the keys and
+    // positions are sorted, not the points themselves, and nothing is
+    // allocated (a stable sort of the points asked for a buffer every step).
+    thread_local std::vector<std::pair<uint64_t, uint32_t>> order;
+    thread_local std::vector<PointEntry> sorted;
+    order.resize(points_.size());
+    for (size_t i = 0; i < points_.size(); ++i) order[i] = {points_[i].key, static_cast<uint32_t>(i)};
+    std::sort(order.begin(), order.end());
+    sorted.resize(points_.size());
+    for (size_t i = 0; i < order.size(); ++i) sorted[i] = points_[order[i].second];
+    points_.swap(sorted);
+    for (BodyRec* b : woken) wakeBody(*b);
 }
 
 namespace {
@@ -183,11 +205,18 @@ Vector3 velocityOf(const ColliderRec* c) {
     return c->body && c->body->inWorld ? c->body->preStepVelocity : Vector3();
 }
 
+// Scenery, or on a body at rest: nothing about it changes until it moves.
+bool still(const ColliderRec* c) { return !c->body || c->body->resting; }
+
 }  // namespace
 
 void WorldImpl::contactCallbacks() {
     if (!contactsPending_) return;
     contactsPending_ = false;
+    if (points_.empty() && previousPairs_.empty()) {
+        wheelContactCallbacks();
+        return;
+    }
     pairs_.clear();
     thread_local std::vector<size_t> groupStart;
     groupStart.clear();
@@ -252,13 +281,21 @@ void WorldImpl::contactCallbacks() {
 
     // Both lists are sorted by key: walk them together.
     exits_.clear();
+    held_.clear();
     size_t i = 0, j = 0;
     while (i < pairs_.size() || j < previousPairs_.size()) {
         if (j >= previousPairs_.size() || (i < pairs_.size() && pairs_[i].key < previousPairs_[j].key)) {
             sendPair(Phase::Enter, pairs_[i], i);
             ++i;
         } else if (i >= pairs_.size() || previousPairs_[j].key < pairs_[i].key) {
-            exits_.push_back(previousPairs_[j]);
+            // Gone only because neither side is awake (one went to rest):
+            // still touching as far as anyone knows. Held without reports;
+            // it stays, or exits, once a side moves again.
+            const PairState& p = previousPairs_[j];
+            ColliderRec* a = colliderById(p.a);
+            ColliderRec* b = colliderById(p.b);
+            if (alive(a, p.a) && alive(b, p.b) && still(a) && still(b)) held_.push_back(p);
+            else exits_.push_back(p);
             ++j;
         } else {
             // A pair that turned from trigger to solid (or back) leaves and comes in again.
@@ -273,7 +310,13 @@ void WorldImpl::contactCallbacks() {
         }
     }
     for (const PairState& p : exits_) sendPair(Phase::Exit, p, 0);
-    std::swap(previousPairs_, pairs_);
+    if (held_.empty()) {
+        std::swap(previousPairs_, pairs_);
+    } else {
+        previousPairs_.clear();
+        std::merge(pairs_.begin(), pairs_.end(), held_.begin(), held_.end(), std::back_inserter(previousPairs_),
+                   [](const PairState& a, const PairState& b) { return a.key < b.key; });
+    }
     wheelContactCallbacks();
 }
 
@@ -315,12 +358,20 @@ void WorldImpl::wheelContactCallbacks() {
     wheelContacts_.clear();
     for (WheelRec* w : wheels_) {
         if (!w->grounded || w->hitColliderId == 0 || !w->owner) continue;
-        ColliderRec* ground = colliderById(w->hitColliderId);
-        if (!ground || !ground->owner || !ground->owner->reportsWheelContacts()) continue;
+        // The ground through the wheel's handle: no lookup for the city's
+        // roads, which almost never listen.
+        Collider* groundCollider = w->ground.get();
+        if (!groundCollider || !groundCollider->reportsWheelContacts()) continue;
+        ColliderRec* ground = groundCollider->record();
+        if (ground->world != this || ground->id != w->hitColliderId) continue;
         const uint64_t key = (static_cast<uint64_t>(static_cast<uint32_t>(w->owner->instanceId())) << 32) | ground->id;
+        Vector3 point, forward, sideways;
+        wheelContactNow(*w, point, forward, sideways);
+        // A parked car's wheels stand where they stood: held without reports.
+        const bool held = w->body && w->body->resting;
         wheelContacts_.push_back({key, ground->id, Handle<WheelCollider>(w->owner),
-                                  Handle<Rigidbody>(w->body ? w->body->owner : nullptr), w->hitPoint, w->hitNormal,
-                                  w->hitVelocity});
+                                  Handle<Rigidbody>(w->body ? w->body->owner : nullptr), point, w->hitNormal,
+                                  held ? Vector3() : w->hitVelocity, held});
     }
     if (wheelContacts_.empty() && previousWheelContacts_.empty()) return;
     std::sort(wheelContacts_.begin(), wheelContacts_.end(),
@@ -355,7 +406,8 @@ void WorldImpl::wheelContactCallbacks() {
         } else if (i >= wheelContacts_.size() || previousWheelContacts_[j].key < wheelContacts_[i].key) {
             send(Phase::Exit, previousWheelContacts_[j++]);
         } else {
-            send(Phase::Stay, wheelContacts_[i++]);
+            if (!wheelContacts_[i].held) send(Phase::Stay, wheelContacts_[i]);
+            ++i;
             ++j;
         }
     }

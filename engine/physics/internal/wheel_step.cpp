@@ -214,66 +214,66 @@ void WorldImpl::castWheelRays(BodyRec& b, std::vector<WheelRay>& rays) {
 }
 
 void WorldImpl::stepWheels(float dt) {
+    if (wheels_.empty()) return;
     float g = gravity_.magnitude();
     thread_local std::vector<Vector3> localCentres;
     thread_local std::vector<Quaternion> wheelRotations;
     thread_local std::vector<WheelRay> rays;
-    thread_local std::vector<char> active;
-    for (BodyRec* b : bodies_) {
+    // Bodies at rest are skipped: a parked car keeps its last contacts.
+    for (size_t bi = 0; bi < awake_.size(); ++bi) {
+        BodyRec* b = awake_[bi];
         if (!b->inWorld || b->wheels.empty() || b->owner->isKinematic()) continue;
         Rigidbody& r = *b->owner;
         btRigidBody& rb = *b->body;
         const btTransform& tr = rb.getWorldTransform();
         const btVector3 com = tr.getOrigin();
         const btVector3 up = tr.getBasis().getColumn(1);
-        Transform* bodyT = r.transform();
-        const Vector3 bodyScale = bodyT->localScale();
-        const bool unitScale = bodyScale.x == 1.0f && bodyScale.y == 1.0f && bodyScale.z == 1.0f;
         const Quaternion bodyRot = fromBt(tr.getRotation());
         const Vector3 bodyCom = b->centerOfMass;
-        // The body frame the centre of mass is given in: the object's pose
-        // without its scale.
-        const Vector3 bodyPos = fromBt(com) - bodyRot * bodyCom;
-        const Quaternion bodyInvRot = Quaternion::inverse(bodyRot);
 
         size_t n = b->wheels.size();
         localCentres.resize(n);
         wheelRotations.resize(n);
         rays.resize(n);
-        active.resize(n);
         for (size_t i = 0; i < n; ++i) {
-            WheelCollider& wc = *b->wheels[i]->owner;
-            active[i] = wc.isActiveAndEnabled();
-            Transform* t = wc.transform();
-            // Wheels sit straight under the body almost always: their pose in
-            // the body frame comes from their local pose, no walk up the tree.
-            if (t->parent() == bodyT && unitScale) {
-                localCentres[i] = t->localPosition() + t->localRotation() * Vector3::scale(t->localScale(), wc.center());
-                wheelRotations[i] = bodyRot * t->localRotation();
-            } else {
-                localCentres[i] = bodyInvRot * (t->transformPoint(wc.center()) - bodyPos);
-                wheelRotations[i] = t->rotation();
+            WheelRec* w = b->wheels[i];
+            if (!w->poseKnown) {
+                WheelCollider& wc = *w->owner;
+                Transform* t = wc.transform();
+                Transform* bodyT = r.transform();
+                const Vector3 bodyScale = bodyT->localScale();
+                // Wheels sit straight under the body almost always: their
+                // pose in the body frame is their local pose.
+                if (t->parent() == bodyT && bodyScale.x == 1.0f && bodyScale.y == 1.0f && bodyScale.z == 1.0f) {
+                    w->localCentre = t->localPosition() + t->localRotation() * Vector3::scale(t->localScale(), wc.center());
+                    w->localRotation = t->localRotation();
+                } else {
+                    // The body frame the centre of mass is given in: the
+                    // object's pose without its scale.
+                    const Vector3 bodyPos = fromBt(com) - bodyRot * bodyCom;
+                    const Quaternion bodyInvRot = Quaternion::inverse(bodyRot);
+                    w->localCentre = bodyInvRot * (t->transformPoint(wc.center()) - bodyPos);
+                    w->localRotation = bodyInvRot * t->rotation();
+                }
+                w->poseKnown = true;
             }
+            localCentres[i] = w->localCentre;
+            wheelRotations[i] = bodyRot * w->localRotation;
         }
         updateSprungMasses(*b, localCentres);
         for (size_t i = 0; i < n; ++i) {
             WheelRec* w = b->wheels[i];
             WheelRay& ray = rays[i];
             ray = WheelRay();
-            if (!active[i]) continue;
             ray.from = com + toBt(bodyRot * (localCentres[i] - bodyCom));
             ray.to = ray.from - up * (w->owner->suspensionDistance() + w->owner->radius());
-            ray.mask = layerCollisionBits(w->owner->gameObject()->layer());
+            ray.mask = w->rayMask;
         }
         castWheelRays(*b, rays);
 
         for (size_t i = 0; i < n; ++i) {
             WheelRec* w = b->wheels[i];
             WheelCollider& wc = *w->owner;
-            if (!active[i]) {
-                w->grounded = false;
-                continue;
-            }
             float radius = wc.radius();
             float travel = wc.suspensionDistance();
             const QueryHit& hit = rays[i].hit;
@@ -306,6 +306,8 @@ void WorldImpl::stepWheels(float dt) {
                 float rate = -vRel.dot(up);
                 suspension = wheel_model::suspensionForce(w->sprungMass, g, wc.suspensionSpring(), travel,
                                                           compression, rate);
+                suspension += wheel_model::bumpStopForce(w->sprungMass, g, radius - hit.distance, rate, suspension,
+                                                         dt);
                 btVector3 nrm = hit.normal;
                 float steer = wc.steerAngle() * mathf::Deg2Rad;
                 Vector3 steered = steer == 0.0f ? Vector3::forward : Vector3(std::sin(steer), 0.0f, std::cos(steer));
@@ -341,14 +343,21 @@ void WorldImpl::stepWheels(float dt) {
                 rb.applyForce(force, appPoint - com);
                 if (ground && !ground->isStaticOrKinematicObject()) {
                     ground->applyForce(-force, appPoint - ground->getWorldTransform().getOrigin());
-                    ground->activate();
+                    wakeBody(*hit.collider->body);
                 }
                 w->hitPoint = fromBt(hit.point);
                 w->hitNormal = fromBt(hit.normal);
                 w->forwardDir = fromBt(fwd);
                 w->sidewaysDir = fromBt(side);
+                // Kept in the body's frame: read after the step, the contact
+                // is where the wheel now stands, not where it stood before.
+                w->localPoint = tr.invXform(hit.point);
+                w->localForward = tr.getBasis().transpose() * fwd;
                 w->hitDistance = hit.distance;
-                w->hitColliderId = hit.collider->id;
+                if (w->hitColliderId != hit.collider->id) {
+                    w->hitColliderId = hit.collider->id;
+                    w->ground = hit.collider->owner;
+                }
             } else {
                 w->hitColliderId = 0;
                 w->compression = 0.0f;
@@ -363,7 +372,40 @@ void WorldImpl::stepWheels(float dt) {
             if (angle >= turn || angle < 0.0f) angle -= turn * std::floor(angle / turn);
             wc.spinAngle_ = angle;
         }
+
+        // A motor torque of exactly zero on every wheel that stands on the
+        // ground lets the body fall asleep when the library finds it still;
+        // anything else (a driven wheel, one in the air) keeps it awake.
+        bool mayRest = true;
+        for (size_t i = 0; i < n && mayRest; ++i)
+            mayRest = b->wheels[i]->grounded && b->wheels[i]->owner->motorTorque() == 0.0f;
+        int state = rb.getActivationState();
+        if (mayRest && state == DISABLE_DEACTIVATION) {
+            rb.forceActivationState(ACTIVE_TAG);
+            rb.setDeactivationTime(0);
+        } else if (!mayRest && state != DISABLE_DEACTIVATION) {
+            rb.forceActivationState(DISABLE_DEACTIVATION);
+        }
     }
+}
+
+void WorldImpl::wheelContactNow(const WheelRec& w, Vector3& point, Vector3& forward, Vector3& sideways) const {
+    point = w.hitPoint;
+    forward = w.forwardDir;
+    sideways = w.sidewaysDir;
+    const BodyRec* b = w.body;
+    if (!b || !b->inWorld) return;
+    // Carried from the frame of the ray to the body's pose now; the heading
+    // turned with the body is laid back on the ground.
+    const btTransform& tr = b->body->getWorldTransform();
+    point = fromBt(tr * w.localPoint);
+    btVector3 n = toBt(w.hitNormal);
+    btVector3 f = tr.getBasis() * w.localForward;
+    f -= n * f.dot(n);
+    if (f.length2() < 1e-10f) return;
+    f.normalize();
+    forward = fromBt(f);
+    sideways = fromBt(n.cross(f));
 }
 
 }  // namespace engine::physics_detail

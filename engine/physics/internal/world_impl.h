@@ -16,6 +16,7 @@
 #include "engine/physics/physics_types.h"
 #include "engine/physics/wheel_friction_curve.h"
 #include "engine/scene/handle.h"
+#include "engine/scene/transform.h"
 
 class btTriangleInfoMap;
 
@@ -33,6 +34,14 @@ namespace engine::physics_detail {
 struct BodyRec;
 class WorldImpl;
 
+// How a record hears that its transform (or one above it) changed: it takes
+// note in the world's lists, so the step looks only at what moved. The
+// handle tells whether the transform is still there to be left.
+struct TransformWatch : TransformChangeListener {
+    Handle<Transform> watched;
+    size_t movedSlot = SIZE_MAX;  // index in the world's list of moved records
+};
+
 // What a Bullet object's user pointer leads to.
 struct ObjectTag {
     enum Kind { Body, Standalone } kind = Standalone;
@@ -41,11 +50,17 @@ struct ObjectTag {
     int layer = 0;
     bool trigger = false;
     bool dynamic = false;  // a non-kinematic body, or a trigger following one
+    // A body asleep (a kinematic one not moved), or a trigger riding one: it
+    // keeps no pairs with static scenery or other resting objects, since
+    // neither side can move the other.
+    bool resting = false;
 };
 
 enum class ShapeKind { Box, Sphere, Capsule, ConvexMesh, TriangleMesh };
 
-struct ColliderRec {
+struct ColliderRec : TransformWatch {
+    void transformChanged(Transform& changed) override;
+
     Collider* owner = nullptr;
     GameObject* ownerObject = nullptr;  // the owner's object, read every step for its layer
     uint32_t id = 0;
@@ -77,11 +92,11 @@ struct ColliderRec {
 
     // Scale of the owner's object the shape was built for.
     Vector3 lastScale{1, 1, 1};
-    // The local poses from the owner's transform up to the root when last
-    // synced (standalone only). Comparing them needs no arithmetic, where the
-    // world pose costs a walk of rotations: a city's thousands of resting
-    // colliders are checked every step. Past kChainLinks levels the world
-    // pose of the next ancestor stands for the rest.
+    // The local poses from the owner's transform up to the root (or its
+    // body) when last synced. A change notice is checked against them, so a
+    // transform set back to where it was, or one that moved only with its
+    // body, costs no rebuild. Past kChainLinks levels the world pose of the
+    // next ancestor stands for the rest.
     struct ChainLink {
         const Transform* transform = nullptr;
         Vector3 position;
@@ -101,34 +116,64 @@ struct ColliderRec {
     Vector3 centerInBodyObject;  // collider centre in the body object's frame, for the automatic centre of mass
 };
 
-struct WheelRec {
+struct WheelRec : TransformWatch {
+    void transformChanged(Transform& changed) override;
+
     WheelCollider* owner = nullptr;
     WorldImpl* world = nullptr;
     BodyRec* body = nullptr;
     bool needsAttach = true;
 
+    // Where the wheel sits on its body (centre in the body's unscaled frame,
+    // turn relative to the body) and the layers its ray meets: worked out
+    // when they may have changed (a change notice, a new centre, a layer or
+    // matrix change), not every step, so the wheel pass reads only records.
+    bool poseKnown = false;
+    Vector3 localCentre;
+    Quaternion localRotation;
+    uint32_t rayMask = ~0u;
+
     float angularVelocity = 0.0f;
     float sprungMass = 0.0f;
     bool grounded = false;
-    // Last ground hit.
+    // Last ground hit as the ray found it; read through wheelContactNow,
+    // which carries the point and the directions on with the body.
     Vector3 hitPoint, hitNormal, forwardDir, sidewaysDir;
     float hitForce = 0.0f, forwardSlip = 0.0f, sidewaysSlip = 0.0f, hitDistance = 0.0f;
-    // By id: the ground may be destroyed before the hit is read again.
+    // The same point and directions in the body frame (centre of mass) of the ray.
+    btVector3 localPoint{0, 0, 0}, localForward{0, 0, 1};
+    // By id (a record can be freed and its memory reused), with a handle to
+    // read it back without a lookup: the ground may be destroyed before the
+    // hit is read again.
     uint32_t hitColliderId = 0;
+    Handle<Collider> ground;
     // The contact point's velocity over the ground, for wheel-contact reports.
     Vector3 hitVelocity;
     float compression = 0.0f;
 };
 
-struct BodyRec {
+struct BodyRec : TransformWatch {
+    void transformChanged(Transform& changed) override;
+
     Rigidbody* owner = nullptr;
     WorldImpl* world = nullptr;
     std::unique_ptr<btRigidBody> body;
     std::unique_ptr<btCompoundShape> compound;
     ObjectTag tag;
     bool inWorld = false;
+    // In the library's dynamics world. A body at rest with no solid part (a
+    // hidden fence: a kinematic body carrying only a trigger) leaves it:
+    // nothing can touch it, and the library walks its bodies every step.
+    bool inDynamics = false;
     bool needsShape = true;
     bool nonFiniteLogged = false;
+    // At rest: out of the per-step lists, no pairs with static scenery. Set
+    // when the library puts the body to sleep (or it is told to sleep), and
+    // for a kinematic body that has not been moved; cleared by any move,
+    // force, input or contact.
+    bool resting = false;
+    bool sleepRequested = false;  // asked to sleep before it joined the world
+    size_t awakeSlot = SIZE_MAX;  // index in the world's list of awake bodies
 
     std::vector<ColliderRec*> colliders;  // every attached collider
     std::vector<ColliderRec*> solids;     // compound children, by child index
@@ -213,6 +258,9 @@ public:
 
     // Attachments, shapes and bodies brought up to date.
     void flush();
+    // The same, then the broadphase's trees rebalanced: for the end of a
+    // scene's load, after thousands of colliders came in one by one.
+    void buildPendingShapes();
 
     // Phase 3b: transforms in, wheels, one library step, transforms out.
     void physicsStep(float dt);
@@ -232,6 +280,20 @@ public:
     btTransform bodyFrame(const BodyRec& b, Vector3 pos, Quaternion rot) const;
     // Teleports a body to its object's current pose.
     void teleportBody(BodyRec& b);
+    // Every way a body wakes (a force, a velocity, a move, a wheel's motor,
+    // a contact) comes through here: it rejoins the per-step lists and its
+    // pairs with the scenery around it. An awake body is left as it is.
+    void wakeBody(BodyRec& b);
+    // Puts a body to rest at once (Rigidbody::sleep).
+    void sleepBody(BodyRec& b);
+    // A wheel's last contact where its body stands now: the step that
+    // followed the ray moved the body on, and the tyre with it.
+    void wheelContactNow(const WheelRec& w, Vector3& point, Vector3& forward, Vector3& sideways) const;
+    // A kinematic target set, or a transform changed: looked at next step.
+    void noteMoved(BodyRec& b);
+    void noteMoved(ColliderRec& c);
+    // A wheel's transform changed: it looks for its body again at the flush.
+    void noteMoved(WheelRec& w);
     void applyBodySettings(BodyRec& b);
     uint64_t stepCount() const { return steps_; }
     std::vector<float> captureBodies() const;
@@ -261,6 +323,8 @@ private:
     void rebuildBody(BodyRec* b);
     void addStandalone(ColliderRec* c);
     void removeStandalone(ColliderRec* c);
+    void insertIntoBroadphase(btCollisionObject& o);
+    void eraseFromBroadphase(btCollisionObject& o);
     // Marks the world dirty and lists the record for the next flush.
     void queue(ColliderRec* c);
     void wakeAround(const btCollisionObject& o);
@@ -268,6 +332,23 @@ private:
     void syncOut();
     void placeBodyTriggers(BodyRec& b);
     void stepWheels(float dt);
+    void setResting(BodyRec& b, bool resting);
+    // Adds or drops the pairs between an object and the static scenery and
+    // resting objects its bounds overlap, for a change of rest without
+    // rebuilding its proxy.
+    void pairWithStill(btCollisionObject& o, bool add);
+    void markAwake(BodyRec& b);
+    void markResting(BodyRec& b);
+    void joinDynamics(BodyRec& b, bool join);
+    // Taken out and put back, for pairs made afresh (a layer or matrix change).
+    void rejoinDynamics(BodyRec& b);
+    void watch(TransformWatch& w, Transform* t);
+    void unwatch(TransformWatch& w);
+    void dropMoved(BodyRec& b);
+    void dropMoved(ColliderRec& c);
+    // Layers are looked at only when some object's layer changed.
+    void syncLayers();
+    void refreshRayMasks();
     void updateSprungMasses(BodyRec& b, const std::vector<Vector3>& localCentres);
     struct WheelRay {
         btVector3 from, to;
@@ -292,9 +373,16 @@ private:
 
     std::vector<ColliderRec*> colliders_;
     std::vector<BodyRec*> bodies_;
+    std::vector<BodyRec*> awake_;  // bodies in the world not at rest: the per-step work
     std::vector<WheelRec*> wheels_;
     std::unordered_map<uint32_t, ColliderRec*> byId_;
     std::vector<ColliderRec*> pending_;  // records whose attachment or shape is out of date
+    // What game code moved since the last step (change notices); our own
+    // writes of body poses are not noted (muteNotes_), bodies being ours.
+    std::vector<BodyRec*> movedBodies_;
+    std::vector<ColliderRec*> movedColliders_;
+    bool muteNotes_ = false;
+    uint64_t layerChanges_ = 0;
     uint32_t nextId_ = 1;
     bool dirty_ = false;
     uint64_t matrixVersion_ = 0;
@@ -304,6 +392,7 @@ private:
     std::vector<PointEntry> points_;
     std::vector<PairState> pairs_, previousPairs_;
     std::vector<PairState> exits_;
+    std::vector<PairState> held_;  // pairs whose reports wait while a side is at rest
     bool contactsPending_ = false;
     // Wheel on listening ground: key = the wheel's instance id, then the
     // collider's id. Sorted by key, this step's and the last.
@@ -313,6 +402,7 @@ private:
         Handle<WheelCollider> wheel;
         Handle<Rigidbody> body;
         Vector3 point, normal, velocity;
+        bool held = false;  // its car at rest: no stay reports
     };
     std::vector<WheelContact> wheelContacts_, previousWheelContacts_;
 };

@@ -26,6 +26,9 @@ inline ColliderRec* childCollider(const BodyRec* b, int index) {
     return b->solids[0];
 }
 
+// Static scenery: a collider on no body, trigger or not.
+inline bool isScenery(const ObjectTag& t) { return t.kind == ObjectTag::Standalone && !t.body; }
+
 // Bit for bit, so a NaN the game wrote compares equal to itself and is
 // reported once rather than every step.
 inline bool samePose(Vector3 a, Vector3 b) { return std::memcmp(&a, &b, sizeof(Vector3)) == 0; }

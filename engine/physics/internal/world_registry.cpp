@@ -18,13 +18,18 @@ namespace {
 
 // Decides which pairs the broadphase keeps: never two parts of one body, only
 // layers the matrix lets meet, and only pairs where something can react (a
-// moving body, or a trigger with a body on either side).
+// moving body, or a trigger with a body on either side). Nothing at rest
+// pairs with static scenery or with anything else at rest: neither side can
+// move the other, and a city's verges of hidden fences would otherwise keep
+// thousands of pairs in every step. Waking gives such an object its pairs
+// back (pairWithStill).
 struct PairFilter : btOverlapFilterCallback {
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
         ObjectTag* a = tagOf(static_cast<btCollisionObject*>(p0->m_clientObject));
         ObjectTag* b = tagOf(static_cast<btCollisionObject*>(p1->m_clientObject));
         if (!a || !b) return true;
         if (a->body && a->body == b->body) return false;
+        if ((a->resting && (b->resting || isScenery(*b))) || (b->resting && isScenery(*a))) return false;
         if (a->kind == ObjectTag::Body && a->body->solids.empty()) return false;
         if (b->kind == ObjectTag::Body && b->body->solids.empty()) return false;
         if (!((layerCollisionBits(a->layer) >> b->layer) & 1u)) return false;
@@ -52,7 +57,12 @@ void WorldImpl::createLibrary() {
     config_.reset();
     config_ = std::make_unique<btDefaultCollisionConfiguration>();
     dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
-    broadphase_ = std::make_unique<btDbvtBroadphase>();
+    auto broadphase = std::make_unique<btDbvtBroadphase>();
+    // The tree of things that do not move (scenery, what is at rest) is not
+    // reworked a share of its size every step (one node a step is plenty);
+    // it is rebalanced whole once a scene's shapes are built (buildPendingShapes).
+    broadphase->m_fupdates = 0;
+    broadphase_ = std::move(broadphase);
     solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
     world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
                                                        config_.get());
@@ -99,6 +109,7 @@ void WorldImpl::addCollider(ColliderRec* c) {
     c->needsAttach = true;
     c->needsShape = true;
     queue(c);
+    watch(*c, c->owner->transform());
 }
 
 void WorldImpl::queue(ColliderRec* c) {
@@ -110,6 +121,8 @@ void WorldImpl::queue(ColliderRec* c) {
 
 void WorldImpl::removeCollider(ColliderRec* c) {
     if (c->world != this) return;
+    unwatch(*c);
+    dropMoved(*c);
     if (c->body) detachFromBody(c);
     removeStandalone(c);
     // In constant time: a scene change removes thousands.
@@ -140,19 +153,26 @@ void WorldImpl::addBody(BodyRec* b) {
     bodies_.push_back(b);
     b->needsShape = true;
     dirty_ = true;
+    watch(*b, b->owner->transform());
     reattachUnder(b->owner);
 }
 
 void WorldImpl::removeBody(BodyRec* b, bool quiet) {
     if (b->world != this) return;
-    if (b->inWorld) world_->removeRigidBody(b->body.get());
+    joinDynamics(*b, false);
     b->inWorld = false;
+    markResting(*b);
+    b->resting = false;
+    b->tag.resting = false;
+    unwatch(*b);
+    dropMoved(*b);
     for (ColliderRec* c : b->colliders) {
         c->body = nullptr;
         // A trigger riding the body stays in the world until the next flush
         // rebuilds it; its tag must not lead to a record about to be freed.
         c->tag.body = nullptr;
         c->tag.dynamic = false;
+        c->tag.resting = false;
         c->childIndex = -1;
         c->needsAttach = true;
         c->needsShape = true;
@@ -181,10 +201,12 @@ void WorldImpl::addWheel(WheelRec* w) {
     w->needsAttach = true;
     wheels_.push_back(w);
     dirty_ = true;
+    watch(*w, w->owner->transform());
 }
 
 void WorldImpl::removeWheel(WheelRec* w) {
     if (w->world != this) return;
+    unwatch(*w);
     if (w->body) {
         auto& list = w->body->wheels;
         list.erase(std::remove(list.begin(), list.end(), w), list.end());
@@ -194,6 +216,73 @@ void WorldImpl::removeWheel(WheelRec* w) {
     wheels_.erase(std::remove(wheels_.begin(), wheels_.end(), w), wheels_.end());
     w->world = nullptr;
     w->body = nullptr;
+}
+
+// --- change notices ------------------------------------------------------------------
+// Called while a transform marks its subtree: take note, change nothing.
+
+void ColliderRec::transformChanged(Transform&) {
+    if (world) world->noteMoved(*this);
+}
+
+void BodyRec::transformChanged(Transform&) {
+    if (world) world->noteMoved(*this);
+}
+
+void WheelRec::transformChanged(Transform&) {
+    if (world) world->noteMoved(*this);
+}
+
+void WorldImpl::watch(TransformWatch& w, Transform* t) {
+    unwatch(w);
+    if (!t) return;
+    t->addChangeListener(&w);
+    w.watched = t;
+}
+
+void WorldImpl::unwatch(TransformWatch& w) {
+    // Gone with its object: the transform forgot its listeners itself.
+    if (Transform* t = w.watched.get()) t->removeChangeListener(&w);
+    w.watched.reset();
+}
+
+void WorldImpl::noteMoved(BodyRec& b) {
+    if (muteNotes_ || b.movedSlot != SIZE_MAX) return;
+    b.movedSlot = movedBodies_.size();
+    movedBodies_.push_back(&b);
+}
+
+void WorldImpl::noteMoved(ColliderRec& c) {
+    if (muteNotes_ || c.movedSlot != SIZE_MAX) return;
+    c.movedSlot = movedColliders_.size();
+    movedColliders_.push_back(&c);
+}
+
+void WorldImpl::noteMoved(WheelRec& w) {
+    if (muteNotes_) return;
+    w.poseKnown = false;
+    w.needsAttach = true;
+    dirty_ = true;
+}
+
+void WorldImpl::refreshRayMasks() {
+    for (WheelRec* w : wheels_) w->rayMask = layerCollisionBits(w->owner->gameObject()->layer());
+}
+
+void WorldImpl::dropMoved(BodyRec& b) {
+    if (b.movedSlot == SIZE_MAX) return;
+    movedBodies_[b.movedSlot] = movedBodies_.back();
+    movedBodies_[b.movedSlot]->movedSlot = b.movedSlot;
+    movedBodies_.pop_back();
+    b.movedSlot = SIZE_MAX;
+}
+
+void WorldImpl::dropMoved(ColliderRec& c) {
+    if (c.movedSlot == SIZE_MAX) return;
+    movedColliders_[c.movedSlot] = movedColliders_.back();
+    movedColliders_[c.movedSlot]->movedSlot = c.movedSlot;
+    movedColliders_.pop_back();
+    c.movedSlot = SIZE_MAX;
 }
 
 void WorldImpl::colliderChanged(ColliderRec* c) {

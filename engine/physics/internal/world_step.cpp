@@ -73,25 +73,48 @@ void recordBodyChain(ColliderRec& c, const Transform* bodyT) {
 
 // --- the fixed step ---------------------------------------------------------------
 
-void WorldImpl::syncIn() {
+void WorldImpl::syncLayers() {
+    refreshRayMasks();
     for (BodyRec* b : bodies_) {
         if (!b->inWorld) continue;
-        Transform* t = b->owner->transform();
-        // A part moved, turned, rescaled or put on another layer, or the body
-        // rescaled: the body is rebuilt around its parts' new frames.
-        for (ColliderRec* c : b->colliders) {
-            if (bodyChainUnchanged(*c, t) && c->ownerObject->layer() == c->layer) continue;
-            c->needsAttach = true;  // it may have been moved to another body, or off this one
-            colliderChanged(c);
-        }
         int layer = b->owner->gameObject()->layer();
-        if (layer != b->tag.layer) {
-            b->tag.layer = layer;
-            world_->removeRigidBody(b->body.get());
-            world_->addRigidBody(b->body.get());
-            if (!b->owner->useGravity()) b->body->setGravity(btVector3(0, 0, 0));
+        if (layer == b->tag.layer) continue;
+        b->tag.layer = layer;
+        rejoinDynamics(*b);
+    }
+    for (ColliderRec* c : colliders_) {
+        int layer = c->ownerObject->layer();
+        if (layer == c->layer) continue;
+        if (c->body) {
+            // A part put on another layer: the body is rebuilt around it.
+            colliderChanged(c);
+            continue;
         }
+        if (!c->inWorld) continue;
+        c->layer = layer;
+        c->tag.layer = layer;
+        eraseFromBroadphase(*c->object);
+        insertIntoBroadphase(*c->object);
+    }
+}
+
+void WorldImpl::syncIn() {
+    // Only what game code touched since the last step: a city that stands
+    // still costs nothing here, however many colliders it has.
+    if (GameObject::layerChangeStamp() != layerChanges_) {
+        layerChanges_ = GameObject::layerChangeStamp();
+        syncLayers();
+    }
+    if (movedBodies_.empty() && movedColliders_.empty()) return;
+    thread_local std::vector<BodyRec*> bodies;
+    bodies.swap(movedBodies_);
+    movedBodies_.clear();
+    for (BodyRec* b : bodies) b->movedSlot = SIZE_MAX;
+    for (BodyRec* b : bodies) {
+        if (!b->inWorld) continue;
+        Transform* t = b->owner->transform();
         if (b->hasKinematicTarget && b->owner->isKinematic()) {
+            wakeBody(*b);
             // Bullet derives the kinematic velocity from the previous pose.
             b->body->setWorldTransform(bodyFrame(*b, b->kinematicPosition, b->kinematicRotation));
             continue;
@@ -101,21 +124,28 @@ void WorldImpl::syncIn() {
         if (samePose(p, b->lastPosition) && samePose(q, b->lastRotation)) continue;
         if (!finite(p) || !finite(q)) {
             Log::error("Rigidbody: the object's position or rotation is not finite; the body stays where it was");
+            muteNotes_ = true;
             t->setPositionAndRotation(b->lastPosition, b->lastRotation);
+            muteNotes_ = false;
             continue;
         }
         teleportBody(*b);
     }
-    for (ColliderRec* c : colliders_) {
-        if (c->body || !c->inWorld) continue;
-        int layer = c->ownerObject->layer();
-        if (layer != c->layer) {
-            c->layer = layer;
-            c->tag.layer = layer;
-            world_->removeCollisionObject(c->object.get());
-            world_->addCollisionObject(c->object.get());
+    thread_local std::vector<ColliderRec*> colliders;
+    colliders.swap(movedColliders_);
+    movedColliders_.clear();
+    for (ColliderRec* c : colliders) c->movedSlot = SIZE_MAX;
+    for (ColliderRec* c : colliders) {
+        if (c->body) {
+            if (!c->body->inWorld) continue;
+            // A part moved, turned or rescaled on its body, taken off it, or
+            // the body rescaled: the body is rebuilt around its parts' new frames.
+            if (bodyChainUnchanged(*c, c->body->owner->transform())) continue;
+            c->needsAttach = true;  // it may have been moved to another body, or off this one
+            colliderChanged(c);
+            continue;
         }
-        if (chainUnchanged(*c)) continue;
+        if (!c->inWorld || chainUnchanged(*c)) continue;
         // Put under a body (a parcel strapped to a car, say): it joins it at
         // the flush that follows.
         c->needsAttach = true;
@@ -143,7 +173,12 @@ void WorldImpl::syncIn() {
 }
 
 void WorldImpl::syncOut() {
-    for (BodyRec* b : bodies_) {
+    if (awake_.empty()) return;
+    thread_local std::vector<BodyRec*> fellAsleep;
+    fellAsleep.clear();
+    // Our own writes: the bodies' parts move with them, nothing to look at.
+    muteNotes_ = true;
+    for (BodyRec* b : awake_) {
         if (!b->inWorld) continue;
         Rigidbody& r = *b->owner;
         btRigidBody& rb = *b->body;
@@ -155,10 +190,15 @@ void WorldImpl::syncOut() {
                 b->lastPosition = t->position();
                 b->lastRotation = t->rotation();
                 placeBodyTriggers(*b);
+            } else if (rb.getActivationState() == ISLAND_SLEEPING) {
+                fellAsleep.push_back(b);
             }
             continue;
         }
-        if (!rb.isActive()) continue;
+        if (!rb.isActive()) {
+            fellAsleep.push_back(b);
+            continue;
+        }
         btTransform tr = rb.getWorldTransform();
         if (!finite(tr) || !finite(rb.getLinearVelocity()) || !finite(rb.getAngularVelocity())) {
             Log::error("Rigidbody: the body's motion became non-finite; it is put back at rest");
@@ -176,10 +216,16 @@ void WorldImpl::syncOut() {
         Quaternion q = fromBt(tr.getRotation());
         Vector3 p = fromBt(tr.getOrigin()) - q * r.centerOfMass();
         t->setPositionAndRotation(p, q);
-        b->lastPosition = t->position();
-        b->lastRotation = t->rotation();
+        // What was written, not read back (reading would bring the world
+        // pose up to date for nothing): exact for a body at the root, and a
+        // change notice is all that ever compares against it.
+        b->lastPosition = p;
+        b->lastRotation = q;
         placeBodyTriggers(*b);
     }
+    muteNotes_ = false;
+    // Out of the list after the walk: resting takes a body out of it.
+    for (BodyRec* b : fellAsleep) setResting(*b, true);
 }
 
 void WorldImpl::physicsStep(float dt) {
@@ -195,12 +241,13 @@ void WorldImpl::physicsStep(float dt) {
         matrixVersion_ = layerMatrixVersion();
         flush();
         refilterAll();
+        refreshRayMasks();
     }
     flush();
     syncIn();
     flush();
     stepWheels(dt);
-    for (BodyRec* b : bodies_) {
+    for (BodyRec* b : awake_) {
         if (!b->inWorld) continue;
         Rigidbody& r = *b->owner;
         if (!r.isKinematic() && (r.drag() > 0.0f || r.angularDrag() > 0.0f) && b->body->isActive()) {
@@ -219,8 +266,9 @@ void WorldImpl::physicsStep(float dt) {
     }
     world_->stepSimulation(dt, 0, dt);
     ++steps_;
-    syncOut();
+    // Contacts first: a body the step woke by touching it must be written back too.
     gatherContacts();
+    syncOut();
 }
 
 std::vector<float> WorldImpl::captureBodies() const {
@@ -253,10 +301,13 @@ void WorldImpl::restoreBodies(const std::vector<float>& s) {
         for (WheelRec* wr : b->wheels) wr->angularVelocity = s[i++];
         Quaternion q = fromBt(t.getRotation());
         Transform* tr = b->owner->transform();
+        muteNotes_ = true;
         tr->setPositionAndRotation(fromBt(t.getOrigin()) - q * b->owner->centerOfMass(), q);
+        muteNotes_ = false;
         b->lastPosition = tr->position();
         b->lastRotation = tr->rotation();
-        world_->updateSingleAabb(&rb);
+        wakeBody(*b);
+        if (b->inDynamics) world_->updateSingleAabb(&rb);
         placeBodyTriggers(*b);
     }
 }

@@ -10,6 +10,8 @@
 #include "engine/render/gl/gl_shader_source.h"
 #include "engine/render/gui_batch.h"
 #include "engine/render/material.h"
+#include "engine/render/material_render_state.h"
+#include "engine/render/render_settings.h"
 #include "engine/scene/mesh.h"
 #include "engine/scene/resource_id.h"
 #include "engine/render/shader.h"
@@ -30,6 +32,9 @@ struct TextureGpu {
     uint64_t version = 0;
     TextureWrapMode wrap = TextureWrapMode::Repeat;
     FilterMode filter = FilterMode::Bilinear;
+    // Mip chain built, and the level sampling starts at (the texture limit).
+    bool mipmapped = false;
+    int baseLevel = 0;
     // Render targets only.
     GLuint fbo = 0, depth = 0;
     int width = 0, height = 0;
@@ -38,8 +43,120 @@ struct TextureGpu {
 struct Program {
     GLuint id = 0;
     GLint model = -1, view = -1, projection = -1, normalMatrix = -1, mainTexST = -1, color = -1, mainTex = -1,
-          lightDirection = -1, lightColor = -1, ambient = -1, fogColor = -1, fogDensity = -1, alphaCutoff = -1;
+          lightDirection = -1, lightColor = -1, ambient = -1, fogColor = -1, fogDensity = -1, alphaCutoff = -1,
+          grabTex = -1, grabTexel = -1, blurRadius = -1;
 };
+
+// The fixed-function state of one draw. Draws compare against the last one
+// applied, so a run of draws in the same state sets nothing.
+struct DrawState {
+    bool blend = false;
+    GLenum srcColor = GL_ONE, dstColor = GL_ZERO, srcAlpha = GL_ONE, dstAlpha = GL_ZERO;
+    bool zWrite = true;
+    bool zTest = true;
+    GLenum depthFunc = GL_LEQUAL;
+    bool cull = true;
+    GLenum cullFace = GL_BACK;
+
+    bool operator==(const DrawState&) const = default;
+};
+
+GLenum glFactor(BlendFactor f) {
+    switch (f) {
+        case BlendFactor::Zero: return GL_ZERO;
+        case BlendFactor::One: return GL_ONE;
+        case BlendFactor::DstColor: return GL_DST_COLOR;
+        case BlendFactor::SrcColor: return GL_SRC_COLOR;
+        case BlendFactor::OneMinusDstColor: return GL_ONE_MINUS_DST_COLOR;
+        case BlendFactor::SrcAlpha: return GL_SRC_ALPHA;
+        case BlendFactor::OneMinusSrcColor: return GL_ONE_MINUS_SRC_COLOR;
+        case BlendFactor::DstAlpha: return GL_DST_ALPHA;
+        case BlendFactor::OneMinusDstAlpha: return GL_ONE_MINUS_DST_ALPHA;
+        case BlendFactor::SrcAlphaSaturate: return GL_SRC_ALPHA_SATURATE;
+        case BlendFactor::OneMinusSrcAlpha: return GL_ONE_MINUS_SRC_ALPHA;
+    }
+    return GL_ONE;
+}
+
+// What a draw with this material and shader needs.
+DrawState drawState(const Shader& shader, const Material& material) {
+    DrawState d;
+    if (shader.stateFromMaterial) {
+        const MaterialRenderState m = MaterialRenderState::of(material);
+        d.blend = m.blends();
+        d.srcColor = d.srcAlpha = glFactor(m.srcBlend);
+        d.dstColor = d.dstAlpha = glFactor(m.dstBlend);
+        d.zWrite = m.zWrite;
+        switch (m.zTest) {
+            // "Disabled" and "always" both let every fragment through; GL's
+            // own depth test off also stops depth writes, which "always" keeps.
+            case CompareFunction::Disabled: d.zTest = false; break;
+            case CompareFunction::Never: d.depthFunc = GL_NEVER; break;
+            case CompareFunction::Less: d.depthFunc = GL_LESS; break;
+            case CompareFunction::Equal: d.depthFunc = GL_EQUAL; break;
+            case CompareFunction::LessEqual: d.depthFunc = GL_LEQUAL; break;
+            case CompareFunction::Greater: d.depthFunc = GL_GREATER; break;
+            case CompareFunction::NotEqual: d.depthFunc = GL_NOTEQUAL; break;
+            case CompareFunction::GreaterEqual: d.depthFunc = GL_GEQUAL; break;
+            case CompareFunction::Always: d.depthFunc = GL_ALWAYS; break;
+        }
+        d.cull = m.cull != CullFace::Off;
+        d.cullFace = m.cull == CullFace::Front ? GL_FRONT : GL_BACK;
+        return d;
+    }
+    if (shader.blend == BlendMode::Additive) {
+        d.blend = true;
+        d.srcColor = d.dstColor = d.srcAlpha = d.dstAlpha = GL_ONE;
+    } else if (shader.blend == BlendMode::AlphaBlend) {
+        d.blend = true;
+        d.srcColor = GL_SRC_ALPHA;
+        d.dstColor = GL_ONE_MINUS_SRC_ALPHA;
+        d.srcAlpha = GL_ONE;
+        d.dstAlpha = GL_ONE_MINUS_SRC_ALPHA;
+    }
+    d.zWrite = shader.zWrite;
+    d.zTest = shader.zTest;
+    d.cull = shader.cull == CullMode::Back;
+    return d;
+}
+
+void applyAll(const DrawState& d) {
+    if (d.blend) glEnable(GL_BLEND); else glDisable(GL_BLEND);
+    glBlendFuncSeparate(d.srcColor, d.dstColor, d.srcAlpha, d.dstAlpha);
+    glDepthMask(d.zWrite ? GL_TRUE : GL_FALSE);
+    if (d.zTest) glEnable(GL_DEPTH_TEST); else glDisable(GL_DEPTH_TEST);
+    glDepthFunc(d.depthFunc);
+    if (d.cull) glEnable(GL_CULL_FACE); else glDisable(GL_CULL_FACE);
+    glCullFace(d.cullFace);
+}
+
+void apply(const DrawState& want, DrawState& have) {
+    if (want == have) return;
+    if (want.blend != have.blend) {
+        if (want.blend) glEnable(GL_BLEND); else glDisable(GL_BLEND);
+    }
+    if (want.srcColor != have.srcColor || want.dstColor != have.dstColor || want.srcAlpha != have.srcAlpha ||
+        want.dstAlpha != have.dstAlpha)
+        glBlendFuncSeparate(want.srcColor, want.dstColor, want.srcAlpha, want.dstAlpha);
+    if (want.zWrite != have.zWrite) glDepthMask(want.zWrite ? GL_TRUE : GL_FALSE);
+    if (want.zTest != have.zTest) {
+        if (want.zTest) glEnable(GL_DEPTH_TEST); else glDisable(GL_DEPTH_TEST);
+    }
+    if (want.depthFunc != have.depthFunc) glDepthFunc(want.depthFunc);
+    if (want.cull != have.cull) {
+        if (want.cull) glEnable(GL_CULL_FACE); else glDisable(GL_CULL_FACE);
+    }
+    if (want.cullFace != have.cullFace) glCullFace(want.cullFace);
+    have = want;
+}
+
+// The blur radius a material asks for, in pixels: never negative, and held to
+// what the fixed tap pattern can cover without gaps turning into ghosts.
+float blurRadius(const Material& m) {
+    const float r = m.getFloat("_blurSizeXY");
+    if (!(r > 0.0f)) return 0.0f;
+    return std::min(r, 64.0f);
+}
 
 struct Vertex {
     float position[3];
@@ -104,6 +221,11 @@ struct GlRenderBackend::Impl {
     std::unordered_map<uint64_t, MeshGpu> meshes;
     std::unordered_map<uint64_t, TextureGpu> textures;
     std::unordered_map<int, Program> programs;  // shader index x 2 + fog
+    // The copy of the target that background-blurring shaders sample.
+    GLuint grabTexture = 0, grabFbo = 0;
+    int grabWidth = 0, grabHeight = 0;
+    // The unit square of full-screen quads.
+    Mesh screenQuad{"screen quad"};
     Program overlay;
     GLuint overlayVao = 0, overlayVbo = 0, overlayEbo = 0;
     GLuint whiteTexture = 0;
@@ -145,6 +267,7 @@ struct GlRenderBackend::Impl {
         if (fog) defines += "#define FOG\n";
         if (shader.textured) defines += "#define TEXTURED\n";
         if (shader.alphaTest) defines += "#define ALPHA_TEST\n";
+        if (shader.blursBackground) defines += "#define BLUR_BACKGROUND\n";
         std::string log;
         Program p;
         p.id = link(defines + kVertexSource, defines + kFragmentSource, log);
@@ -165,6 +288,9 @@ struct GlRenderBackend::Impl {
             p.fogColor = glGetUniformLocation(p.id, "uFogColor");
             p.fogDensity = glGetUniformLocation(p.id, "uFogDensity");
             p.alphaCutoff = glGetUniformLocation(p.id, "uAlphaCutoff");
+            p.grabTex = glGetUniformLocation(p.id, "uGrabTex");
+            p.grabTexel = glGetUniformLocation(p.id, "uGrabTexel");
+            p.blurRadius = glGetUniformLocation(p.id, "uBlurRadius");
         }
         auto& stored = programs[key] = p;
         return stored.id ? &stored : nullptr;
@@ -258,7 +384,17 @@ struct GlRenderBackend::Impl {
         return g;
     }
 
-    GLuint texture(const Texture* t) {
+    // The highest mip level a texture of this size has.
+    static int topMipLevel(int width, int height) {
+        int level = 0;
+        for (int size = std::max(width, height); size > 1; size >>= 1) ++level;
+        return level;
+    }
+
+    // `limit` drops that many mip levels (the master texture limit of the
+    // cameras' draws; widgets pass 0): sampling starts at that level, so a
+    // limit of 1 draws every scene texture from its half-size copy.
+    GLuint texture(const Texture* t, int limit = 0) {
         if (!t) return whiteTexture;
         if (t->isRenderTexture()) {
             auto it = textures.find(t->id());
@@ -268,7 +404,9 @@ struct GlRenderBackend::Impl {
         }
         const auto& t2 = static_cast<const Texture2D&>(*t);
         TextureGpu& g = textures[t->id()];
-        if (g.texture && g.version == t->version() && g.wrap == t->wrapMode && g.filter == t->filterMode)
+        const int baseLevel = std::min(limit, topMipLevel(t2.width(), t2.height()));
+        if (g.texture && g.version == t->version() && g.wrap == t->wrapMode && g.filter == t->filterMode &&
+            g.baseLevel == baseLevel)
             return g.texture;
         if (!g.texture) glGenTextures(1, &g.texture);
         glBindTexture(GL_TEXTURE_2D, g.texture);
@@ -276,13 +414,45 @@ struct GlRenderBackend::Impl {
             glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
             glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t2.width(), t2.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE,
                          t2.pixels().data());
-            if (t->filterMode == FilterMode::Trilinear) glGenerateMipmap(GL_TEXTURE_2D);
+            g.mipmapped = false;
         }
+        if (!g.mipmapped && (t->filterMode == FilterMode::Trilinear || baseLevel > 0)) {
+            glGenerateMipmap(GL_TEXTURE_2D);
+            g.mipmapped = true;
+        }
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, baseLevel);
+        g.baseLevel = baseLevel;
         applySampler(*t);
         g.version = t->version();
         g.wrap = t->wrapMode;
         g.filter = t->filterMode;
         return g.texture;
+    }
+
+    // Copies what the bound target holds into the grab texture (same size as
+    // the target, so a fragment finds its background at its own pixel).
+    void grab(GLuint targetFbo, int targetWidth, int targetHeight) {
+        if (!grabTexture) {
+            glGenTextures(1, &grabTexture);
+            glGenFramebuffers(1, &grabFbo);
+        }
+        if (grabWidth != targetWidth || grabHeight != targetHeight) {
+            glBindTexture(GL_TEXTURE_2D, grabTexture);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, targetWidth, targetHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+            glBindFramebuffer(GL_FRAMEBUFFER, grabFbo);
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, grabTexture, 0);
+            grabWidth = targetWidth;
+            grabHeight = targetHeight;
+        }
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, targetFbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, grabFbo);
+        glBlitFramebuffer(0, 0, targetWidth, targetHeight, 0, 0, targetWidth, targetHeight, GL_COLOR_BUFFER_BIT,
+                          GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, targetFbo);
     }
 
     void release(uint64_t id) {
@@ -366,6 +536,8 @@ GlRenderBackend::~GlRenderBackend() {
     glDeleteBuffers(1, &impl_->overlayVbo);
     glDeleteBuffers(1, &impl_->overlayEbo);
     glDeleteTextures(1, &impl_->whiteTexture);
+    if (impl_->grabTexture) glDeleteTextures(1, &impl_->grabTexture);
+    if (impl_->grabFbo) glDeleteFramebuffers(1, &impl_->grabFbo);
     glDeleteFramebuffers(1, &impl_->sceneFbo);
     glDeleteRenderbuffers(1, &impl_->sceneColor);
     glDeleteRenderbuffers(1, &impl_->sceneDepth);
@@ -414,6 +586,7 @@ void GlRenderBackend::beginFrame() {
 void GlRenderBackend::drawCamera(const CameraPass& pass) {
     Impl& im = *impl_;
     ++stats_.cameras;
+    const int textureLimit = QualitySettings::masterTextureLimit();
     int targetWidth = im.width, targetHeight = im.height;
     if (pass.target) {
         TextureGpu& rt = im.renderTarget(*pass.target);
@@ -446,18 +619,14 @@ void GlRenderBackend::drawCamera(const CameraPass& pass) {
             break;
     }
 
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
     glFrontFace(GL_CW);
     glActiveTexture(GL_TEXTURE0);
 
     const Program* current = nullptr;
-    BlendMode blend = BlendMode::Opaque;
-    glDisable(GL_BLEND);
-    bool zWrite = true, zTest = true, cull = true;
-    glEnable(GL_CULL_FACE);
-    glCullFace(GL_BACK);
+    DrawState state;
+    applyAll(state);
     GLuint boundTexture = 0;
+    const GLuint targetFbo = pass.target ? im.renderTarget(*pass.target).fbo : im.sceneFbo;
 
     for (const DrawItem& item : pass.items) {
         if (!item.mesh || !item.material || item.mesh->vertexCount() == 0) continue;
@@ -488,30 +657,16 @@ void GlRenderBackend::drawCamera(const CameraPass& pass) {
                 glUniform1f(p->fogDensity, pass.fogDensity);
             }
         }
-        if (shader.blend != blend) {
-            blend = shader.blend;
-            if (blend == BlendMode::Opaque) {
-                glDisable(GL_BLEND);
-            } else {
-                glEnable(GL_BLEND);
-                if (blend == BlendMode::Additive)
-                    glBlendFunc(GL_ONE, GL_ONE);
-                else
-                    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-            }
-        }
-        if (shader.zWrite != zWrite) {
-            zWrite = shader.zWrite;
-            glDepthMask(zWrite ? GL_TRUE : GL_FALSE);
-        }
-        if (shader.zTest != zTest) {
-            zTest = shader.zTest;
-            if (zTest) glEnable(GL_DEPTH_TEST); else glDisable(GL_DEPTH_TEST);
-        }
-        bool wantCull = shader.cull == CullMode::Back;
-        if (wantCull != cull) {
-            cull = wantCull;
-            if (cull) glEnable(GL_CULL_FACE); else glDisable(GL_CULL_FACE);
+        apply(drawState(shader, *item.material), state);
+        if (shader.blursBackground) {
+            im.grab(targetFbo, targetWidth, targetHeight);
+            boundTexture = 0;  // the grab may have used unit 0
+            glActiveTexture(GL_TEXTURE1);
+            glBindTexture(GL_TEXTURE_2D, im.grabTexture);
+            glActiveTexture(GL_TEXTURE0);
+            glUniform1i(p->grabTex, 1);
+            glUniform2f(p->grabTexel, 1.0f / static_cast<float>(targetWidth), 1.0f / static_cast<float>(targetHeight));
+            glUniform1f(p->blurRadius, blurRadius(*item.material));
         }
 
         glUniformMatrix4fv(p->model, 1, GL_FALSE, item.model.data());
@@ -527,8 +682,8 @@ void GlRenderBackend::drawCamera(const CameraPass& pass) {
         }
         if (p->alphaCutoff >= 0) glUniform1f(p->alphaCutoff, item.material->getFloat("_Cutoff"));
         if (shader.textured) {
-            TexturePtr tex = item.material->mainTexture();
-            GLuint t = im.texture(tex.get());
+            TexturePtr tex = item.material->getTexture(shader.mainTextureProperty);
+            GLuint t = im.texture(tex.get(), textureLimit);
             if (t != boundTexture) {
                 glBindTexture(GL_TEXTURE_2D, t);
                 boundTexture = t;
@@ -541,8 +696,92 @@ void GlRenderBackend::drawCamera(const CameraPass& pass) {
         stats_.triangles += static_cast<int>(count / 3);
     }
     glBindVertexArray(0);
-    glDepthMask(GL_TRUE);
-    glDisable(GL_BLEND);
+    applyAll(DrawState{});
+    glDisable(GL_SCISSOR_TEST);
+}
+
+void GlRenderBackend::drawScreenQuad(const ScreenQuadDraw& quad) {
+    Impl& im = *impl_;
+    if (!quad.material || !quad.material->shader()) return;
+    const Material& material = *quad.material;
+    const Shader& shader = *material.shader();
+    const Program* p = im.program(shader, false);
+    if (!p) return;
+    if (im.screenQuad.vertexCount() == 0) {
+        im.screenQuad.setVertices({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}});
+        im.screenQuad.setUv({{0, 0}, {1, 0}, {1, 1}, {0, 1}});
+        // Clockwise on screen, so a material that culls back faces still shows it.
+        im.screenQuad.setTriangles({0, 3, 2, 0, 2, 1});
+    }
+    MeshGpu* gpu = im.mesh(im.screenQuad);
+
+    int targetWidth = im.width, targetHeight = im.height;
+    GLuint fbo = im.sceneFbo;
+    if (quad.target) {
+        TextureGpu& rt = im.renderTarget(*quad.target);
+        fbo = rt.fbo;
+        targetWidth = rt.width;
+        targetHeight = rt.height;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    const int x0 = std::clamp(quad.viewport.x, 0, targetWidth);
+    const int y0 = std::clamp(quad.viewport.y, 0, targetHeight);
+    const int x1 = std::clamp(quad.viewport.x + quad.viewport.width, 0, targetWidth);
+    const int y1 = std::clamp(quad.viewport.y + quad.viewport.height, 0, targetHeight);
+    if (x1 <= x0 || y1 <= y0) return;
+    glViewport(quad.viewport.x, quad.viewport.y, quad.viewport.width, quad.viewport.height);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(x0, y0, x1 - x0, y1 - y0);
+    glFrontFace(GL_CW);
+
+    // The unit square onto the viewport: x and y from 0..1 to -1..1, depth 0.
+    Matrix4x4 unitSquare = Matrix4x4::identity();
+    unitSquare(0, 0) = 2.0f;
+    unitSquare(0, 3) = -1.0f;
+    unitSquare(1, 1) = 2.0f;
+    unitSquare(1, 3) = -1.0f;
+    unitSquare(2, 2) = 0.0f;
+    const Matrix4x4 identity = Matrix4x4::identity();
+    glUseProgram(p->id);
+    glUniformMatrix4fv(p->model, 1, GL_FALSE, identity.data());
+    glUniformMatrix4fv(p->view, 1, GL_FALSE, identity.data());
+    glUniformMatrix4fv(p->projection, 1, GL_FALSE, unitSquare.data());
+    if (p->normalMatrix >= 0) {
+        const float n[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+        glUniformMatrix3fv(p->normalMatrix, 1, GL_FALSE, n);
+    }
+    if (p->lightDirection >= 0) {
+        // Lit shaders see the quad in ambient light only.
+        glUniform3f(p->lightDirection, 0, -1, 0);
+        glUniform3f(p->lightColor, 0, 0, 0);
+        glUniform3f(p->ambient, 1, 1, 1);
+    }
+    setUniform(p->color, material.color());
+    if (p->mainTexST >= 0) {
+        Vector4 st = material.getVector("_MainTex_ST");
+        glUniform4f(p->mainTexST, st.x, st.y, st.z, st.w);
+    }
+    if (p->alphaCutoff >= 0) glUniform1f(p->alphaCutoff, material.getFloat("_Cutoff"));
+    glActiveTexture(GL_TEXTURE0);
+    if (p->mainTex >= 0) glUniform1i(p->mainTex, 0);
+    glBindTexture(GL_TEXTURE_2D, im.texture(shader.textured ? material.getTexture(shader.mainTextureProperty).get() : nullptr));
+    DrawState state = drawState(shader, material);
+    applyAll(state);
+    if (shader.blursBackground) {
+        im.grab(fbo, targetWidth, targetHeight);
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, im.grabTexture);
+        glActiveTexture(GL_TEXTURE0);
+        glUniform1i(p->grabTex, 1);
+        glUniform2f(p->grabTexel, 1.0f / static_cast<float>(targetWidth), 1.0f / static_cast<float>(targetHeight));
+        glUniform1f(p->blurRadius, blurRadius(material));
+    }
+    glBindVertexArray(gpu->vao);
+    glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_INT, nullptr);
+    ++stats_.drawCalls;
+    stats_.triangles += 2;
+    glBindVertexArray(0);
+    applyAll(DrawState{});
     glDisable(GL_SCISSOR_TEST);
 }
 

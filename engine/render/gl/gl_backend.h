@@ -31,6 +31,7 @@ public:
     void beginFrame() override;
     void drawCamera(const CameraPass& pass) override;
     void drawOverlay(const GuiBatch& batch) override;
+    void drawScreenQuad(const ScreenQuadDraw& quad) override;
     void endFrame() override;
     void finish() override;
     void setSwapInterval(int interval) override;

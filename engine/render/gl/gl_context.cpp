@@ -48,8 +48,9 @@ public:
     bool hasWindowSurface() const override { return true; }
     void drawableSize(int& width, int& height) const override { SDL_GL_GetDrawableSize(window_, &width, &height); }
     void setSwapInterval(int interval) override {
-        // Adaptive vsync (-1) is not offered everywhere; plain vsync is the fallback.
-        if (SDL_GL_SetSwapInterval(interval) != 0 && interval < 0) SDL_GL_SetSwapInterval(1);
+        // Adaptive vsync (-1) and intervals above 1 are not offered everywhere;
+        // plain vsync is the fallback (the host loop's pacing spaces the frames).
+        if (SDL_GL_SetSwapInterval(interval) != 0 && interval != 0 && interval != 1) SDL_GL_SetSwapInterval(1);
     }
     std::string description() const override { return "SDL window: " + glDescription(); }
 

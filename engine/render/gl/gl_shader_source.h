@@ -1,6 +1,6 @@
 #pragma once
 // GLSL for the built-in shaders: one source, specialised with #defines per
-// shader (LIT, FOG, TEXTURED, ALPHA_TEST).
+// shader (LIT, FOG, TEXTURED, ALPHA_TEST, BLUR_BACKGROUND).
 
 namespace engine::gl {
 
@@ -46,11 +46,26 @@ uniform vec3 uAmbient;
 uniform vec4 uFogColor;
 uniform float uFogDensity;     // 0 turns fog off
 uniform float uAlphaCutoff;
+#ifdef BLUR_BACKGROUND
+uniform sampler2D uGrabTex;  // the target as it was just before this draw
+uniform vec2 uGrabTexel;     // 1 / target size in pixels
+uniform float uBlurRadius;   // pixels each way
+#endif
 
 out vec4 fragColor;
 
 void main() {
     vec4 color = uColor * vColor;
+#ifdef BLUR_BACKGROUND
+    // A box of 9 x 9 bilinear taps spread evenly over the radius: a box blur
+    // of the background with a cost that does not grow with the radius.
+    vec3 sum = vec3(0.0);
+    float step = uBlurRadius / 4.0;
+    for (int j = -4; j <= 4; ++j)
+        for (int i = -4; i <= 4; ++i)
+            sum += texture(uGrabTex, (gl_FragCoord.xy + vec2(float(i), float(j)) * step) * uGrabTexel).rgb;
+    color.rgb *= sum / 81.0;
+#endif
 #ifdef TEXTURED
     color *= texture(uMainTex, vUv);
 #endif

@@ -1,5 +1,6 @@
 #include "engine/scene/detail/scene_registry.h"
 
+#include <algorithm>
 #include <unordered_set>
 
 #include "engine/core/log.h"
@@ -20,13 +21,28 @@ struct PendingDestroy {
     double due = 0.0;
 };
 
+// The enabled components that implement one frame callback, in scene order
+// (object store order, then component order on the object), so the pass over
+// them calls exactly whom a walk over every component would, in the same order.
+struct CallbackList {
+    std::vector<Component*> entries;
+    size_t cursor = 0;  // the next entry of the pass running over the list
+};
+
+constexpr int kCallbackLists = 4;  // one per FrameCallback bit
+
 struct RegistryState {
+    CallbackList callbacks[kCallbackLists];
     std::vector<std::unique_ptr<GameObject>> objects;
     std::vector<std::unique_ptr<GameObject>> templates;
     std::vector<std::unique_ptr<GameObject>> deadObjects;
     std::vector<std::unique_ptr<Component>> deadComponents;
     std::vector<PendingDestroy> pendingDestroys;
     std::vector<Handle<Component>> pendingStarts;
+    // What the next flush must compact: a frame in which nothing was
+    // destroyed leaves the stores alone instead of sweeping every object.
+    std::vector<GameObject*> objectsWithHoles;  // null component slots
+    bool storeHasHoles = false;
 };
 
 RegistryState& state() {
@@ -38,8 +54,64 @@ const char* callbackName(void (Component::*fn)()) {
     if (fn == &Component::fixedUpdate) return "fixedUpdate";
     if (fn == &Component::update) return "update";
     if (fn == &Component::lateUpdate) return "lateUpdate";
+    if (fn == &Component::onGui) return "onGui";
     return "a callback";
 }
+
+int listIndex(void (Component::*fn)()) {
+    if (fn == &Component::fixedUpdate) return 0;
+    if (fn == &Component::update) return 1;
+    if (fn == &Component::lateUpdate) return 2;
+    if (fn == &Component::onGui) return 3;
+    return -1;
+}
+
+}  // namespace
+
+SceneRegistry::SceneKey SceneRegistry::sceneKey(const Component* c) {
+    const GameObject* go = c->gameObject_;
+    size_t slot = 0;
+    while (slot < go->components_.size() && go->components_[slot].get() != c) ++slot;
+    return {go->registryIndex_, slot};
+}
+
+void SceneRegistry::listCallbacks(Component* c) {
+    uint8_t wanted = static_cast<uint8_t>(c->frameCallbacks() & ~c->listed_);
+    if (!wanted) return;
+    const SceneKey key = sceneKey(c);
+    for (int i = 0; i < kCallbackLists; ++i) {
+        if (!(wanted & (1u << i))) continue;
+        CallbackList& list = state().callbacks[i];
+        // Components mostly arrive in scene order: the end is the usual place.
+        auto at = list.entries.end();
+        if (!list.entries.empty() && key < sceneKey(list.entries.back()))
+            at = std::upper_bound(list.entries.begin(), list.entries.end(), key,
+                                  [](const SceneKey& k, const Component* e) { return k < sceneKey(e); });
+        size_t index = static_cast<size_t>(at - list.entries.begin());
+        list.entries.insert(at, c);
+        if (index < list.cursor) ++list.cursor;
+    }
+    c->listed_ |= wanted;
+}
+
+void SceneRegistry::unlistCallbacks(Component* c) {
+    if (!c->listed_) return;
+    const SceneKey key = sceneKey(c);
+    for (int i = 0; i < kCallbackLists; ++i) {
+        if (!(c->listed_ & (1u << i))) continue;
+        CallbackList& list = state().callbacks[i];
+        auto at = std::lower_bound(list.entries.begin(), list.entries.end(), key,
+                                   [](const Component* e, const SceneKey& k) { return sceneKey(e) < k; });
+        if (at == list.entries.end() || *at != c) at = std::find(list.entries.begin(), list.entries.end(), c);
+        if (at == list.entries.end()) continue;
+        size_t index = static_cast<size_t>(at - list.entries.begin());
+        list.entries.erase(at);
+        if (index < list.cursor) --list.cursor;
+    }
+    c->listed_ = 0;
+}
+
+namespace {
 
 void collectSubtree(GameObject* go, std::vector<GameObject*>& out) {
     out.push_back(go);
@@ -145,6 +217,7 @@ void SceneRegistry::activateComponent(Component* c) {
     }
     if (c->enabled_ && !c->enabledCalled_) {
         c->enabledCalled_ = true;
+        listCallbacks(c);
         c->onEnable();
         if (!self) return;
         if (!c->started_ && !c->pendingStart_) {
@@ -157,6 +230,7 @@ void SceneRegistry::activateComponent(Component* c) {
 void SceneRegistry::deactivateComponent(Component* c) {
     if (!c->enabledCalled_ || isTransform(c)) return;
     c->enabledCalled_ = false;
+    unlistCallbacks(c);
     c->onDisable();
 }
 
@@ -175,19 +249,27 @@ void SceneRegistry::runStarts() {
 }
 
 void SceneRegistry::tick(void (Component::*fn)()) {
-    auto& objs = state().objects;
+    const int index = listIndex(fn);
+    if (index < 0) return;
+    CallbackList& list = state().callbacks[index];
     const char* name = callbackName(fn);
-    const size_t n = objs.size();  // objects made during the pass wait for their start
-    for (size_t i = 0; i < n; ++i) {
-        GameObject* go = objs[i].get();
-        if (!go || !go->activeInHierarchy_) continue;
-        for (size_t j = 1; j < go->components_.size(); ++j) {
-            Component* c = go->components_[j].get();
-            if (!c || !c->started_ || !c->enabledCalled_) continue;
-            detail::guardedCallback(c, name, [&] { (c->*fn)(); });
-            if (go->destroyed_ || !go->activeInHierarchy_) break;
+    const bool gui = fn == &Component::onGui;
+    const size_t n = state().objects.size();  // objects made during the pass wait for their start
+    // By cursor: callbacks enable, disable and destroy components, and the
+    // list keeps the cursor on the next one in scene order.
+    for (list.cursor = 0; list.cursor < list.entries.size();) {
+        Component* c = list.entries[list.cursor++];
+        GameObject* go = c->gameObject_;
+        if (!go->activeInHierarchy_ || !c->enabledCalled_) continue;
+        if (gui) {
+            // The immediate GUI draws from the frame a component is enabled on.
+            if (!c->enabled_) continue;
+        } else if (!c->started_ || go->registryIndex_ >= n) {
+            continue;
         }
+        detail::guardedCallback(c, name, [&] { (c->*fn)(); });
     }
+    list.cursor = 0;
 }
 
 void SceneRegistry::destroyNow(GameObject* root, bool callbacks) {
@@ -211,6 +293,7 @@ void SceneRegistry::destroyNow(GameObject* root, bool callbacks) {
         }
         g->activeInHierarchy_ = false;
         g->forEachComponent([](Component& c) {
+            unlistCallbacks(&c);  // also when no callbacks ran (a scene cleared outright)
             RoutineScheduler::stopAll(&c);
             c.destroyed_ = true;
             c.markedForDestroy_ = true;
@@ -221,8 +304,10 @@ void SceneRegistry::destroyNow(GameObject* root, bool callbacks) {
     auto& s = state();
     for (GameObject* g : tree) {
         auto& store = g->template_ ? s.templates : s.objects;
-        if (g->registryIndex_ < store.size() && store[g->registryIndex_].get() == g)
+        if (g->registryIndex_ < store.size() && store[g->registryIndex_].get() == g) {
             s.deadObjects.push_back(std::move(store[g->registryIndex_]));
+            s.storeHasHoles = true;
+        }
     }
 }
 
@@ -248,6 +333,7 @@ void SceneRegistry::destroyNow(Component* c) {
     for (auto& slot : go->components_)
         if (slot.get() == c) {
             state().deadComponents.push_back(std::move(slot));
+            if (!go->hasNullComponents_) state().objectsWithHoles.push_back(go);
             go->hasNullComponents_ = true;
             break;
         }
@@ -297,6 +383,12 @@ void SceneRegistry::destroyUnkept() {
 
 void SceneRegistry::flushGraveyard() {
     auto& s = state();
+    // Before any object is freed: the list may name objects destroyed since.
+    for (GameObject* go : s.objectsWithHoles) {
+        std::erase_if(go->components_, [](const std::unique_ptr<Component>& c) { return !c; });
+        go->hasNullComponents_ = false;
+    }
+    s.objectsWithHoles.clear();
     // Freeing may run destructors that drop handles; nothing here calls back into the scene.
     while (!s.deadObjects.empty() || !s.deadComponents.empty()) {
         auto objs = std::move(s.deadObjects);
@@ -306,15 +398,13 @@ void SceneRegistry::flushGraveyard() {
         comps.clear();
         objs.clear();
     }
+    if (!s.storeHasHoles) return;
+    s.storeHasHoles = false;
     for (auto* store : {&s.objects, &s.templates}) {
         size_t w = 0;
         for (size_t r = 0; r < store->size(); ++r) {
             if (!(*store)[r]) continue;
             GameObject* go = (*store)[r].get();
-            if (go->hasNullComponents_) {
-                std::erase_if(go->components_, [](const std::unique_ptr<Component>& c) { return !c; });
-                go->hasNullComponents_ = false;
-            }
             go->registryIndex_ = w;
             if (w != r) (*store)[w] = std::move((*store)[r]);
             ++w;
@@ -335,6 +425,7 @@ void SceneRegistry::clearAll() {
             if (go && !go->destroyed_) destroyNow(go.get(), false);
     s.pendingDestroys.clear();
     s.pendingStarts.clear();
+    for (CallbackList& list : s.callbacks) list = {};
     flushGraveyard();
     s.objects.clear();
     s.templates.clear();

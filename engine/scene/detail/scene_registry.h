@@ -62,7 +62,10 @@ public:
 
     // The start phase: start for every component enabled since it last ran.
     static void runStarts();
-    // Calls fn on every started, enabled component of an active object, in scene order.
+    // Calls fn (fixedUpdate, update, lateUpdate) on every started, enabled
+    // component of an active object whose class implements it, in scene
+    // order; objects made during the pass wait for the next. With onGui: every
+    // enabled component that implements it, started or not.
     static void tick(void (Component::*fn)());
 
     // Destroys everything (objects and templates) without callbacks.
@@ -70,11 +73,28 @@ public:
 
     static bool isTransform(const Component* c);
 
+    // Puts a component on, or takes it off, the lists of the frame callbacks
+    // its class implements (while it is enabled on an active object).
+    static void listCallbacks(Component* component);
+    static void unlistCallbacks(Component* component);
+
     // instantiate: copies original's tree (see instantiate.cpp). When `want` is
     // in the tree, *wantCopy receives its copy.
     static GameObject* copyTree(const GameObject* original, Transform* parent, const Vector3* position,
                                 const Quaternion* rotation, bool worldPositionStays, const Object* want,
                                 Object** wantCopy);
+
+private:
+    // Scene order of a listed component. Both parts only ever shift down
+    // together (the store compacts in order), so a sorted list stays sorted.
+    struct SceneKey {
+        size_t object;
+        size_t slot;
+        friend bool operator<(const SceneKey& a, const SceneKey& b) {
+            return a.object != b.object ? a.object < b.object : a.slot < b.slot;
+        }
+    };
+    static SceneKey sceneKey(const Component* component);
 };
 
 }  // namespace engine

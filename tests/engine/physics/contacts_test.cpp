@@ -267,5 +267,72 @@ TEST_F(ContactsTest, DestroyingMidDeliveryStopsTheReport) {
     }
 }
 
+// A body asleep costs nothing, and its pairs are held, not ended: no stay
+// while it sleeps, no exit for falling asleep, no second enter on waking.
+TEST_F(ContactsTest, SleepingBodyHoldsItsContactsWithoutReports) {
+    ground();
+    GameObject* b = box("Box", {0, 0.5f, 0});
+    auto* rec = b->addComponent<ContactRecorder>();
+    auto* rb = b->getComponent<Rigidbody>();
+    steps(200);  // settles, then falls asleep by itself
+    ASSERT_TRUE(rb->isSleeping());
+    ASSERT_EQ(rec->collisionEnter, 1);
+    int stays = rec->collisionStay;
+    steps(50);
+    EXPECT_EQ(rec->collisionStay, stays);
+    EXPECT_EQ(rec->collisionExit, 0);
+    rb->addForce({0, 0, 50.0f});  // nudged along the ground: awake, still touching
+    steps(5);
+    EXPECT_FALSE(rb->isSleeping());
+    EXPECT_EQ(rec->collisionEnter, 1);
+    EXPECT_EQ(rec->collisionStay, stays + 5);
+    rb->sleep();
+    steps(5);
+    rb->setPosition({0, 5, 0});  // lifted off while asleep: it wakes, and leaves
+    steps(2);
+    EXPECT_EQ(rec->collisionExit, 1);
+    EXPECT_EQ(rec->collisionEnter, 1);
+}
+
+// A hidden world object: a trigger on a kinematic body put to sleep. It
+// pairs with nothing static while it stands (the verges of a city hold
+// thousands), still feels a car drive through it, and pairs again once moved.
+TEST_F(ContactsTest, SleepingKinematicTriggerFeelsCarsButNoSceneryUntilMoved) {
+    GameObject* zone = staticBox("Zone", {0, 0, 0}, {10, 4, 10}, true);
+    auto* zoneRec = zone->addComponent<ContactRecorder>();
+    GameObject* fence = GameObject::create("Fence");
+    fence->transform()->setPosition({0, 0, 2});
+    auto* box = fence->addComponent<BoxCollider>();
+    box->setSize({2, 1, 0.2f});
+    box->setIsTrigger(true);
+    auto* body = fence->addComponent<Rigidbody>();
+    body->setIsKinematic(true);
+    body->setConstraints(FreezeAll);
+    body->sleep();  // asked before it joins: it joins asleep
+    auto* fenceRec = fence->addComponent<ContactRecorder>();
+    steps(5);
+    EXPECT_TRUE(body->isSleeping());
+    EXPECT_EQ(fenceRec->triggerEnter, 0);  // the static zone it stands in
+    EXPECT_EQ(zoneRec->triggerEnter, 0);
+
+    GameObject* car = this->box("Car", {-8, 0, 2});
+    auto* carBody = car->getComponent<Rigidbody>();
+    carBody->setUseGravity(false);
+    auto* carRec = car->addComponent<ContactRecorder>();
+    steps(1);
+    carBody->setVelocity({8, 0, 0});
+    steps(150);  // through the fence and out of the zone's far side
+    EXPECT_EQ(fenceRec->triggerEnter, 1);
+    EXPECT_EQ(fenceRec->triggerExit, 1);
+    EXPECT_EQ(carRec->events.front(), "trigger enter Zone");
+    EXPECT_TRUE(body->isSleeping());
+
+    fence->transform()->setPosition({1, 0, 2});  // moved: awake, and it meets the zone
+    steps(2);
+    EXPECT_FALSE(body->isSleeping());
+    EXPECT_EQ(fenceRec->triggerEnter, 2);
+    EXPECT_EQ(fenceRec->events.back(), "trigger enter Zone");
+}
+
 }  // namespace
 }  // namespace physics_test

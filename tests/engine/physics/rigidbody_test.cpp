@@ -283,5 +283,43 @@ TEST_F(PhysicsTest, ObjectsWithNonFinitePosesStayOutOfTheWorld) {
     EXPECT_NEAR(badBody->transform()->position().y, 0.5f, 0.05f);
 }
 
+// A box sliding at 10 m/s on frictionless ground of 1 m triangles: with
+// smooth edges it glides over the seams; without (a building's walls, where
+// the pass is skipped to save load time) the inner edges kick it up and spin it.
+TEST_F(PhysicsTest, SmoothEdgesLetABoxSlideOverTriangleSeams) {
+    for (bool smooth : {true, false}) {
+        SCOPED_TRACE(smooth);
+        Engine::resetForTests();
+        PhysicsWorld::install();
+        std::vector<Vector3> v;
+        std::vector<int> t;
+        const int n = 60;
+        for (int j = 0; j <= n; ++j)
+            for (int i = 0; i <= n; ++i) v.push_back({-30.0f + i, 0.0f, -30.0f + j});
+        auto at = [&](int i, int j) { return j * (n + 1) + i; };
+        for (int j = 0; j < n; ++j)
+            for (int i = 0; i < n; ++i)
+                t.insert(t.end(), {at(i, j), at(i, j + 1), at(i + 1, j + 1), at(i, j), at(i + 1, j + 1), at(i + 1, j)});
+        auto ice = PhysicMaterial::create("ice");
+        ice->dynamicFriction = ice->staticFriction = 0.0f;
+        auto* floor = GameObject::create("Floor")->addComponent<MeshCollider>();
+        floor->setSmoothEdges(smooth);
+        ASSERT_TRUE(floor->setMesh(v, t));
+        floor->setSharedMaterial(ice);
+        GameObject* b = box("Box", {-25, 0.25f, 0.3f}, {1, 0.5f, 1}, 10.0f);
+        b->getComponent<Collider>()->setSharedMaterial(ice);
+        auto* rb = b->getComponent<Rigidbody>();
+        steps(20);
+        rb->setVelocity({10, 0, 3});
+        float mostUp = 0.0f;
+        for (int i = 0; i < 200; ++i) {
+            steps(1);
+            mostUp = std::max(mostUp, rb->velocity().y);
+        }
+        if (smooth) EXPECT_LT(mostUp, 0.2f);
+        else EXPECT_GT(mostUp, 0.5f);
+    }
+}
+
 }  // namespace
 }  // namespace physics_test

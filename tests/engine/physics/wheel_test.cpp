@@ -103,6 +103,26 @@ TEST(SuspensionForceTest, PreloadGivesTheSprungWeightAtRest) {
     EXPECT_NEAR(wheel_model::compressionFromDistance(0.65f, 0.35f, 0.3f), 0.0f, 1e-6f);
 }
 
+// The stop acts only when the wheel is past the top of its travel, or would
+// get there within the step, and then stops the compression within the step.
+TEST(SuspensionForceTest, BumpStopTakesWhatWouldCarryTheWheelPastTheTop) {
+    const float m = 300.0f, g = 9.81f, dt = 0.02f, weight = m * g;
+    struct Case {
+        const char* name;
+        float past, rate, suspension, expected;
+    } cases[] = {
+        {"within the travel, slow", -0.1f, 1.0f, weight, 0.0f},
+        {"extending past the top", 0.02f, -2.0f, weight, 0.0f},
+        // 14 m/s with 5 cm left: the rate that would cross, 14 - 2.5 m/s, goes in one step.
+        {"landing from 10 m", -0.05f, 14.0f, weight, m * (14.0f - 0.05f / dt) / dt},
+        // Already 1 cm past, still: a fifth of it per step.
+        {"resting past the top", 0.01f, 0.0f, weight, m * 0.2f * 0.01f / dt / dt},
+        {"the damper already does it", 0.0f, 1.0f, weight + 1e6f, 0.0f},
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(wheel_model::bumpStopForce(m, g, c.past, c.rate, c.suspension, dt), c.expected, 1.0f) << c.name;
+}
+
 // --- a car in the world ----------------------------------------------------------
 
 class CarTest : public PhysicsTest {
@@ -154,9 +174,95 @@ TEST_F(CarTest, SettlesAtTheTargetPositionCarryingItsSprungWeight) {
     EXPECT_NEAR(sum, 1200.0f, 0.1f);
     EXPECT_NEAR(body->transform()->position().y, 0.5f, 0.01f);
     EXPECT_LT(body->velocity().magnitude(), 0.01f);
-    // A body on wheels never sleeps.
-    body->sleep();
+}
+
+// A car whose wheels all stand undriven (motor torque exactly 0) parks: it
+// falls asleep like any still body, keeps its contacts, and costs the step
+// nothing; a motor torque wakes it, and a driven wheel keeps it awake.
+// The contact a wheel reports is where its tyre touches after the step, not
+// where the ray found it before the body moved on: a step carries a car
+// 0.2, 0.4 and 0.56 m at these speeds, enough to shorten one axle's lever
+// arm and lengthen the other's.
+TEST_F(CarTest, HitPointIsUnderTheWheelAfterTheStepAtAnySpeed) {
+    build();
+    for (WheelCollider* w : wheels) {
+        w->setForwardFriction({0, 0, 0, 0, 0});
+        w->setSidewaysFriction({0, 0, 0, 0, 0});
+    }
+    steps(50);
+    for (float speed : {10.0f, 20.0f, 28.0f}) {
+        body->setVelocity({0, 0, speed});
+        steps(2);
+        for (WheelCollider* w : wheels) {
+            WheelHit hit;
+            ASSERT_TRUE(w->getGroundHit(hit));
+            Vector3 centre = w->transform()->transformPoint(w->center());
+            EXPECT_NEAR(hit.point.x, centre.x, 0.01f) << speed;
+            EXPECT_NEAR(hit.point.z, centre.z, 0.01f) << speed;
+            EXPECT_NEAR(hit.point.y, 0.0f, 0.01f) << speed;
+            EXPECT_NEAR(hit.forwardDir.z, 1.0f, 1e-4f) << speed;
+        }
+    }
+}
+
+// Nothing polls a parked car: what moves it is heard from its transforms.
+// A moved parent, a wheel re-parented elsewhere on the car and a scaled body
+// are each where they now are at the next step, for the body and its wheels.
+TEST_F(CarTest, ParkedCarSeesAMovedParentAReparentedWheelAndAScaledBodyNextStep) {
+    enum Change { MoveParent, ReparentWheel, ScaleBody };
+    for (Change change : {MoveParent, ReparentWheel, ScaleBody}) {
+        SCOPED_TRACE(int(change));
+        Engine::resetForTests();
+        PhysicsWorld::install();
+        build();
+        GameObject* ferry = GameObject::create("Ferry");
+        Transform* car = body->transform();
+        car->setParent(ferry->transform());
+        GameObject* bracket = GameObject::create("Bracket", car);
+        bracket->transform()->setLocalPosition({0, 0, 0.5f});
+        steps(150);
+        ASSERT_TRUE(body->isSleeping());
+        WheelHit hit;
+        ASSERT_TRUE(wheels[0]->getGroundHit(hit));
+        EXPECT_NEAR(hit.point.x, -0.8f, 1e-3f);
+        EXPECT_NEAR(hit.point.z, 1.4f, 1e-3f);
+        Vector3 expected(-0.8f, 0.0f, 1.4f);
+        if (change == MoveParent) ferry->transform()->setPosition({10, 0, 0}), expected.x += 10.0f;
+        if (change == ReparentWheel) wheels[0]->transform()->setParent(bracket->transform(), false), expected.z += 0.5f;
+        // Twice the size: the wheel sits twice as far out, its ray from
+        // twice as high (the car settles 0.5 m higher on the same travel).
+        if (change == ScaleBody) car->setLocalScale({2, 2, 2}), expected.x *= 2.0f, expected.z *= 2.0f;
+        steps(1);
+        ASSERT_TRUE(wheels[0]->getGroundHit(hit));
+        EXPECT_NEAR(hit.point.x, expected.x, 0.01f);
+        EXPECT_NEAR(hit.point.z, expected.z, 0.01f);
+        EXPECT_NEAR(hit.point.y, 0.0f, 0.01f);
+    }
+}
+
+TEST_F(CarTest, UndrivenCarFallsAsleepKeepsItsContactsAndAMotorWakesIt) {
+    build();
+    steps(150);  // settled, then the library's two seconds of stillness
+    EXPECT_TRUE(body->isSleeping());
+    Vector3 parked = body->transform()->position();
+    steps(100);
+    EXPECT_TRUE(body->isSleeping());
+    EXPECT_EQ(body->transform()->position(), parked);
+    for (WheelCollider* w : wheels) {
+        WheelHit hit;
+        ASSERT_TRUE(w->getGroundHit(hit));
+        EXPECT_EQ(hit.collider->name(), "Ground");
+        EXPECT_NEAR(hit.force, w->sprungMass() * 9.81f, w->sprungMass() * 9.81f * 0.01f);
+    }
+    wheels[2]->setMotorTorque(1e-5f);
+    EXPECT_FALSE(body->isSleeping());
     steps(200);
+    EXPECT_FALSE(body->isSleeping());
+    // Told to sleep it sleeps, driven or not, until something wakes it.
+    body->sleep();
+    steps(5);
+    EXPECT_TRUE(body->isSleeping());
+    body->addForce({0, 0, 100.0f});
     EXPECT_FALSE(body->isSleeping());
 }
 
@@ -297,7 +403,9 @@ TEST_F(CarTest, GroundGoneBeforeTheNextStepLeavesTheHitWithoutCollider) {
     destroy(g);  // still there until the end of the frame
     ASSERT_TRUE(wheels[1]->getGroundHit(hit));
     EXPECT_EQ(hit.collider, g->getComponent<Collider>());
+    const WheelHit kept = hit;  // as a controller keeps it from step to step
     destroyImmediate(g);
+    EXPECT_EQ(kept.collider, nullptr);
     ASSERT_TRUE(wheels[2]->getGroundHit(hit));
     EXPECT_EQ(hit.collider, nullptr);
     // A short frame with no fixed step frees the object; the hit still reads.

@@ -17,6 +17,8 @@
 
 #include "engine/render/display.h"
 #include "engine/render/gui_batch.h"
+#include "engine/render/render_index.h"
+#include "engine/render/static_batches.h"
 #include "engine/render/texture.h"
 
 #include <SDL.h>
@@ -155,6 +157,67 @@ TEST_F(OffscreenTest, LitCubeOnGroundWithFogShowsWhereDrawnAndClearColourElsewhe
     ASSERT_TRUE(fogged.ok());
     EXPECT_TRUE(near(fogged.at(cx, cy), fog, 3)) << describe(fogged.at(cx, cy));
     EXPECT_TRUE(near(fogged.at(5, 5), clear));
+}
+
+TEST_F(OffscreenTest, StillSceneryDrawsAsFewBatchesThatLookTheSameAndFollowAChangeTheNextFrame) {
+    START_OR_SKIP(320, 180);
+    const Color clear(0.1f, 0.2f, 0.4f, 1.0f);
+    GameObject* sun = GameObject::create("Sun");
+    sun->transform()->setRotation(Quaternion::euler(50, -30, 0));
+    sun->addComponent<Light>()->intensity = 1.0f;
+    RenderSettings::ambientLight = Color(0.3f, 0.3f, 0.3f, 1.0f);
+    addPrimitive(PrimitiveType::Plane, Vector3(10, 0, 10), Color(0.3f, 0.6f, 0.3f, 1.0f))
+        ->transform()->setLocalScale({3, 1, 3});
+    // Two shared materials over turned, unevenly scaled boxes: normals and
+    // positions both have to come out of the merge as they went in.
+    auto red = std::make_shared<Material>("Standard");
+    red->setColor(Color(0.9f, 0.2f, 0.1f, 1.0f));
+    auto blue = std::make_shared<Material>("Standard");
+    blue->setColor(Color(0.1f, 0.3f, 0.9f, 1.0f));
+    std::vector<GameObject*> boxes;
+    for (int i = 0; i < 24; ++i) {
+        GameObject* box = addPrimitive(PrimitiveType::Cube, Vector3(2.0f + 3.0f * (i % 6), 0.75f, 4.0f + 3.0f * (i / 6)),
+                                       Color::white);
+        box->transform()->setRotation(Quaternion::euler(0, 17.0f * i, 0));
+        box->transform()->setLocalScale({1.0f, 1.5f, 0.6f + 0.1f * (i % 3)});
+        box->getComponent<MeshRenderer>()->setSharedMaterial(i % 2 ? red : blue);
+        boxes.push_back(box);
+    }
+    Camera* camera = addCamera("Main Camera", Vector3(9.5f, 7, -6), Vector3(9.5f, 0, 10));
+    camera->backgroundColor = clear;
+
+    Image oneByOne = shoot("one_by_one.png");
+    const int separateDraws = system->backend().stats().drawCalls;
+    EXPECT_EQ(separateDraws, 25);
+    for (int i = 0; i < RenderIndex::kSettleFrames + StaticBatches::kSettleFrames + 5; ++i) Engine::runFrame(1.0f / 60.0f);
+    Image batched = shoot("batched.png");
+    EXPECT_EQ(system->backend().stats().drawCalls, 3) << "a batch per material, and the lone plane";
+    ASSERT_TRUE(oneByOne.ok() && batched.ok());
+    int differ = 0;
+    for (int y = 0; y < batched.height; ++y)
+        for (int x = 0; x < batched.width; ++x) {
+            Pixel a = oneByOne.at(x, y), b = batched.at(x, y);
+            if (std::abs(a.r - b.r) > 3 || std::abs(a.g - b.g) > 3 || std::abs(a.b - b.b) > 3) ++differ;
+        }
+    EXPECT_LE(differ, 20) << "of " << batched.width * batched.height << " pixels";
+
+    // The nearest box moves away and another turns green: both show the next frame.
+    GameObject* moved = boxes[2];
+    int ox, oy;
+    project(camera, moved->transform()->position() + Vector3(0, 0.7f, -0.3f), ox, oy);
+    EXPECT_GT(batched.at(ox, oy).b, batched.at(ox, oy).r + 40) << describe(batched.at(ox, oy));
+    moved->transform()->setPosition(Vector3(40, 0.75f, 10));
+    auto green = std::make_shared<Material>("Unlit/Color");
+    green->setColor(Color::green);
+    GameObject* painted = boxes[3];
+    painted->getComponent<MeshRenderer>()->setSharedMaterial(green);
+    Image changed = shoot("changed.png");
+    EXPECT_GT(system->backend().stats().drawCalls, 3);
+    Pixel gone = changed.at(ox, oy);
+    EXPECT_FALSE(gone.b > gone.r + 40) << "the moved box still shows where it was: " << describe(gone);
+    int px, py;
+    project(camera, painted->transform()->position() + Vector3(0, 0.7f, 0), px, py);
+    EXPECT_TRUE(near(changed.at(px, py), Color::green)) << describe(changed.at(px, py));
 }
 
 TEST_F(OffscreenTest, MissingTextureDrawsMagenta) {

@@ -231,3 +231,27 @@ TEST_F(SceneTest, AWaitConditionThatThrowsStopsItsRoutineAndTheFrameGoesOn) {
     EXPECT_FALSE(h.running());
     EXPECT_EQ(log.count("A routine stopped on an exception"), 1u);
 }
+
+namespace {
+
+// Temporaries with a destructor inside a co_await operand are destroyed twice
+// by the compiler the project builds with, so the waits only take them named.
+template <class F>
+concept WaitTakes = requires(F&& f) { engine::waitUntil(std::forward<F>(f)); };
+template <class Op>
+concept WaitForTakes = requires(Op&& op) { engine::waitFor(std::forward<Op>(op)); };
+
+TEST(RoutineWaits, TakeOnlyOperandsThatSurviveTheCompilersCoAwaitTemporaries) {
+    auto shared = std::make_shared<int>(1);
+    auto ownsShared = [shared] { return *shared > 0; };
+    int* plain = nullptr;
+    auto capturesPointer = [plain] { return plain != nullptr; };
+    static_assert(WaitTakes<decltype(ownsShared)&>, "a named predicate is taken");
+    static_assert(!WaitTakes<decltype(ownsShared)>, "a temporary owning a shared_ptr is refused");
+    static_assert(WaitTakes<decltype(capturesPointer)>, "a temporary with trivial captures is taken");
+    static_assert(!WaitForTakes<engine::AsyncOperation>, "a temporary operation is refused");
+    static_assert(WaitForTakes<const engine::AsyncOperation&>, "a named operation is taken");
+    SUCCEED();
+}
+
+}  // namespace

@@ -177,6 +177,36 @@ TEST_F(WidgetTest, DrawOrderIsPanelDepthThenWidgetDepthAndHiddenThingsAreSkipped
     EXPECT_EQ(buildBatch().quadCount(), 0u);
 }
 
+TEST_F(WidgetTest, TheDrawOrderOfTheFrameBeforeGivesWayToAChangedDepthPanelOrNewWidget) {
+    GameObject* top = GameObject::create("top", root->transform());
+    UIPanel* topPanel = top->addComponent<UIPanel>();
+    topPanel->setDepth(2);
+    GameObject* bottom = GameObject::create("bottom", root->transform());
+    bottom->addComponent<UIPanel>()->setDepth(1);
+    sprite(top, "a", "white", 10, 10, {-100, 0, 0});
+    UISprite* b = sprite(bottom, "b", "white", 10, 10, {0, 0, 0});
+    b->setDepth(7);
+    sprite(bottom, "c", "white", 10, 10, {100, 0, 0})->setDepth(3);
+    // Where each quad of the batch sits, left to right: a < b < c on screen.
+    auto order = [&] {
+        GuiBatch batch = buildBatch();
+        std::string out;
+        for (size_t q = 0; q < batch.quadCount(); ++q) {
+            float x = batch.vertices()[q * 4].position.x;
+            out += x < 600 ? 'a' : (x < 700 ? 'b' : (x < 800 ? 'c' : 'd'));
+        }
+        return out;
+    };
+    EXPECT_EQ(order(), "cba");
+    EXPECT_EQ(order(), "cba");  // the same tree: the same order
+    b->setDepth(1);
+    EXPECT_EQ(order(), "bca");
+    topPanel->setDepth(0);
+    EXPECT_EQ(order(), "abc");
+    sprite(top, "d", "white", 10, 10, {200, 0, 0})->setDepth(-1);
+    EXPECT_EQ(order(), "dabc");
+}
+
 TEST_F(WidgetTest, ClippingPanelSetsAScissorAndBlocksHitsOutsideIt) {
     GameObject* view = GameObject::create("view", root->transform());
     UIPanel* p = view->addComponent<UIPanel>();

@@ -1,4 +1,4 @@
-#include "races/race_scenery.h"
+#include "races/race_selector_manager.h"
 
 #include <algorithm>
 

@@ -1,0 +1,216 @@
+// The real game's frame: the executable's own start-up (app/boot.h), headless,
+// seeded, fixed 1/60 s frames, booted into the garage once for the whole run.
+//
+//   BM_StartUp          the boot to the garage; `first_garage_frame_ms` is the
+//                       slowest frame from the end of the city's scene load to
+//                       the first frame of the garage (where a hitch shows),
+//                       `slowest_load_frame_ms` the slowest under the loading
+//                       screen
+//   BM_GarageWithCity   the garage with the whole city loaded behind it
+//   BM_CityWith46Cars   the same with 46 basic cars driving the city's roads
+//                       on scripted inputs (throttle, steering), then removed
+//   BM_GarageOnly       the city taken away: the garage objects alone
+//
+// Each frame benchmark reports the per-frame median, 99th percentile and
+// worst frame; `city_share` on BM_GarageOnly is what the city adds to the
+// garage-only median. The order above is the order they run in (the last
+// one takes the city away); a filter that skips the city benchmarks still
+// measures the garage alone.
+
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/boot.h"
+#include "content/src/vehicles/car_template.h"
+#include "core/game_manager.h"
+#include "core/state_manager.h"
+#include "engine/core/log.h"
+#include "engine/scene/game_object.h"
+#include "engine/scene/resources.h"
+#include "engine/scene/scene_manager.h"
+#include "engine/scene/transform.h"
+#include "menus/quib_purchase.h"
+#include "vehicles/vehicle_controller.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using engine::GameObject;
+
+constexpr int kMeasuredFrames = 900;  // 15 s of game time
+constexpr int kWarmUpFrames = 120;
+constexpr int kCars = 46;
+
+double seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+
+bool garageUp() {
+    return StateManager::levelLoaded && !StateManager::_currentlyLoading && Quib_Purchase::isOpen &&
+           GameManager::playerInGarage();
+}
+
+struct Game {
+    citydrive_app::Session session;
+    std::filesystem::path dataDir;
+    bool up = false;
+    double bootSeconds = 0.0;
+    double firstGarageFrame = 0.0;
+    double slowestLoadFrame = 0.0;
+    int bootFrames = 0;
+    double garageWithCityMedian = 0.0;
+
+    Game() {
+        engine::Log::setConsoleOutput(false);
+        dataDir = std::filesystem::temp_directory_path() / ("citydrive_bench_frame_" + std::to_string(::getpid()));
+        std::filesystem::remove_all(dataDir);
+        std::filesystem::create_directories(dataDir);
+        // The run is left as it is at exit (the engine's statics go in their
+        // own order); only the data folder is cleared away.
+        static std::filesystem::path folder;
+        folder = dataDir;
+        std::atexit([] {
+            std::error_code ec;
+            std::filesystem::remove_all(folder, ec);
+        });
+        citydrive_app::Options options;
+        options.headless = true;
+        options.dataDir = dataDir;
+        options.hasSeed = true;
+        options.seed = 7;
+        auto t0 = Clock::now();
+        session = citydrive_app::start(options);
+        if (!session.ok()) return;
+        static bool cityLoaded = false;
+        engine::SceneManager::addSceneLoadedListener([](const engine::Scene& scene) {
+            if (scene.name == "scene_TheCrazy") cityLoaded = true;
+        });
+        // Until the scene is in, frames are the loading screen's; from then on
+        // until the garage is up (and its first frame) they are the hand-over
+        // a player sees as a hitch.
+        for (; bootFrames < 1800 && !garageUp(); ++bootFrames) {
+            const bool handedOver = cityLoaded;
+            double t = frame();
+            double& slowest = handedOver ? firstGarageFrame : slowestLoadFrame;
+            slowest = std::max(slowest, t);
+        }
+        up = garageUp();
+        if (!up) return;
+        firstGarageFrame = std::max(firstGarageFrame, frame());
+        bootSeconds = seconds(t0, Clock::now());
+        for (int i = 0; i < kWarmUpFrames; ++i) frame();
+    }
+    double frame() {
+        auto t0 = Clock::now();
+        citydrive_app::runFrame(session);
+        return seconds(t0, Clock::now());
+    }
+};
+
+Game& game() {
+    static Game* g = new Game;
+    return *g;
+}
+
+double percentile(std::vector<double> v, double p) {
+    if (v.empty()) return 0.0;
+    std::sort(v.begin(), v.end());
+    size_t i = static_cast<size_t>(p * static_cast<double>(v.size() - 1) + 0.5);
+    return v[std::min(i, v.size() - 1)];
+}
+
+// Times every frame; returns the median.
+double measureFrames(benchmark::State& state, Game& g) {
+    std::vector<double> samples;
+    samples.reserve(kMeasuredFrames);
+    for (auto _ : state) {
+        double t = g.frame();
+        samples.push_back(t);
+        state.SetIterationTime(t);
+    }
+    double median = percentile(samples, 0.5);
+    state.counters["median_ms"] = median * 1e3;
+    state.counters["p99_ms"] = percentile(samples, 0.99) * 1e3;
+    state.counters["max_ms"] = percentile(samples, 1.0) * 1e3;
+    return median;
+}
+
+bool ready(benchmark::State& state, Game& g) {
+    if (!g.up) state.SkipWithError("the game did not boot to the garage");
+    return g.up;
+}
+
+void BM_StartUp(benchmark::State& state) {
+    Game& g = game();
+    for (auto _ : state) state.SetIterationTime(g.bootSeconds);
+    if (!ready(state, g)) return;
+    state.counters["boot_frames"] = g.bootFrames;
+    state.counters["first_garage_frame_ms"] = g.firstGarageFrame * 1e3;
+    state.counters["slowest_load_frame_ms"] = g.slowestLoadFrame * 1e3;
+}
+BENCHMARK(BM_StartUp)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void BM_GarageWithCity(benchmark::State& state) {
+    Game& g = game();
+    if (!ready(state, g)) return;
+    if (!GameObject::find("City")) {
+        state.SkipWithError("the city is gone (run this before BM_GarageOnly)");
+        return;
+    }
+    g.garageWithCityMedian = measureFrames(state, g);
+}
+BENCHMARK(BM_GarageWithCity)->Iterations(kMeasuredFrames)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void BM_CityWith46Cars(benchmark::State& state) {
+    Game& g = game();
+    if (!ready(state, g)) return;
+    if (!GameObject::find("City")) {
+        state.SkipWithError("the city is gone (run this before BM_GarageOnly)");
+        return;
+    }
+    // Spread over the city's restore points, which stand on its roads.
+    std::vector<GameObject*> points = GameObject::findGameObjectsWithTag("Respawn");
+    GameObject* original = engine::Resources::load(car_template::kCarTemplate);
+    if (points.empty() || !original) {
+        state.SkipWithError("no restore points or no car template");
+        return;
+    }
+    std::vector<engine::Handle<GameObject>> cars;
+    for (int i = 0; i < kCars; ++i) {
+        engine::Transform* at = points[static_cast<size_t>(i) * points.size() / kCars]->transform();
+        GameObject* car = engine::Object::instantiate(original, at->position() + engine::Vector3(0, 0.5f, 0),
+                                                      at->rotation());
+        if (auto* vc = car->getComponent<VehicleController>()) {
+            vc->throttleInput = 0.4f + 0.1f * static_cast<float>(i % 4);
+            vc->steerInput = -0.3f + 0.15f * static_cast<float>(i % 5);
+        }
+        cars.emplace_back(car);
+    }
+    for (int i = 0; i < kWarmUpFrames; ++i) g.frame();
+    measureFrames(state, g);
+    for (auto& car : cars)
+        if (GameObject* c = car.get()) engine::Object::destroy(c);
+    for (int i = 0; i < kWarmUpFrames; ++i) g.frame();
+}
+BENCHMARK(BM_CityWith46Cars)->Iterations(kMeasuredFrames)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void BM_GarageOnly(benchmark::State& state) {
+    Game& g = game();
+    if (!ready(state, g)) return;
+    if (GameObject* city = GameObject::find("City")) {
+        engine::Object::destroy(city);
+        for (int i = 0; i < kWarmUpFrames; ++i) g.frame();
+    }
+    double median = measureFrames(state, g);
+    if (g.garageWithCityMedian > 0.0 && median > 0.0)
+        state.counters["city_share"] = g.garageWithCityMedian / median - 1.0;
+}
+BENCHMARK(BM_GarageOnly)->Iterations(kMeasuredFrames)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+}  // namespace
