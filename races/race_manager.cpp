@@ -84,7 +84,8 @@ void RaceManager::startRace(RaceHandler* inRace) {
     }
     inRace->setup(false);
     Quib_MissionStart::show();
-    CamSmoothFollow::doIntro(inRace->introPostarget.get(), inRace->introPostarget.get());
+    // Without its target the track logs at its begin and the flight is skipped.
+    if (engine::GameObject* shot = inRace->introPostarget.get()) CamSmoothFollow::doIntro(shot, shot);
     inRace->begin();
     GameManager::setPlayerInGame(true);
     GameManager::setPlayerInGarage(false);

@@ -7,6 +7,7 @@
 
 #include "hud/mobile_hud_handler.h"
 #include "menus/quib_mission_start.h"
+#include "menus/quib_select.h"
 #include "tests/races/race_fixture.h"
 
 namespace race_test {
@@ -96,6 +97,25 @@ TEST_F(RaceDirectorTest, CancellingOrEndingWithNoRaceDoesNothing) {
     RaceHandler* track = straightTrack(10, 6, 20.0f, 2);
     (void)track;
     RaceManager::hideOtherTriggers();
+}
+
+TEST_F(RaceDirectorTest, ThePlayButtonStartsOnlyARaceThatIsThereAndOpen) {
+    RaceHandler* open = straightTrack(10, 6, 20.0f, 0);
+    RaceHandler* locked = straightTrack(10, 6, 20.0f, 1);
+    (void)locked;
+    auto* select = GameObject::create("quib_select")->addComponent<Quib_Select>();
+    LogCapture log;
+    select->setCar(7);  // no track has that number
+    select->buttonPressed("btn_play");
+    EXPECT_EQ(log.count("Quib_Select.startRace() Null Handler"), 1u);
+    EXPECT_FALSE(RaceManager::currentRace);
+    select->setCar(1);  // there, but not unlocked
+    select->buttonPressed("btn_play");
+    EXPECT_FALSE(RaceManager::currentRace);
+    select->setCar(0);
+    select->buttonPressed("btn_play");
+    EXPECT_EQ(RaceManager::currentRace.get(), open);
+    EXPECT_EQ(open->spawnedCars.size(), 6u);
 }
 
 }  // namespace
