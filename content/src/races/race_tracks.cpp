@@ -320,11 +320,13 @@ void buildTrack(int raceNumber, engine::Transform* parent, const Materials& mate
     // The lap length is the highest index: a closing marker of index L on the line.
     waypoint(L, Loc::loc_center, points.front().position, "C");
 
-    // The grid, behind the line.
+    // The grid, behind the line: the opponents from the front row, the
+    // player at the back (left), with open road behind for the chase camera.
     const Vector3 line = points.front().position, forward = points.front().direction, right = rightOf(forward);
     for (int slot = 0; slot < kGridSlots; ++slot) {
-        const float back = kGridFirstRow + kGridRow * static_cast<float>(slot / 2);
-        const float side = slot % 2 == 0 ? -kGridSide : kGridSide;
+        const int place = slot == 0 ? kGridSlots - 2 : slot == kGridSlots - 1 ? kGridSlots - 1 : slot - 1;
+        const float back = kGridFirstRow + kGridRow * static_cast<float>(place / 2);
+        const float side = place % 2 == 0 ? -kGridSide : kGridSide;
         Vector3 p = line - forward * back + right * side;
         p.y = roadHeight(p, forward) + kStartLift;
         track->startPositions.emplace_back(posed("start_" + std::to_string(slot), root->transform(), p, forward));
