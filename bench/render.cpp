@@ -2,7 +2,7 @@
 // 1280x720 on the software rasteriser, with and without fog; and the city's
 // dressing: what its per-frame work costs (billboards, sky, the minimap's
 // material switcher over every building, the haze switch) and what the sky
-// camera adds to a drawn frame of the generated city.
+// camera and the HUD's minimap camera add to a drawn frame of the generated city.
 
 #include <benchmark/benchmark.h>
 
@@ -38,6 +38,7 @@
 #include "engine/scene/frame_loop.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/transform.h"
+#include "hud/minimap_camera.h"
 
 // Every allocation of the program is counted, so a loop can tell how many it made.
 namespace {
@@ -240,6 +241,8 @@ void BM_CityDressingPerFrame(benchmark::State& state) {
     Log::setConsoleOutput(false);
     std::string error;
     DressedCity c = buildDressedCity(true, 200 - city_dressing::kSignCount, 40, error);
+    // The map camera and its switcher run while the HUD's map is shown.
+    if (MinimapCamera* map = MinimapCamera::Instance.get()) map->gameObject()->setActive(true);
     Engine::runFrame(1.0f / 60.0f);  // every component started
     MaterialSwitcher* switcher = MaterialSwitcher::self.get();
     if (switcher) switcher->switcherEnabled = true;
@@ -306,8 +309,41 @@ void BM_OffscreenCityFrameSky(benchmark::State& state) {
     Log::setConsoleOutput(true);
 }
 
+// A drawn frame of the dressed city from a street with the HUD's minimap
+// camera drawing the city from above into the map's texture as well, every
+// other frame as in the game (arg 1), or without it (0).
+void BM_OffscreenCityFrameMinimap(benchmark::State& state) {
+    Log::setConsoleOutput(false);
+    std::string error;
+    DressedCity c = buildDressedCity(false, 0, 0, error);
+    if (!c.system) {
+        state.SkipWithError(("offscreen rendering unavailable: " + error).c_str());
+        return;
+    }
+    MinimapCamera* map = MinimapCamera::Instance.get();
+    if (!map) {
+        state.SkipWithError("the city has no minimap camera");
+        return;
+    }
+    const bool minimap = state.range(0) != 0;
+    // What showing the HUD's map does.
+    map->gameObject()->setActive(minimap);
+    Engine::runFrame(1.0f / 60.0f);  // every component started
+    Engine::runFrame(1.0f / 60.0f);
+    c.system->backend().finish();
+    for (auto _ : state) {
+        Engine::runFrame(1.0f / 60.0f);
+        c.system->backend().finish();
+    }
+    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["draws"] = c.system->backend().stats().drawCalls;
+    Engine::resetForTests();
+    Log::setConsoleOutput(true);
+}
+
 }  // namespace
 
+BENCHMARK(BM_OffscreenCityFrameMinimap)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 BENCHMARK(BM_CityDressingPerFrame)->Unit(benchmark::kMicrosecond)->MinTime(1.0);
 BENCHMARK(BM_OffscreenCityFrameSky)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 BENCHMARK(BM_OffscreenCity2000Meshes)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);

@@ -7,6 +7,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -139,5 +141,148 @@ void BM_HudFrameWithResize(benchmark::State& state) {
     Engine::resetForTests();
 }
 BENCHMARK(BM_HudFrameWithResize)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+// --- the game's own HUD ------------------------------------------------------------
+// One headless frame of the real HUD template in a race: the HUD director,
+// every touch button and read-out, 100 minimap markers projected, the five
+// race overlays and five opponents close behind the player with their
+// markers following them. After it has settled, a still HUD (nothing
+// moving) is also timed, counting the widget geometry rebuilt over 100 frames
+// (it should be none).
+
+#include "content/src/hud/hud_layout.h"
+#include "core/game_manager.h"
+#include "core/rooter.h"
+#include "engine/platform/platform_system.h"
+#include "engine/render/camera.h"
+#include "engine/ui/ui_camera.h"
+#include "engine/ui/ui_widget.h"
+#include "hud/instructor.h"
+#include "hud/minimap_manager.h"
+#include "hud/mobile_hud_handler.h"
+#include "races/competitor.h"
+#include "races/race_handler.h"
+#include "races/race_manager.h"
+#include "vehicles/cam_effects.h"
+#include "vehicles/car_main.h"
+#include "vehicles/motorcycle_controller.h"
+
+namespace {
+
+struct GameHud {
+    GameObject* hud = nullptr;
+    Motorcycle_Controller* player = nullptr;
+    std::vector<Motorcycle_Controller*> rivals;
+};
+
+GameHud buildGameHud() {
+    Engine::resetForTests();
+    UISystem::resetStatics();
+    Instructor::resetStatics();
+    MinimapManager::resetStatics();
+    mobileHUD_handler::resetStatics();
+    RaceManager::resetStatics();
+    Motorcycle_Controller::resetStatics();
+    Log::setConsoleOutput(false);
+    Screen::setSize(1280, 720);
+    Engine::addSystem(std::make_unique<HeadlessPlatformSystem>());
+    Engine::addSystem(std::make_unique<UISystem>());
+
+    GameObject* root = GameObject::create("UI Root");
+    root->setLayer(5);
+    root->addComponent<UIRoot>()->manualHeight = 720;
+    root->addComponent<UICamera>();
+    root->addComponent<Rooter>();
+
+    // The world ticks: a game manager, the player in play, a car layer.
+    GameObject* gate = GameObject::create("gate");
+    gate->setActive(false);
+    GameManager::Instance = gate->addComponent<GameManager>();
+    CarMain::Instance = gate->addComponent<CarMain>();
+    GameManager::setPlayerInGame(true);
+
+    GameObject* eye = GameObject::create("Main Camera");
+    eye->transform()->setPosition({0, 4, -10});
+    CamEffects::currentCamera = eye->addComponent<Camera>();
+
+    GameHud out;
+    GameObject* car = GameObject::create("player");
+    out.player = car->addComponent<Motorcycle_Controller>();
+    Engine::runFrame(1.0f / 60.0f);
+    out.player->setEnabled(false);
+    auto* track = GameObject::create("track")->addComponent<RaceHandler>();
+    track->myState = RaceHandler::RaceState::PLAYING;
+    track->spawnedCars.emplace_back(out.player);
+    RaceManager::currentRace = track;
+    RaceManager::lastRace = track;
+    RaceManager::isFirstRace = false;
+    auto* racer = car->addComponent<Competitor>();
+    out.player->competitor = racer;
+    for (int k = 1; k <= 5; ++k) {
+        GameObject* o = GameObject::create("rival");
+        o->transform()->setPosition({-6.0f + 3.0f * k, 0, -8.0f});
+        track->spawnedCars.emplace_back(o->addComponent<Motorcycle_Controller>());
+        racer->cachedVehicleDistances[static_cast<size_t>(k)] = 80.0f;
+        racer->cachedVehicleAngles[static_cast<size_t>(k)] = 0.45f;
+        racer->cachedVehicleTransforms[static_cast<size_t>(k)] = o->transform();
+    }
+
+    out.hud = hud_layout::buildHud(root);
+    // One more button of every kind, all ticking (the template shows only
+    // those of the scheme in use, and keeps the pause panel and debug labels off).
+    for (int kind = 0; kind <= static_cast<int>(mobileHUD_handler::hudButtons::options); ++kind) {
+        GameObject* o = GameObject::create("kind_" + std::to_string(kind), out.hud->transform());
+        o->setLayer(5);
+        o->addComponent<UILabel>()->setFontSize(20);
+        auto* b = o->addComponent<mobileHUD_handler>();
+        b->curButton = static_cast<mobileHUD_handler::hudButtons>(kind);
+        b->largeButton = kind == 1 || kind == 14;
+    }
+    out.hud->setActive(true);
+    Engine::runFrame(1.0f / 60.0f);
+    MinimapManager* map = MinimapManager::Instance.get();
+    for (int i = 0; i < 100; ++i) {
+        const float a = 0.37f * i, r = 5.0f + 2.0f * i;
+        const int id = map->CreateMarker(MinimapManager::MarkerType::ng_tex_4star_fourstar, {r * std::cos(a), 0, r * std::sin(a)});
+        map->SetMarkerAlwaysVisible(MinimapManager::MarkerType::ng_tex_4star_fourstar, id, true);
+        map->SetMarkerSprite(MinimapManager::MarkerType::ng_tex_4star_fourstar, id, MinimapManager::MarkerSprites::ng_tex_car_other);
+    }
+    return out;
+}
+
+uint64_t geometryBuilt(GameObject* hud) {
+    uint64_t n = 0;
+    for (UIWidget* w : hud->getComponentsInChildren<UIWidget>(false)) n += w->geometryVersion();
+    return n;
+}
+
+void BM_GameHudRaceFrame(benchmark::State& state) {
+    GameHud game = buildGameHud();
+    int frame = 0;
+    for (auto _ : state) {
+        // The player moves and boosts now and then, so labels, gauge and map change.
+        game.player->transform()->setPosition({0, 0, 0.2f * static_cast<float>(++frame % 500)});
+        if (frame % 120 == 0) Instructor::flash("BOOST!", false);
+        Engine::runFrame(1.0f / 60.0f);
+    }
+    state.counters["handlers"] = static_cast<double>(mobileHUD_handler::currentList.size());
+    state.counters["markers"] = MinimapManager::Instance->markerCount();
+    Engine::resetForTests();
+}
+BENCHMARK(BM_GameHudRaceFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_GameHudStillFrame(benchmark::State& state) {
+    GameHud game = buildGameHud();
+    // Let every easing (gauge fills, dial) come to rest.
+    for (int i = 0; i < 3600; ++i) Engine::runFrame(1.0f / 60.0f);
+    const uint64_t before = geometryBuilt(game.hud);
+    for (int i = 0; i < 100; ++i) Engine::runFrame(1.0f / 60.0f);
+    state.counters["geometry_rebuilt_per_100_frames"] = static_cast<double>(geometryBuilt(game.hud) - before);
+    for (auto _ : state) Engine::runFrame(1.0f / 60.0f);
+    Engine::resetForTests();
+}
+BENCHMARK(BM_GameHudStillFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -159,7 +159,7 @@ void GameManager::loadScene(const std::string& levelName) {
 }
 
 engine::Routine GameManager::loadRoutine(std::string levelName) {
-    if (MinimapManager::self) MinimapManager::self->ClearAllMarkers();
+    if (MinimapManager::Instance) MinimapManager::Instance->ClearAllMarkers();
     MissionManager::ClearMissions();
     if (Rooter::Instance && Rooter::Instance->Loading_Prefab) displayPrefab(Rooter::Instance->Loading_Prefab.get());
 
@@ -184,7 +184,7 @@ engine::Routine GameManager::loadCompleted(std::string levelName) {
     if (levelName == "scene_TheCrazy") {
         removeAllPrefabs();
         StateManager::loadingFinished();
-        const bool granted = AdMob_Manager::instance && AdMob_Manager::instance->isGrantedPersonalisation();
+        const bool granted = AdMob_Manager::instance && AdMob_Manager::instance->isGrantedPersonalisation;
         if (!granted && PersonalisationManager::instance) PersonalisationManager::instance->ShowAdPersonalisationScreen();
         if (Screen_Manager::Instance) Screen_Manager::Instance->GotoGarage();
         StateManager::levelLoaded = true;

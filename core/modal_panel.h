@@ -27,6 +27,7 @@ inline constexpr int quitDialog = 85;
 inline constexpr int rewardPrompt = 80;
 // Every other panel, in no order the rules above depend on.
 inline constexpr int consentScreen = 78;
+inline constexpr int ratingPopup = 77;
 inline constexpr int messageBox = 75;
 inline constexpr int endOfLives = 72;
 inline constexpr int returnDialog = 70;

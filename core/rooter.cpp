@@ -4,6 +4,7 @@
 #include "core/game_manager.h"
 #include "engine/core/format.h"
 #include "engine/core/preferences.h"
+#include "hud/mobile_hud_handler.h"
 #include "services/click_lock_manager.h"
 #include "vehicles/car_main.h"
 #include "vehicles/vehicle_manager.h"
@@ -26,6 +27,8 @@ void Rooter::UpdateInGameControl() {
     for (auto& object : tiltControls)
         if (object) object->setActive(tilt);
     if (touchControl) touchControl->setActive(!tilt);
+    // Buttons the old scheme hid do not run, so nothing else would bring them back in play.
+    mobileHUD_handler::refresh();
 }
 
 void Rooter::UpdateMoneyLabels() {

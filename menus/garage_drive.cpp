@@ -1,13 +1,15 @@
 #include "menus/garage_drive.h"
 
-#include "core/screen_manager.h"
+#include "hud/instructor.h"
 #include "engine/platform/input.h"
 #include "menus/quib_menu.h"
 #include "vehicles/vehicle_manager.h"
 
 void GarageDrive::freePlay(QuibMenu* screen) {
+    const int vehicle = VehicleManager::selectedVehicle();
+    if (!VehicleManager::isVehicleUnlocked(vehicle)) return;
     if (screen) screen->popDown(false);
-    if (Screen_Manager* screens = Screen_Manager::Instance.get()) screens->ShowHud(false, true);
+    Instructor::tryCar(vehicle, false);
     VehicleManager::testSpawn();
 }
 

@@ -45,7 +45,7 @@ std::array<float, RaceManager::MAX_COMPETITORS> RaceManager::_distance_for_compe
 namespace {
 
 void clearMarkers() {
-    if (MinimapManager* map = MinimapManager::self.get()) map->ClearAllMarkers();
+    if (MinimapManager* map = MinimapManager::Instance.get()) map->ClearAllMarkers();
 }
 
 int slotOf(int competitor) { return race_math::wrapWaypoint(competitor, RaceManager::MAX_COMPETITORS); }

@@ -23,6 +23,7 @@ public:
     float bikePower = 0.0f;
     int currentGear = 0;
     float skidVolume = 0.0f;
+    float speed = 0.0f;  // km/h
     bool forwardButton = false;
 
     void awake() override { Instance = this; }

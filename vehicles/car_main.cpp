@@ -112,7 +112,7 @@ void CarMain::input() {
         if (leftButton) s = -1.0f;
         else if (rightButton) s = 1.0f;
     } else if (TiltQuat* tilt = TiltQuat::self.get()) {
-        const float weighted = mathf::abs(finiteOr0(tilt->weightedXPos));
+        const float weighted = mathf::abs(finiteOr0(tilt->weightedXPos()));
         const float x = finiteOr0(tilt->xPos);
         if (x < 0.0f) s = -weighted;
         else if (x > 0.0f) s = weighted;

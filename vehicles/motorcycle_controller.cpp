@@ -417,7 +417,7 @@ void Motorcycle_Controller::updateBoostSounds() {
 }
 
 void Motorcycle_Controller::updateMarker() {
-    MinimapManager* map = MinimapManager::self.get();
+    MinimapManager* map = MinimapManager::Instance.get();
     if (myMarkerId == -1 || !map) return;
     const auto type = MinimapManager::MarkerType::ng_tex_4star_fourstar;
     if (myMarkerId >= 0 && carHealth < 0.0f) {
@@ -551,7 +551,7 @@ void Motorcycle_Controller::sendToCamera(bool instant) {
 }
 
 void Motorcycle_Controller::addMarker(bool isFriendly) {
-    MinimapManager* map = MinimapManager::self.get();
+    MinimapManager* map = MinimapManager::Instance.get();
     if (!map) {
         engine::Log::warning("Motorcycle_Controller: no minimap; " + gameObject()->name() + " gets no marker");
         return;

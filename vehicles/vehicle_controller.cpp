@@ -466,8 +466,8 @@ void VehicleController::placeWheel(WheelData& wd) {
     if (caliper->parent() == self && mesh->parent() == self && s.x != 0.0f && s.y != 0.0f && s.z != 0.0f) {
         // Both straight under the car: placed in the car's frame.
         Vector3 down = car_.inverseRotation * (pose_.up * travel);
-        mesh->setLocalPosition(caliper->localPosition() - Vector3(down.x / s.x, down.y / s.y, down.z / s.z));
-        mesh->setLocalRotation(caliper->localRotation() * turned);
+        mesh->setLocalPositionAndRotation(caliper->localPosition() - Vector3(down.x / s.x, down.y / s.y, down.z / s.z),
+                                          caliper->localRotation() * turned);
         return;
     }
     mesh->setPositionAndRotation(caliper->position() - pose_.up * travel, caliper->rotation() * turned);

@@ -5,6 +5,8 @@
 #include "vehicles/motorcycle_controller.h"
 #include "world/c_object_manager.h"
 
+int CObject::activeZombieCount = 0;
+
 bool CObject::s_isNearPlayer(const engine::Transform* inTransform) {
     if (!inTransform || !GameManager::Instance || !GameManager::playerInGame()) return false;
     Motorcycle_Controller* player = Motorcycle_Controller::playerCar();

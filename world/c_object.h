@@ -24,6 +24,9 @@ public:
     static bool s_isNearPlayer(const engine::Transform* inTransform);
     // Metres; the world grid's near-player cut-off.
     static constexpr float nearPlayerDistance = 180.0f;
+    // Zombies switched on around the player (the HUD's debug label).
+    static int activeZombieCount;
+    static void resetStatics() { activeZombieCount = 0; }
 
     void awake() override;
     void onDestroy() override;

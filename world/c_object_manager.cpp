@@ -5,6 +5,9 @@
 #include "world/c_object.h"
 
 std::vector<engine::Handle<CObject>> CObjectManager::objects_;
+int CObjectManager::carGrid = 0;
+int CObjectManager::numActiveGrids = 0;
+std::vector<float> CObjectManager::gridTimes;
 
 void CObjectManager::registerObject(CObject* object) {
     engine::Handle<CObject> handle(object);
@@ -24,4 +27,9 @@ void CObjectManager::RestoreStuff() {
 
 void CObjectManager::ResetTraffic() {}
 
-void CObjectManager::resetStatics() { objects_.clear(); }
+void CObjectManager::resetStatics() {
+    objects_.clear();
+    carGrid = 0;
+    numActiveGrids = 0;
+    gridTimes.clear();
+}

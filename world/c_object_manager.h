@@ -1,6 +1,7 @@
 #pragma once
 // The registry of placed world objects.
 
+#include <string>
 #include <vector>
 
 #include "engine/scene/component.h"
@@ -20,6 +21,13 @@ public:
     // The nearest pickup a computer-driven racer may reach for within
     // inMinDistance of source; none until pickups are placed.
     static CObject* findNearestPickup(engine::GameObject* /*source*/, float /*inMinDistance*/) { return nullptr; }
+
+    // The grid figures the HUD's debug labels show; empty until the grid is built.
+    static int carGrid;
+    static int numActiveGrids;
+    // One entry per grid cell.
+    static std::vector<float> gridTimes;
+    static std::string getDebugString() { return ""; }
 
     static void resetStatics();
 

@@ -11,7 +11,7 @@ std::vector<engine::Handle<MissionHandler>> MissionManager::missions_;
 void MissionManager::registerMission(MissionHandler* mission) { missions_.emplace_back(mission); }
 
 void MissionManager::ClearMissions() {
-    if (MinimapManager::self) MinimapManager::self->ClearAllMarkers();
+    if (MinimapManager::Instance) MinimapManager::Instance->ClearAllMarkers();
     for (auto it = missions_.rbegin(); it != missions_.rend(); ++it)
         if (*it) engine::Object::destroy((*it)->gameObject());
     missions_.clear();

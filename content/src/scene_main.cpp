@@ -3,10 +3,12 @@
 #include <string>
 
 #include "content/src/cross_promotion.h"
+#include "content/src/hud/hud_layout.h"
 #include "content/src/menus/menus.h"
 #include "content/src/races/race_screens.h"
 #include "content/src/vehicles/vehicle_hud.h"
 #include "content/src/menus/settings_layouts.h"
+#include "content/src/publisher_panels.h"
 #include "content/src/service_settings.h"
 #include "content/src/widget_builders.h"
 #include "core/backscreen.h"
@@ -39,6 +41,7 @@
 #include "menus/quib_mission_start.h"
 #include "menus/quib_purchase.h"
 #include "menus/quib_select.h"
+#include "services/ad_handler.h"
 #include "services/admob_manager.h"
 #include "services/click_lock_manager.h"
 #include "services/cross_platform_manager.h"
@@ -199,20 +202,6 @@ GameObject* buildConfirmLevelEnd(GameObject* root) {
     return p;
 }
 
-GameObject* buildHud(GameObject* root) {
-    GameObject* p = panel("MobileHUD_Panel", root, PanelDepth::hud);
-    label("status", p, "[FFFFFF]DRIVE[-]", 30, {.y = 320, .depth = 1})
-        ->setAnchor(root, {.left = {0.5f, -60}, .bottom = {1, -60}, .right = {0.5f, 60}, .top = {1, -20}});
-    GameObject* levelEnd = button("btn_levelend", p, "Garage", 0, 0);
-    levelEnd->getComponent<engine::UITexture>()->setAnchor(
-        root, {.left = {1, -240}, .bottom = {1, -84}, .right = {1, -20}, .top = {1, -20}});
-    // The touch HUD wires its own buttons; this one asks for the return dialog.
-    engine::UIEventListener::get(levelEnd)->onClick = [](GameObject*) { Screen_Manager::ProcessClick("btn_levelend"); };
-    addOptionsToggle(p, root);
-    addMinimapToggle(p, root);
-    return p;
-}
-
 GameObject* buildBonusText(GameObject* root) {
     GameObject* p = panel("BonusText_Panel", root, PanelDepth::hudText);
     label("text", p, "", 26, {.y = 200, .depth = 1});
@@ -276,11 +265,12 @@ void buildScreens(GameObject* root) {
     buildSettingsMenu(menus, root);
     dressGarageScreen(menus->transform()->find("quib_purchase")->gameObject(), root);
     garageAdverts(menus->transform()->find("quib_purchase")->gameObject(), root);
+    addFreeCashButton(menus->transform()->find("quib_purchase")->gameObject(), root);
     addSettingsButton(menus->transform()->find("quib_select")->gameObject(), root);
     menus->getComponent<QuibManager>()->collectChildMenus();
 }
 
-void buildUi() {
+GameObject* buildUi() {
     GameObject* root = GameObject::create("UI Root");
     root->setLayer(widgets::kUiLayer);
     engine::Object::dontDestroyOnLoad(root);
@@ -296,18 +286,18 @@ void buildUi() {
         {&Rooter::Loading_Prefab, buildLoadingPanel},
         {&Rooter::BackScreen_Prefab, buildQuitDialog},
         {&Rooter::ConfirmLevelEnd_Prefab, buildConfirmLevelEnd},
-        {&Rooter::MobileHUD_Prefab, buildHud},
+        {&Rooter::MobileHUD_Prefab, hud_layout::buildHud},
         {&Rooter::BonusText_Prefab, buildBonusText},
         {&Rooter::ComboText_Prefab, buildComboText},
     };
     for (const auto& row : panels) rooter->*row.slot = row.build(root);
     vehicle_hud::buildHudParts(root, rooter->MobileHUD_Prefab.get(), *rooter);
-    race_screens::buildHudRetry(root, rooter->MobileHUD_Prefab.get());
     for (const auto& row : panels) (rooter->*row.slot)->setActive(false);
     buildOptionsPanel(root);
     buildDebugTools(root);
     buildScreens(root);
     buildToastLine(root);
+    return root;
 }
 
 // The managers of the first scene, in the order they wake.
@@ -319,8 +309,13 @@ void addManagers(GameObject* object) {
 void buildManagers() {
     GameObject* managers = GameObject::create("_Managers");
     engine::Object::dontDestroyOnLoad(managers);
-    addManagers<StateManager, FrameTicker, Screen_Manager, Backscreen_Manager, PoolManager, LevelManager, AdMob_Manager,
+    addManagers<StateManager, FrameTicker, Screen_Manager, Backscreen_Manager, PoolManager, LevelManager,
                 PersonalisationManager, RatingPopupManager, ClickLockManager>(managers);
+    // The advert objects, kept across loads by their own marker.
+    GameObject* adverts = GameObject::create("AdMob");
+    adverts->addComponent<AdInitialiser>();
+    adverts->addComponent<AdMob_Manager>(advertPlatformData());
+    adverts->addComponent<AdHandler>();
     // The publisher services: analytics (with messaging), the store, then
     // cross-promotion, which waits for the store to be known.
     managers->addComponent<FirebaseManager>();
@@ -339,7 +334,8 @@ void registerSceneMain() {
     // The generated clips sit in the build's asset folder unless the runner chose another.
     if (engine::Paths::assetDir().empty()) engine::Paths::setAssetDir(CITYDRIVE_ASSET_DIR);
     engine::SceneManager::registerScene("scene_Main", 0, [] {
-        buildUi();
+        GameObject* root = buildUi();
         buildManagers();
+        buildPublisherPanels(root);
     });
 }

@@ -2,6 +2,7 @@
 
 #include "content/src/city/city.h"
 #include "content/src/city/city_dressing.h"
+#include "content/src/hud/hud_city.h"
 #include "content/src/races/race_tracks.h"
 #include "content/src/vehicles/vehicle_props.h"
 
@@ -222,5 +223,6 @@ void registerSceneTheCrazy() {
                                         std::vector<engine::SceneManager::BuildStep>{
                                             buildGround, buildGarage, buildCamera, buildCityGeometry,
                                             addFallbackRestorePoints, vehicle_props::placeVehicleProps,
-                                            buildCityDressing, race_tracks::placeRaces, buildCollisionShapes});
+                                            buildCityDressing, hud_city::placeHudCityParts, race_tracks::placeRaces,
+                                            buildCollisionShapes});
 }

@@ -102,6 +102,7 @@ struct State {
     std::optional<Vector3> accelerationOverride;
 
     std::set<std::string, std::less<>> reportedNames;
+    std::function<void(KeyCode)> keyCapture;
 };
 
 State& state() {
@@ -335,10 +336,13 @@ void Input::update(float dt) {
     s.scrollAccum = 0.0f;
     std::vector<Event> events;
     events.swap(s.pending);
+    std::vector<KeyCode> captured;
     for (const Event& e : events) {
         switch (e.type) {
             case EventType::Key:
-                if (e.code >= static_cast<int>(KeyCode::JoystickButton0)) {
+                if (e.down && s.keyCapture && e.code < static_cast<int>(KeyCode::JoystickButton0)) {
+                    captured.push_back(static_cast<KeyCode>(e.code));
+                } else if (e.code >= static_cast<int>(KeyCode::JoystickButton0)) {
                     int offset = e.code - static_cast<int>(KeyCode::JoystickButton0);
                     setHeld(e.code, e.down);
                     if (offset >= kJoystickButtons) refreshAnyJoystick(offset % kJoystickButtons);
@@ -375,6 +379,11 @@ void Input::update(float dt) {
                 applyTouchEvent(e);
                 break;
         }
+    }
+    // Called after the events are applied: a capture may end itself (or start another).
+    if (!captured.empty()) {
+        const std::function<void(KeyCode)> capture = s.keyCapture;
+        for (KeyCode key : captured) capture(key);
     }
     s.mouseDelta = s.mousePosition - mouseBefore;
     s.scrollDelta = Vector2(0.0f, s.scrollAccum);
@@ -444,6 +453,8 @@ void Input::update(float dt) {
     if (held(KeyCode::E) || held(KeyCode::RightArrow)) target += kMaxRollDegrees;
     s.rollDegrees = mathf::moveTowards(s.rollDegrees, target, kRollSpeedDegrees * dt);
 }
+
+void Input::setKeyCapture(std::function<void(KeyCode)> capture) { state().keyCapture = std::move(capture); }
 
 void Input::resetStatics() { state() = State(); }
 

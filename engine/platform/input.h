@@ -26,6 +26,7 @@
 // setAccelerationOverride.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -107,6 +108,14 @@ public:
     static void injectJoystickRemoved(int joystick);
     // Releases everything held (the window lost focus).
     static void releaseAll();
+
+    // A screen in front of the game takes the keys, as an advert's own
+    // activity does on a phone (its back key closes the advert, never the
+    // game's quit dialog): while a capture is set, each keyboard key press
+    // goes to it at the next update() instead of to the game, for which the
+    // key stays up. Releases still reach the game, so nothing is left held.
+    // Controller buttons are not captured. Null ends the capture.
+    static void setKeyCapture(std::function<void(KeyCode)> capture);
 
     // Advances one frame: applies the queued events and steps the axis smoothing
     // and the emulated accelerometer by the unscaled frame time.

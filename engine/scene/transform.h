@@ -67,6 +67,8 @@ public:
     void setLocalRotation(Quaternion q);
     Vector3 localScale() const { return localScale_; }
     void setLocalScale(Vector3 s);
+    // Both in one walk of the subtree (a wheel mesh placed every step).
+    void setLocalPositionAndRotation(Vector3 p, Quaternion q) { setLocalPose(p, q, localScale_); }
     Vector3 localEulerAngles() const { return localRotation_.eulerAngles(); }
     void setLocalEulerAngles(Vector3 e) { setLocalRotation(Quaternion::euler(e)); }
 

@@ -1,6 +1,7 @@
 #include "engine/services/scripted_advert_network.h"
 
 #include "engine/core/log.h"
+#include "engine/core/main_thread_queue.h"
 
 namespace engine {
 
@@ -51,6 +52,14 @@ AdShowScript AdShowScript::failedToShow(int code, std::string message) {
     return s;
 }
 
+AdvertSession::AdvertSession(std::string unitId, std::function<void(bool rewarded)> finish)
+    : unitId_(std::move(unitId)), finish_(std::move(finish)) {}
+
+void AdvertSession::close() {
+    if (closed_.exchange(true)) return;
+    if (finish_) finish_(completed_.load());
+}
+
 struct ScriptedAdvertNetwork::Core {
     SdkCallbackThread thread{"advert-network"};
     mutable std::mutex mutex;
@@ -63,6 +72,7 @@ struct ScriptedAdvertNetwork::Core {
     AdShowScript defaultShow;
     std::optional<std::string> inspectorError;
     bool logActivity = false;
+    ScriptedAdvertNetwork::ShowPresenter presenter;
 
     int initializeCalls = 0;
     std::vector<LoadRecord> loads;
@@ -116,7 +126,7 @@ public:
         bool log;
         {
             std::lock_guard lock(core->mutex);
-            core->loads.push_back({unitId(), request, interstitial});
+            core->loads.push_back({unitId(), request, interstitial, core->configuration, core->consent});
             script = core->nextLoad(unitId());
             log = core->logActivity;
         }
@@ -143,10 +153,12 @@ public:
         auto core = core_.lock();
         if (!core) return;
         AdShowScript script;
+        ScriptedAdvertNetwork::ShowPresenter presenter;
         bool log;
         {
             std::lock_guard lock(core->mutex);
             ++core->showCalls;
+            if (core->showScripts.empty()) presenter = core->presenter;
             script = core->nextShow();
             log = core->logActivity;
         }
@@ -161,6 +173,10 @@ public:
             return;
         }
         if (log) Log::log("Advert stand-in: showing " + unitId());
+        if (presenter) {
+            present(std::move(presenter), script.reward);
+            return;
+        }
         if (script.outcome == AdShowScript::Outcome::FailedToShow) {
             core->thread.post(
                 [self, script] {
@@ -197,6 +213,27 @@ public:
     }
 
 private:
+    // Opening first, then the session to the presenter: the game hears that
+    // the advert opened before the player can close it.
+    void present(ScriptedAdvertNetwork::ShowPresenter presenter, AdReward reward) {
+        auto core = core_.lock();
+        if (!core) return;
+        auto self = shared_from_this();
+        core->thread.post([self, presenter = std::move(presenter), reward] {
+            if (auto h = self->handlers().opening) h();
+            auto session = std::make_shared<AdvertSession>(self->unitId(), [self, reward](bool rewarded) {
+                auto core = self->core_.lock();
+                if (!core) return;
+                core->thread.post([self, rewarded, reward] {
+                    const RewardedAdHandlers h = self->handlers();
+                    if (rewarded && h.userEarnedReward) h.userEarnedReward(reward);
+                    if (h.closed) h.closed();
+                });
+            });
+            MainThreadQueue::post([presenter, session] { presenter(session); });
+        });
+    }
+
     std::weak_ptr<ScriptedAdvertNetwork::Core> core_;
     std::atomic<bool> loaded_{false};
     std::atomic<bool> destroyed_{false};
@@ -313,6 +350,11 @@ void ScriptedAdvertNetwork::setDefaultShow(AdShowScript script) {
 void ScriptedAdvertNetwork::setInspectorError(std::optional<std::string> error) {
     std::lock_guard lock(core_->mutex);
     core_->inspectorError = std::move(error);
+}
+
+void ScriptedAdvertNetwork::setShowPresenter(ShowPresenter presenter) {
+    std::lock_guard lock(core_->mutex);
+    core_->presenter = std::move(presenter);
 }
 
 void ScriptedAdvertNetwork::setLogActivity(bool log) {

@@ -1,11 +1,16 @@
 #pragma once
 // The advertising SDK's stand-in. In the game it fills every load after a
-// short delay and rewards every show; tests script initialisation (adapters
-// ready or not, no status at all), each load (loaded, no fill, failure with a
-// code, delay) and each show (rewarded, closed early, failed to show). Every
-// callback runs on the stand-in's own SdkCallbackThread.
+// short delay, and a show puts the advert in the hands of a presenter (the
+// desktop's stand-in panel), where the player watches it and closes it;
+// without a presenter every show rewards. Tests script initialisation
+// (adapters ready or not, no status at all), each load (loaded, no fill,
+// failure with a code, delay) and each show (rewarded, closed early, failed
+// to show); a show script queued with queueShow wins over the presenter.
+// Every callback runs on the stand-in's own SdkCallbackThread.
 
+#include <atomic>
 #include <chrono>
+#include <functional>
 #include <deque>
 #include <map>
 #include <memory>
@@ -44,13 +49,39 @@ struct AdShowScript {
     static AdShowScript failedToShow(int code, std::string message);
 };
 
+// One advert on screen, as the presenter gets it. complete() marks it
+// watched to the end; close() ends it: the reward (only when completed) and
+// then the close reach the advert's handlers on the SDK thread. Any thread;
+// only the first close() counts.
+class AdvertSession {
+public:
+    AdvertSession(std::string unitId, std::function<void(bool rewarded)> finish);
+    const std::string& unitId() const { return unitId_; }
+    void complete() { completed_ = true; }
+    void close();
+    bool completed() const { return completed_.load(); }
+    bool closed() const { return closed_.load(); }
+
+private:
+    std::string unitId_;
+    std::function<void(bool)> finish_;
+    std::atomic<bool> completed_{false};
+    std::atomic<bool> closed_{false};
+};
+
 class ScriptedAdvertNetwork : public AdvertNetwork {
 public:
     struct LoadRecord {
         std::string unitId;
         AdRequest request;
         bool interstitial = false;
+        // The global request configuration and the mediation consent as they
+        // stood when this load started: what the network would have applied.
+        RequestConfiguration configuration;
+        std::map<std::string, std::map<std::string, std::string>> consent;
     };
+    // Runs on the main thread (through MainThreadQueue), after `opening`.
+    using ShowPresenter = std::function<void(std::shared_ptr<AdvertSession>)>;
 
     ScriptedAdvertNetwork();
     ~ScriptedAdvertNetwork() override;
@@ -82,6 +113,9 @@ public:
     void queueShow(AdShowScript script);
     void setDefaultShow(AdShowScript script);
     void setInspectorError(std::optional<std::string> error);
+    // With a presenter, a show of a loaded advert sends `opening` and hands
+    // the session to it; the advert stays open until the session closes.
+    void setShowPresenter(ShowPresenter presenter);
     void setLogActivity(bool log);
 
     // --- records ---

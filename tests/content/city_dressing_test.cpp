@@ -16,9 +16,11 @@
 #include "engine/scene/game_object.h"
 #include "engine/scene/layer_mask.h"
 #include "engine/scene/transform.h"
+#include "engine/ui/ui_event_system.h"
 #include "hud/minimap_camera.h"
 #include "menus/quib_detect.h"
 #include "tests/support/game_harness.h"
+#include "vehicles/cam_smooth_follow.h"
 #include "tools/level_geometry/runtime/billboarder.h"
 #include "tools/level_geometry/runtime/material_switcher.h"
 #include "tools/level_geometry/runtime/real_sky.h"
@@ -53,9 +55,11 @@ TEST(CityDressing, TheCityCarriesItsSkySignsAndSwitchesAndTheSkyShowsAboveTheStr
         houses += r->sharedMaterial() && r->sharedMaterial()->name == "house";
     EXPECT_GT(houses, 1000u);
     EXPECT_EQ(count<MaterialSwitch>(), houses);
-    ASSERT_TRUE(MaterialSwitcher::self);
-    EXPECT_NE(MaterialSwitcher::self->getComponent<MinimapCamera>(), nullptr);
-    EXPECT_FALSE(MaterialSwitcher::self->switcherEnabled);
+    // The map camera (off until the HUD's map is shown) carries the switcher.
+    MinimapCamera* mapCamera = Object::findObjectOfType<MinimapCamera>(true);
+    ASSERT_NE(mapCamera, nullptr);
+    ASSERT_NE(mapCamera->getComponent<MaterialSwitcher>(), nullptr);
+    EXPECT_FALSE(mapCamera->getComponent<MaterialSwitcher>()->switcherEnabled);
 
     // Hundreds of physics steps on: no knock-down sign was set off by the road under it.
     for (BillboardTrigger* sign : Object::findObjectsOfType<BillboardTrigger>(true))
@@ -79,12 +83,19 @@ TEST(CityDressing, TheCityCarriesItsSkySignsAndSwitchesAndTheSkyShowsAboveTheStr
     EXPECT_EQ(RealSky::Instance->skyCamera->transform()->rotation(), engine::Quaternion::identity()) << "garage";
 
     // Play, at low quality, looking down a street and a little up.
-    Screen_Manager::Instance->ShowHud(true, false);
+    ASSERT_TRUE(game.startFreePlay());
+    // The chase camera would take the game camera back to the car.
+    ASSERT_TRUE(CamSmoothFollow::self);
+    CamSmoothFollow::self->setEnabled(false);
+    game.frames(60);  // the garage screen finishes popping down
     Quib_Detect::setQuality(2, false);
     game_->transform()->setPosition({150, 2.5f, 300});
     game_->transform()->setRotation(engine::Quaternion::euler(-12, 90, 0));
     game.frames(3);
     EXPECT_EQ(RealSky::Instance->skyCamera->transform()->rotation(), game_->transform()->rotation());
+    // The map is on screen, and with it its camera and switcher.
+    ASSERT_TRUE(MaterialSwitcher::self);
+    EXPECT_EQ(MaterialSwitcher::self.get(), mapCamera->getComponent<MaterialSwitcher>());
 
     std::vector<engine::Color32> pixels;
     int w = 0, h = 0;
@@ -99,7 +110,12 @@ TEST(CityDressing, TheCityCarriesItsSkySignsAndSwitchesAndTheSkyShowsAboveTheStr
         EXPECT_NEAR(at(x, 2).b, top.b, 8) << "sky across the whole top row, no building in it";
 
     // The minimap's flat buildings live for its own pass only.
-    ASSERT_TRUE(game.click("btn_minimap"));
+    // A tap on the HUD's map (an area that draws nothing, over the map's pictures).
+    engine::GameObject* map = GameHarness::find("btn_minimap");
+    ASSERT_NE(map, nullptr);
+    engine::GameObject* hit = engine::UIEventSystem::raycast(GameHarness::screenPoint(map));
+    ASSERT_EQ(hit, map) << "covered by " << (hit ? hit->name() : std::string("nothing"));
+    game.clickAt(GameHarness::screenPoint(map));
     game.frames(2);
     EXPECT_TRUE(MaterialSwitcher::self->switcherEnabled);
     for (MaterialSwitch* s : Object::findObjectsOfType<MaterialSwitch>()) ASSERT_FALSE(s->isLow());

@@ -207,9 +207,13 @@ TEST_F(BackscreenTest, PlayStartingUnderTheDialogLeavesItOnTopAndClosable) {
 }
 
 TEST_F(BackscreenTest, RateKeepsTheDialogOpenAndYesQuits) {
+    engine::PlatformServices::urlOpener().setAllowedHosts({"play.google.com"});
     dialogs->openWindow();
     button(Backscreen_Handler::buttons::rate)->sendMessage("onClick");
-    EXPECT_EQ(RatingPopupManager::instance->rateLinkOpened, 1);
+    // The build targets Google Play: this game's page there.
+    EXPECT_EQ(engine::PlatformServices::urlOpener().opened(),
+              std::vector<std::string>{"https://play.google.com/store/apps/details?id=" +
+                                       engine::Application::identity().identifier});
     EXPECT_TRUE(dialogs->windowState());
     EXPECT_FALSE(engine::Application::quitRequested());
     button(Backscreen_Handler::buttons::yes)->sendMessage("onClick");

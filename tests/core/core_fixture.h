@@ -45,6 +45,7 @@
 #include "menus/quib_mission_start.h"
 #include "menus/quib_purchase.h"
 #include "races/race_manager.h"
+#include "services/ad_handler.h"
 #include "services/admob_manager.h"
 #include "services/click_lock_manager.h"
 #include "services/cross_platform_manager.h"
@@ -125,6 +126,8 @@ inline void resetCoreStatics() {
     JarLoader::resetStatics();
     IAS_Manager::resetStatics();
     AdMob_Manager::resetStatics();
+    AdHandler::resetStatics();
+    RewardHandler::resetStatics();
     PersonalisationManager::resetStatics();
     RatingPopupManager::resetStatics();
     ClickLockManager::resetStatics();

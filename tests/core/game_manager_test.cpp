@@ -261,10 +261,14 @@ TEST_F(GameManagerTest, ConsentScreenUnlessGranted) {
         GameManager* gm = manager();
         gm->gameObject()->addComponent<AdMob_Manager>();
         auto* consent = gm->gameObject()->addComponent<PersonalisationManager>();
+        engine::GameObject* screen = engine::GameObject::create("consent_screen");
+        engine::Object::dontDestroyOnLoad(screen);
+        screen->setActive(false);
+        consent->personalisationScreen = screen;
         gm->loadScene("scene_TheCrazy");
         frames(10);
         EXPECT_TRUE(StateManager::levelLoaded) << granted;
-        EXPECT_EQ(consent->timesShown, granted ? 0 : 1) << granted;
+        EXPECT_EQ(screen->activeSelf(), !granted) << granted;
     }
 }
 

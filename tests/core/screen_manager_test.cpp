@@ -182,6 +182,12 @@ TEST_F(ScreenManagerTest, FirstPlayBuildsTheHud) {
     camera->setEnabled(false);
     GameObject* car = playerCar();
     CamSmoothFollow::rigidBodyOverride = car->addComponent<engine::Rigidbody>();
+    // A steering button left hidden since a tilt session: showing the HUD brings it back.
+    CarMain::accelerometerControls = false;
+    GameObject* steer = GameObject::create("btn_left");
+    steer->addComponent<mobileHUD_handler>()->curButton = mobileHUD_handler::hudButtons::left;
+    frame();
+    steer->setActive(false);
 
     screens->ShowHud(false, true);
     EXPECT_FALSE(stale->activeSelf());
@@ -200,7 +206,7 @@ TEST_F(ScreenManagerTest, FirstPlayBuildsTheHud) {
     EXPECT_FALSE(CamSmoothFollow::rigidBodyOverride);
     EXPECT_FLOAT_EQ(screens->loadInFrames, 2.8f);
     EXPECT_FALSE(screens->firstTime);
-    EXPECT_EQ(mobileHUD_handler::refreshCount, 1);
+    EXPECT_TRUE(steer->activeSelf());
     // The sky is off for the rest of the frame only.
     EXPECT_FALSE(sky->activeSelf());
     frame();
@@ -298,12 +304,17 @@ TEST_F(ScreenManagerTest, GlobalActionsHonourTheirGates) {
         EXPECT_EQ(StateManager::_returnButtonOpen, c.returnDialog) << c.action << c.gateOpen;
         EXPECT_EQ(levelEnd->activeSelf(), c.returnDialog) << c.action << c.gateOpen;
     }
+    // No developer page is known to this build: the player is told where to look.
+    std::vector<std::string> toasts;
+    engine::Toasts::setPresenter([&toasts](const std::string& text, float) { toasts.push_back(text); });
     Screen_Manager::ProcessClick("global_moregames");
-    EXPECT_EQ(RatingPopupManager::instance->moreGamesOpened, 1);
+    ASSERT_EQ(toasts.size(), 1u);
+    EXPECT_EQ(toasts[0], "Search " + engine::Application::identity().companyName + " on the " +
+                             CrossPlatformManager::GetCleanStoreName(true) + " to find more of our games!");
 
     Screen_Manager::resetStatics();
     Screen_Manager::ProcessClick("global_moregames");  // without a screen manager: nothing
-    EXPECT_EQ(RatingPopupManager::instance->moreGamesOpened, 1);
+    EXPECT_EQ(toasts.size(), 1u);
 }
 
 TEST_F(ScreenManagerTest, MinimapActionTogglesSwitcherAndComputerDriving) {

@@ -94,10 +94,10 @@ TEST_F(CompetitorTest, FinishersJumpAheadInFinishingOrderAndShareOneClearedBoard
     reach(second, 0);
     EXPECT_EQ(second->currentID, 60 + 20 * 5 * 100);
     // The first finish cleared the board; the second only adds its own line.
-    const auto& lines = Instructor::self->lines;
-    EXPECT_EQ(lines[0], "Player " + TT::blue(3) + " finished!");
-    EXPECT_EQ(lines[1], "Player " + TT::blue(2) + " finished!");
-    EXPECT_EQ(lines[2], " ");
+    const Instructor& hud = *Instructor::self;
+    EXPECT_EQ(hud.string1, "Player " + TT::blue(3) + " finished!");
+    EXPECT_EQ(hud.string2, "Player " + TT::blue(2) + " finished!");
+    EXPECT_EQ(hud.string3, TT::alpha(" "));
     // A finish counts once; the finished racer drives on.
     reach(first, 1);
     EXPECT_EQ(first->currentID, 12061);
@@ -197,10 +197,7 @@ TEST_F(CompetitorTest, AWrongWayThatCannotBePutRightCostsOneLifeEveryFourSeconds
     const int lives = HealthSystem::PlayerHealth();
     steps(225);  // 4.5 s facing the wrong way
     EXPECT_EQ(HealthSystem::PlayerHealth(), lives - 2);
-    EXPECT_EQ(Instructor::self->lines[0].find("WRONG WAY!") != std::string::npos ||
-                  Instructor::self->lines[1].find("WRONG WAY!") != std::string::npos ||
-                  Instructor::self->lines[2].find("WRONG WAY!") != std::string::npos,
-              true);
+    EXPECT_NE(Instructor::self->string1.find("WRONG WAY!"), std::string::npos);
 }
 
 TEST_F(CompetitorTest, SlowMotionEasesDownAndBackWithoutPassingItsTargets) {
@@ -273,7 +270,7 @@ TEST_F(CompetitorTest, AFinishBehindACancelledRacesResultScreenEndsNothing) {
     advanceTo(player, 60, 20);
     reach(player, 0);
     EXPECT_TRUE(player->m_finishedRace);
-    EXPECT_NE(Instructor::self->lines[0].find("You finished"), std::string::npos);
+    EXPECT_NE(Instructor::self->string1.find("You finished"), std::string::npos);
     EXPECT_FALSE(log.contains("Showtrace"));  // no second result screen
     for (int s = 0; s < 4; ++s) EXPECT_FALSE(PlayerPrefs::hasKey("race_test_3_starx_" + std::to_string(s)));
     EXPECT_FALSE(PlayerPrefs::hasKey("raceunlockedx_4"));

@@ -71,7 +71,9 @@ TEST_F(RaceDirectorTest, RetryEndsTheRaceCancelledAndRacesAgainWithNewCars) {
     track->myState = RaceHandler::RaceState::PLAYING;
     steps(100);
     std::vector<engine::Handle<Motorcycle_Controller>> old(track->spawnedCars.begin(), track->spawnedCars.end());
-    mobileHUD_handler::pressRetry();
+    auto* retry = GameObject::create("btn_retry")->addComponent<mobileHUD_handler>();
+    retry->curButton = mobileHUD_handler::hudButtons::retry;
+    retry->OnPress(true);
     // Same frame: the new racers stand on the grid, the old ones are doomed.
     EXPECT_EQ(RaceManager::currentRace.get(), track);
     ASSERT_EQ(track->spawnedCars.size(), 6u);

@@ -169,15 +169,17 @@ TEST(WholeRace, TheTutorialRaceThenRetriesFromTheHudAndTheResultScreen) {
     ASSERT_TRUE(game.click("btn_eval_retry"));
     checkFreshGrid(old, "result retry after the tutorial");
 
-    // 20 s in, the HUD's retry.
+    // 20 s in, the HUD's retry (on the pause panel).
     driver.drive(20 * 60);
     old = racers();
+    ASSERT_TRUE(game.click("btn_pause"));
     ASSERT_TRUE(game.click("btn_retry"));
     checkFreshGrid(old, "HUD retry");
 
-    // 20 s in, leaving for the level select: the result screen, nothing stored...
+    // 20 s in, leaving for the race select: the result screen, nothing stored...
     driver.drive(20 * 60);
-    Screen_Manager::Instance->GotoLevelSelect(false);
+    ASSERT_TRUE(game.click("btn_pause"));
+    ASSERT_TRUE(game.click("btn_exit"));
     ASSERT_TRUE(game.waitForMenu("quib_eval"));
     EXPECT_EQ(storedStars(*race), (std::vector<int>{-1, -1, -1, -1}));
     EXPECT_FALSE(engine::PlayerPrefs::hasKey("raceunlockedx_3"));

@@ -34,6 +34,23 @@ std::string testPng(int w, int h, unsigned char shade) {
     return out;
 }
 
+int storedIntAfterCrash(const std::string& key, int defaultValue) {
+    const std::filesystem::path store = engine::PlayerPrefs::path();
+    const std::filesystem::path crash = store.parent_path() / "after_crash";
+    std::filesystem::remove_all(crash);
+    std::filesystem::create_directories(crash);
+    for (const char* suffix : {"", "-wal"}) {
+        const std::filesystem::path file = store.string() + suffix;
+        if (std::filesystem::exists(file)) std::filesystem::copy_file(file, crash / (store.filename().string() + suffix));
+    }
+    // Opening another file saves this one first, so the copies are taken before.
+    engine::PlayerPrefs::open(crash / store.filename());
+    const int value = engine::PlayerPrefs::getInt(key, defaultValue);
+    engine::PlayerPrefs::open(store);
+    std::filesystem::remove_all(crash);
+    return value;
+}
+
 // --- FeedServer ------------------------------------------------------------------
 
 FeedServer::FeedServer(const std::filesystem::path& dir)

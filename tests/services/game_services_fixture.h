@@ -24,6 +24,10 @@
 // A PNG of w x h pixels of one grey.
 std::string testPng(int w, int h, unsigned char shade);
 
+// What a crash right now would leave of one int in the open store: its files
+// copied as the last save left them and read back, the store then reopened.
+int storedIntAfterCrash(const std::string& key, int defaultValue);
+
 class FeedServer {
 public:
     explicit FeedServer(const std::filesystem::path& dir);

@@ -94,6 +94,12 @@ GameHarness::~GameHarness() {
     if (!up) return ::testing::AssertionFailure() << "the garage was not up after " << maxFrames << " frames";
     // The garage screen finishes popping up before a player could press anything.
     frames(30);
+    if (settings_.answerConsent)
+        if (engine::GameObject* proceed = find("btn_consent_continue")) {
+            ::testing::AssertionResult answered = click(proceed);
+            if (!answered) return ::testing::AssertionFailure() << "the consent screen: " << answered.message();
+            frame();
+        }
     return ::testing::AssertionSuccess();
 }
 

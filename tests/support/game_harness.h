@@ -46,6 +46,10 @@ public:
         std::string promoServer;
         // The screen in pixels from the first frame on; 0 keeps the display's own size.
         int screenWidth = 0, screenHeight = 0;
+        // A player without a stored answer meets the advert-consent screen
+        // over the garage; bootToGarage answers it as offered (Continue,
+        // personalised) unless this is false.
+        bool answerConsent = true;
     };
 
     GameHarness();
@@ -55,7 +59,8 @@ public:
     GameHarness& operator=(const GameHarness&) = delete;
 
     // Boots and runs frames until the garage is up behind a finished load
-    // (the level loaded, the garage screen open, no loading under way).
+    // (the level loaded, the garage screen open, no loading under way), and
+    // answers the consent screen when it shows (Settings::answerConsent).
     ::testing::AssertionResult bootToGarage(int maxFrames = 1800);
 
     void frame();

@@ -26,6 +26,8 @@
 #include "hud/instructor.h"
 #include "hud/minimap_manager.h"
 #include "hud/mobile_hud_handler.h"
+#include "hud/minimap_camera.h"
+#include "hud/player_gps_handler.h"
 #include "hud/tilt_quat.h"
 #include "core/debug_logger.h"
 #include "core/debug_tools.h"
@@ -44,6 +46,7 @@
 #include "races/competitor.h"
 #include "races/race_manager.h"
 #include "races/race_scenery.h"
+#include "services/ad_handler.h"
 #include "services/admob_manager.h"
 #include "services/click_lock_manager.h"
 #include "services/cross_platform_manager.h"
@@ -68,6 +71,7 @@
 #include "vehicles/police_sirens.h"
 #include "vehicles/vehicle_controller.h"
 #include "vehicles/vehicle_manager.h"
+#include "world/c_object.h"
 #include "world/c_object_manager.h"
 #include "world/collecty_coin.h"
 #include "world/combo_handler.h"
@@ -134,6 +138,8 @@ void resetAllStatics() {
     JarLoader::resetStatics();
     IAS_Manager::resetStatics();
     AdMob_Manager::resetStatics();
+    AdHandler::resetStatics();
+    RewardHandler::resetStatics();
     PersonalisationManager::resetStatics();
     RatingPopupManager::resetStatics();
     ClickLockManager::resetStatics();
@@ -146,6 +152,9 @@ void resetAllStatics() {
     policeSirens::resetStatics();
     Instructor::resetStatics();
     TiltQuat::resetStatics();
+    MinimapCamera::resetStatics();
+    PlayerGPSHandler::resetStatics();
+    CObject::resetStatics();
     Combo_Handler::resetStatics();
     SimpleBonusHandler::resetStatics();
     CollectyCoin::resetStatics();

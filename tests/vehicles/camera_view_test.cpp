@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "core/rooter.h"
 #include "engine/math/color.h"
 #include "engine/platform/input.h"
 #include "engine/platform/key_code.h"
@@ -192,6 +193,11 @@ TEST(ChaseCameraView, ThePlayersCarIsInTheMiddleOfThePictureDrivingForwardsAndRe
     game.frames(30);
     const CarInView orbit = carInView(game, car, "spectator_orbit.png");
     expectCarWellInView(orbit, "orbit spectator");
+    // The HUD (drawn after the cameras, over a good part of the screen) is put
+    // away, so every pixel of the pictures is the cameras'.
+    GameObject* hud = Rooter::Instance ? Rooter::Instance->MobileHUD_Prefab.get() : nullptr;
+    ASSERT_NE(hud, nullptr);
+    hud->setActive(false);
     game.pressKey(engine::KeyCode::B);
     std::vector<engine::Color32> negative, plain;
     ASSERT_TRUE(game.readScreen(negative, w, h));
@@ -201,7 +207,7 @@ TEST(ChaseCameraView, ThePlayersCarIsInTheMiddleOfThePictureDrivingForwardsAndRe
     view->getComponent<CopyToScreenRT>()->setEnabled(false);
     game.redraw();
     ASSERT_TRUE(game.readScreen(plain, w, h));
-    // Every pixel but the HUD's (drawn after the cameras) is one minus the plain picture.
+    // Every pixel is one minus the plain picture.
     int inverted = 0;
     for (size_t i = 0; i < plain.size(); ++i) {
         const engine::Color32 n = negative[i], p = plain[i];

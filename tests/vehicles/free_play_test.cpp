@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "engine/scene/game_object.h"
 #include "engine/scene/transform.h"
 #include "core/frame_ticker.h"
@@ -13,6 +15,7 @@
 #include "engine/ui/ui_label.h"
 #include "menus/quib_select.h"
 #include "races/race_manager.h"
+#include "services/admob_manager.h"
 #include "vehicles/health_system.h"
 #include "vehicles/vehicle_manager.h"
 #include "tests/support/auto_driver.h"
@@ -25,6 +28,16 @@ namespace {
 using citydrive_test::AutoDriver;
 using citydrive_test::GameHarness;
 using engine::Vector3;
+
+// The rewarded advert has loaded (the advert network answers on a thread of its own).
+bool rewardedAdvertLoaded(GameHarness& game) {
+    for (int i = 0; i < 3000; ++i) {
+        if (AdMob_Manager::instance && AdMob_Manager::instance->rewardIsReady[0]) return true;
+        game.frame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
 
 int playerCars() {
     int n = 0;
@@ -105,7 +118,18 @@ TEST(FreePlay, KeysTheGarageRoundTripAndTheEndOfLivesScreen) {
         game.frames(2);
         EXPECT_TRUE(FrameTicker::endLivesScreen) << w.button;
         EXPECT_FALSE(game.click("btn_levelend")) << "the HUD lies under the screen";
+        if (w.money == 0) {
+            ASSERT_TRUE(rewardedAdvertLoaded(game)) << w.button;
+        }
         ASSERT_TRUE(game.click(w.button));
+        if (w.money == 0) {
+            // The advert plays over the frozen game for its 5 s of real time; OK pays.
+            ASSERT_TRUE(game.runUntil([] { return GameHarness::find("AdvertStandIn_Panel"); }, 600));
+            game.frames(300);
+            ASSERT_TRUE(game.click("btn_advert_close"));
+            ASSERT_TRUE(game.runUntil([] { return GameHarness::find("RewardPrompt_Panel"); }, 600));
+            ASSERT_TRUE(game.click("btn_reward_ok"));
+        }
         EXPECT_EQ(HealthSystem::PlayerHealth(), w.livesAfter) << w.button;
         EXPECT_FALSE(FrameTicker::endLivesScreen) << w.button;
         EXPECT_EQ(VehicleManager::PlayerMoney(), 0) << w.button;

@@ -142,8 +142,8 @@ TEST_F(VehicleComponentTest, ALongJumpEarnsTheAirtimeBoostFromLevelZeroOnly) {
     EXPECT_EQ(car->boostLevel, 1);
     // Given after this frame's boost countdown.
     EXPECT_FLOAT_EQ(car->boostTime(), 1.84f);
-    EXPECT_EQ(hud->lines[0], "[FFFFFF]AIRTIME BOOST![-]");
-    EXPECT_EQ(hud->lines[1], "");
+    EXPECT_EQ(hud->string1, "[FFFFFF]AIRTIME BOOST![-]");
+    EXPECT_EQ(hud->string2, "");
     EXPECT_EQ(track->numAirtimeBoosts, 1);
     EXPECT_FLOAT_EQ(car->lastTimeOffGround, 1.2f);
     EXPECT_FLOAT_EQ(car->boostFuel(), 0.2f);
@@ -151,11 +151,11 @@ TEST_F(VehicleComponentTest, ALongJumpEarnsTheAirtimeBoostFromLevelZeroOnly) {
     // Already boosting at level 2: the same landing changes nothing.
     car->boostLevel = 2;
     car->setBoostTime(2.0f);
-    hud->lines = {};
+    hud->string1 = hud->string2 = hud->string3 = "";
     car->timeOffGround = 1.2f;
     steps(1);
     EXPECT_EQ(car->boostLevel, 2);
-    EXPECT_EQ(hud->lines[0], "");
+    EXPECT_EQ(hud->string1, "");
     EXPECT_EQ(track->numAirtimeBoosts, 1);
 }
 

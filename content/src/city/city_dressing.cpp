@@ -8,6 +8,7 @@
 
 #include "content/src/city/city_layout.h"
 #include "content/src/menus/settings_layouts.h"
+#include "content/src/widget_builders.h"
 #include "engine/audio/audio_clips.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/log.h"
@@ -186,19 +187,23 @@ void buildSky(Transform* root, Camera* game) {
 
 void buildMinimapCamera(Transform* root) {
     GameObject* go = GameObject::create("minimap_camera", root);
+    go->transform()->setRotation(Quaternion::euler(90.0f, 0.0f, 0.0f));
     auto* map = go->addComponent<Camera>();
     map->orthographic = true;
-    map->orthographicSize = 110.0f;
-    map->depth = 5.0f;
-    map->rect = Rect(0.80f, 0.45f, 0.18f, 0.32f);
+    map->orthographicSize = 0.488f * MinimapCamera::kSizePerZoom;
+    // It draws into the HUD's map texture, so it may go before the game camera.
+    map->depth = -10.0f;
     map->clearFlags = CameraClearFlags::SolidColor;
     map->backgroundColor = kMapBackground;
-    map->cullingMask = ~(1 << kSkyLayer);
+    map->cullingMask = ~(1 << kSkyLayer) & ~(1 << widgets::kUiLayer);
     map->nearClipPlane = 1.0f;
-    map->farClipPlane = 600.0f;
-    map->setEnabled(false);  // drawn only while the player drives
-    go->addComponent<MinimapCamera>();
+    map->farClipPlane = MinimapCamera::kHeight + 60.0f;
+    // The switcher first: the map camera switches its own object off when it
+    // wakes, until the HUD's map is shown.
     go->addComponent<MaterialSwitcher>();
+    auto* camera = go->addComponent<MinimapCamera>();
+    // Every other frame: the map changes slowly and costs a second pass over the city.
+    camera->doSwitch = true;
 }
 
 // The minimap draws the buildings in flat colours.

@@ -8,7 +8,6 @@
 #include "engine/ui/ui_button.h"
 #include "engine/ui/ui_label.h"
 #include "engine/ui/ui_texture.h"
-#include "hud/mobile_hud_handler.h"
 #include "menus/quib_button.h"
 #include "menus/quib_eval.h"
 #include "menus/quib_select.h"
@@ -94,15 +93,6 @@ void build(GameObject* root, GameObject* menus) {
     if (GameObject* garage = child(menus, "quib_purchase")) buildGarage(root, garage);
     if (GameObject* select = child(menus, "quib_select")) buildSelect(select);
     if (GameObject* eval = child(menus, "quib_eval")) buildEval(eval);
-}
-
-void buildHudRetry(GameObject* root, GameObject* hud) {
-    engine::UITexture* back = widgets::rect("btn_retry", hud, kBack, {.w = 160, .h = 64, .depth = 2});
-    back->gameObject()->addComponent<engine::UIButton>();
-    widgets::label("label", back->gameObject(), "Retry", 26, {.depth = 3});
-    back->setAnchor(root, 1.0f, -420, 1.0f, -84, 1.0f, -260, 1.0f, -20);
-    engine::UIEventListener::get(back->gameObject())->onClick = [](GameObject*) { mobileHUD_handler::pressRetry(); };
-    mobileHUD_handler::retryButton = back->gameObject();
 }
 
 }  // namespace race_screens

@@ -1,7 +1,7 @@
 #pragma once
 // What the race screens need until their own layouts are built: the
 // garage's way to the races, the race select's grid, race and tutorial
-// panels, the result screen's placing and buttons, and the HUD's retry.
+// panels, and the result screen's placing and buttons.
 
 namespace engine {
 class GameObject;
@@ -11,7 +11,5 @@ namespace race_screens {
 
 // `menus` holds the screens by name ("quib_purchase", "quib_select", "quib_eval").
 void build(engine::GameObject* root, engine::GameObject* menus);
-// The retry button on the HUD panel.
-void buildHudRetry(engine::GameObject* root, engine::GameObject* hud);
 
 }  // namespace race_screens

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "content/src/hud/race_boards.h"
 #include "content/src/vehicles/car_meshes.h"
 #include "engine/audio/audio_clips.h"
 #include "engine/audio/audio_source.h"
@@ -19,7 +20,6 @@
 #include "engine/scene/game_object.h"
 #include "engine/scene/resources.h"
 #include "engine/scene/transform.h"
-#include "hud/car_hud.h"
 #include "vehicles/car_main.h"
 #include "vehicles/monitor_joint.h"
 #include "vehicles/motorcycle_controller.h"
@@ -371,6 +371,7 @@ GameObject* buildCar(const CarRow& row, const std::string& name, Color paint, bo
                        {(i % 2 ? 1.0f : -1.0f) * row.track * 0.5f, 0.35f, (i < 2 ? 1.0f : -1.0f) * row.wheelbase * 0.5f},
                        {0.5f, 0.12f, 0.5f});
     }
+    race_boards::addTeamArrows(car, mc, row.roof);
     car->addComponent<ObjectHide>();
     return car;
 }
@@ -395,12 +396,6 @@ GameObject* buildBikePlaceholder(const CarRow& row) {
     mc->myUnlockValue = row.unlockValue;
     bike->addComponent<ObjectHide>();
     return bike;
-}
-
-GameObject* buildCarHudBoard() {
-    GameObject* board = GameObject::create(kCarHudTemplate);
-    board->addComponent<CarHud>();
-    return board;
 }
 
 TrailRenderer* flameTrail(const std::string& name, Transform* parent, float width, Color c) {
@@ -490,6 +485,12 @@ const std::vector<std::string>& vehicleTemplates() {
     return names;
 }
 
+std::vector<Color> vehiclePaints() {
+    std::vector<Color> paints;
+    for (const CarRow& row : kVehicles) paints.push_back(row.paint);
+    return paints;
+}
+
 const std::vector<std::string>& opponentTemplates() {
     static const std::vector<std::string> names = [] {
         std::vector<std::string> out;
@@ -511,7 +512,7 @@ void registerVehicleTemplates() {
         const std::string name = opponentName(static_cast<int>(i));
         Resources::registerTemplate(name, [&o, name] { return buildCar(kVehicles[o.vehicle], name, o.paint, true); });
     }
-    Resources::registerTemplate(kCarHudTemplate, buildCarHudBoard);
+    Resources::registerTemplate(kCarHudTemplate, race_boards::buildCarHudBoard);
     Resources::registerTemplate(kBoostTrailTemplate, buildBoostTrail);
     Resources::registerTemplate(kWheelTrailTemplate, buildWheelTrail);
     Resources::registerTemplate(kWindTrailTemplate, buildWindTrail);

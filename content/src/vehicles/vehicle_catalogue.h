@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/math/color.h"
+
 namespace engine {
 class GameObject;
 }
@@ -17,6 +19,8 @@ namespace vehicle_catalogue {
 
 // Template names of the player's vehicles, by catalogue id.
 const std::vector<std::string>& vehicleTemplates();
+// Body paint of the player's vehicles, by catalogue id (the HUD's vehicle pictures).
+std::vector<engine::Color> vehiclePaints();
 // Template names of the race opponents.
 const std::vector<std::string>& opponentTemplates();
 

@@ -59,7 +59,9 @@ GameObject* buildEndOfLivesScreen(GameObject* root) {
     button("btn_repair", screen, "Repair", -270, -90, [](GameObject*) {
         if (HealthSystem* lives = HealthSystem::Instance.get()) lives->PressRepair();
     });
-    button("Ad_FreeLife_btn", screen, "Watch advert", 0, -90, [](GameObject* b) { AdHandler::OnClickReward(b); });
+    button("Ad_FreeLife_btn", screen, "Watch advert", 0, -90, [](GameObject* b) {
+        if (AdHandler* adverts = AdHandler::self.get()) adverts->OnClickReward(b);
+    });
     button("btn_exit", screen, "Exit", 270, -90, [](GameObject*) { exitToLevelSelect(); });
     screen->setActive(false);
     return screen;
@@ -69,8 +71,8 @@ GameObject* buildEndOfLivesScreen(GameObject* root) {
 
 void buildHudParts(GameObject* root, GameObject* hud, Rooter& rooter) {
     engine::UILabel* lives = widgets::label("lives", hud, "x10", 30, 0, 0, 1);
-    // Top left, under the HUD's options button.
-    lives->setAnchor(root, 0.0f, 20, 1.0f, -140, 0.0f, 140, 1.0f, -100);
+    // Top left, over the car's health bar; the options are on the pause panel.
+    lives->setAnchor(root, 0.0f, 20, 1.0f, -60, 0.0f, 140, 1.0f, -20);
     GameObject* screen = buildEndOfLivesScreen(root);
     auto* health = hud->addComponent<HealthSystem>();
     health->healthCount = lives;

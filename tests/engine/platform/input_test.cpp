@@ -351,3 +351,33 @@ TEST_F(InputTest, HeadlessPlatformFeedsInjectedInputToTheFrameWithoutStartingSdl
 }
 
 }  // namespace
+
+TEST_F(InputTest, AKeyCaptureTakesPressesFromTheGameButLetsReleasesThrough) {
+    // A key held before the capture starts: its release must still reach the game.
+    Input::injectKeyDown("w");
+    frame();
+    std::vector<KeyCode> captured;
+    Input::setKeyCapture([&captured](KeyCode key) {
+        captured.push_back(key);
+        // The back key ends the capture from inside it, as the advert's close does.
+        if (key == Input::backKey) Input::setKeyCapture(nullptr);
+    });
+    Input::injectKeyDown(Input::backKey);
+    Input::injectKeyDown("a");
+    Input::injectKeyUp("w");
+    Input::injectJoystickButton(1, 0, true);
+    frame();
+    EXPECT_EQ(captured, (std::vector<KeyCode>{KeyCode::Escape, KeyCode::A}));
+    EXPECT_FALSE(Input::getKeyDown(Input::backKey));
+    EXPECT_FALSE(Input::getKey("a"));
+    EXPECT_TRUE(Input::getKeyUp("w"));
+    EXPECT_TRUE(Input::getKeyDown("joystick 1 button 0"));
+
+    // The capture ended with the back key: the next press is the game's again.
+    Input::injectKeyUp(Input::backKey);
+    frame();
+    Input::injectKeyDown(Input::backKey);
+    frame();
+    EXPECT_TRUE(Input::getKeyDown(Input::backKey));
+    EXPECT_EQ(captured.size(), 2u);
+}

@@ -190,3 +190,71 @@ TEST_F(AdvertNetworkTest, TheGameDefaultFillsAndRewardsAfterShortDelays) {
     EXPECT_EQ(slot.events, (std::vector<std::string>{"loaded", "opening", "reward coins", "closed"}));
     EXPECT_TRUE(log().contains("Advert stand-in: showing unit-0"));
 }
+
+TEST_F(AdvertNetworkTest, APresenterHoldsTheShownAdvertUntilItsSessionCloses) {
+    // The presenter writes into the same list as the advert's handlers (both on
+    // the main thread), so the list shows the order the game sees.
+    SlotEvents slot;
+    std::shared_ptr<AdvertSession> session;
+    network.setShowPresenter([&](std::shared_ptr<AdvertSession> s) {
+        slot.events.push_back("presented " + s->unitId());
+        session = std::move(s);
+    });
+    struct Case {
+        const char* what;
+        bool complete;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"closed before the end: no reward", false, {"loaded", "opening", "presented unit-3", "closed"}},
+        {"watched to the end", true, {"loaded", "opening", "presented unit-3", "reward coins", "closed"}},
+    };
+    for (const Case& c : cases) {
+        slot.events.clear();
+        session.reset();
+        auto ad = network.createRewardedAd("unit-3");
+        ad->setHandlers(recordingHandlers(slot));
+        ad->load(AdRequest{});
+        ASSERT_TRUE(pumpUntil([&] { return !slot.events.empty(); })) << c.what;
+        ad->show();
+        ASSERT_TRUE(pumpUntil([&] { return session != nullptr; })) << c.what;
+        // Nothing more happens while the player looks at it.
+        network.callbackThread().waitIdle();
+        MainThreadQueue::drain();
+        EXPECT_EQ(slot.events.size(), 3u) << c.what;
+        if (c.complete) session->complete();
+        session->close();
+        session->close();  // only the first close counts
+        ASSERT_TRUE(pumpUntil([&] { return slot.events.back() == "closed"; })) << c.what;
+        network.callbackThread().waitIdle();
+        MainThreadQueue::drain();
+        EXPECT_EQ(slot.events, c.expected) << c.what;
+    }
+
+    // A show script queued by a test wins over the presenter.
+    slot.events.clear();
+    session.reset();
+    auto ad = network.createRewardedAd("unit-4");
+    ad->setHandlers(recordingHandlers(slot));
+    ad->load(AdRequest{});
+    ASSERT_TRUE(pumpUntil([&] { return !slot.events.empty(); }));
+    network.queueShow(AdShowScript::failedToShow(AdErrorCode::InternalError, "Internal error."));
+    ad->show();
+    ASSERT_TRUE(pumpUntil([&] { return slot.events.size() == 2; }));
+    EXPECT_EQ(slot.events[1], "failedToShow 0");
+    EXPECT_EQ(session, nullptr);
+}
+
+TEST_F(AdvertNetworkTest, EachLoadRecordsTheConfigurationAndConsentItWasMadeUnder) {
+    RequestConfiguration config;
+    config.tagForChildDirectedTreatment = true;
+    network.setRequestConfiguration(config);
+    network.setMediationConsent("third", {{"gdpr.consent", "false"}});
+    network.createRewardedAd("unit-a")->load(AdRequest{});
+    network.setMediationConsent("third", {{"gdpr.consent", "true"}});
+    network.loadRewardedInterstitialAd("unit-b", AdRequest{}, nullptr);
+    const auto loads = network.loads();
+    ASSERT_EQ(loads.size(), 2u);
+    EXPECT_EQ(loads[0].consent.at("third").at("gdpr.consent"), "false");
+    EXPECT_EQ(loads[1].consent.at("third").at("gdpr.consent"), "true");
+    EXPECT_EQ(loads[0].configuration.tagForChildDirectedTreatment, std::optional<bool>(true));
+}
