@@ -188,8 +188,6 @@ public:
     static void resetStatics();
 
 private:
-    friend class CompetitorTestAccess;
-
     void steeringLimits();
     void updateNearPlayer();
     void followNearPlayer();

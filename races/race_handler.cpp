@@ -198,7 +198,7 @@ RaceWaypoint* RaceHandler::getClosestWaypoint(Vector3 inPosition, int inIndex, f
     using Loc = RaceWaypoint::WaypointLocation;
     if (_waypointList.empty() && !warnedNoWaypoints_) {
         engine::Log::warning("RaceHandler " + myName + ": the track has no waypoints; racers drive straight on");
-        const_cast<RaceHandler*>(this)->warnedNoWaypoints_ = true;
+        warnedNoWaypoints_ = true;
     }
     RaceWaypoint* best = nullptr;
     float bestDistance = 0.0f;

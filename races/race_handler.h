@@ -113,5 +113,6 @@ private:
     int _highestLevelIndex = 0;
     // Renderers this track's culling pass switched off.
     std::vector<engine::Handle<engine::Renderer>> culled_;
-    bool warnedNoWaypoints_ = false;
+    // A track without waypoints says so once.
+    mutable bool warnedNoWaypoints_ = false;
 };
