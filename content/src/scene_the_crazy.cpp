@@ -4,6 +4,7 @@
 #include "content/src/city/city_dressing.h"
 #include "content/src/hud/hud_city.h"
 #include "content/src/races/race_tracks.h"
+#include "content/src/world/world_objects.h"
 #include "content/src/vehicles/vehicle_props.h"
 
 #include <vector>
@@ -224,5 +225,5 @@ void registerSceneTheCrazy() {
                                             buildGround, buildGarage, buildCamera, buildCityGeometry,
                                             addFallbackRestorePoints, vehicle_props::placeVehicleProps,
                                             buildCityDressing, hud_city::placeHudCityParts, race_tracks::placeRaces,
-                                            buildCollisionShapes});
+                                            world_objects::buildWorldObjects, buildCollisionShapes});
 }

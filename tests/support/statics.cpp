@@ -73,6 +73,8 @@
 #include "vehicles/vehicle_manager.h"
 #include "world/c_object.h"
 #include "world/c_object_manager.h"
+#include "world/c_portal.h"
+#include "world/mission_starter.h"
 #include "world/collecty_coin.h"
 #include "world/combo_handler.h"
 #include "world/fence_collider.h"
@@ -132,6 +134,8 @@ void resetAllStatics() {
     mobileHUD_handler::resetStatics();
     MissionManager::resetStatics();
     CObjectManager::resetStatics();
+    CPortal::resetStatics();
+    MissionStarter::resetStatics();
     FirebaseAnalyticsManager::resetStatics();
     FirebaseManager::resetStatics();
     CrossPlatformManager::resetStatics();

@@ -1,0 +1,3 @@
+#include "world/mission_starter.h"
+
+engine::Handle<MissionStarter> MissionStarter::self;
