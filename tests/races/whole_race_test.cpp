@@ -53,6 +53,15 @@ std::vector<int> storedStars(const RaceHandler& race) {
     return out;
 }
 
+// The result screen's panel showing (0 a race's result, 1 the tutorial's); -1 for none.
+int resultPanel() {
+    Quib_Eval* eval = Quib_Eval::self.get();
+    if (!eval) return -1;
+    for (size_t i = 0; i < eval->panels.size(); ++i)
+        if (eval->panels[i] && eval->panels[i]->activeInHierarchy()) return static_cast<int>(i);
+    return -1;
+}
+
 // Race 0 from the garage of a fresh player, the autodriver at the wheel,
 // until the result screen shows.
 Outcome raceZero() {
@@ -77,7 +86,7 @@ Outcome raceZero() {
     const std::vector<int> stars = storedStars(*race);
     for (int s = 0; s < 3; ++s) EXPECT_EQ(stars[static_cast<size_t>(s)] == 1, out.place <= s) << "star " << s;
     EXPECT_EQ(engine::PlayerPrefs::getInt("raceunlockedx_1", 0) > 0, out.place <= 2);
-    EXPECT_EQ(Quib_Eval::self->panel, 0);
+    EXPECT_EQ(resultPanel(), 0);
     return out;
 }
 
@@ -141,7 +150,7 @@ TEST(WholeRace, TheTutorialRaceThenRetriesFromTheHudAndTheResultScreen) {
     }
     // One lap, counted as cancelled: nothing stored, and the tutorial is over.
     EXPECT_EQ(Motorcycle_Controller::playerCar()->competitor->currentLap() >= 1, true);
-    EXPECT_EQ(Quib_Eval::self->panel, 1);
+    EXPECT_EQ(resultPanel(), 1);
     EXPECT_EQ(storedStars(*race), (std::vector<int>{-1, -1, -1, -1}));
     EXPECT_FALSE(engine::PlayerPrefs::hasKey("raceunlockedx_3"));
     EXPECT_FALSE(RaceManager::isFirstRace);

@@ -18,6 +18,7 @@
 #include "menus/quib_manager.h"
 #include "menus/quib_menu.h"
 #include "menus/quib_purchase.h"
+#include "menus/quib_select.h"
 #include "races/competitor.h"
 #include "races/race_handler.h"
 #include "races/race_manager.h"
@@ -104,8 +105,16 @@ GameHarness::~GameHarness() {
 }
 
 ::testing::AssertionResult GameHarness::startFreePlay(int maxFrames) {
-    ::testing::AssertionResult clicked = click("btn_drive");
+    ::testing::AssertionResult races = click("btn_gotoRaces");
+    if (!races) return races;
+    if (!runUntil([] { return Quib_Select::self && Quib_Select::self->state() == QuibMenu::state_up; }, 120))
+        return ::testing::AssertionFailure() << "the race select did not come up";
+    ::testing::AssertionResult clicked = click("btn_freeplay");
     if (!clicked) return clicked;
+    // The pointer goes off the HUD's corner buttons, as a player's hand does
+    // once the drive begins (left there it would hold one lit as hovered).
+    engine::Input::injectMousePosition(
+        {0.5f * static_cast<float>(engine::Screen::width()), 0.5f * static_cast<float>(engine::Screen::height())});
     const bool driving = runUntil(
         [] { return GameManager::playerInGame() && Motorcycle_Controller::playerCar() && CarMain::Instance; }, maxFrames);
     if (!driving) return ::testing::AssertionFailure() << "no player car in the game after " << maxFrames << " frames";
@@ -137,7 +146,7 @@ bool raceSetUp() {
     ::testing::AssertionResult clicked = click("btn_gotoRaces");
     if (!clicked) return clicked;
     if (!waitForMenu("quib_select")) return ::testing::AssertionFailure() << "the race select did not come up";
-    if (engine::GameObject* offer = find("panel_tutorial"); offer && offer->activeInHierarchy()) {
+    if (Quib_Select::currentPanel == 2) {  // the tutorial offer of a first start
         clicked = click("btn_notutorial");
         if (!clicked) return clicked;
     }

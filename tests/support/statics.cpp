@@ -17,6 +17,7 @@
 #include "engine/platform/screen.h"
 #include "engine/render/camera.h"
 #include "engine/render/light.h"
+#include "engine/render/planar_reflection.h"
 #include "engine/render/render_settings.h"
 #include "engine/render/render_system.h"
 #include "engine/scene/frame_loop.h"
@@ -79,6 +80,7 @@
 #include "world/combo_handler.h"
 #include "world/fence_collider.h"
 #include "world/mission_manager.h"
+#include "world/mission_starter.h"
 #include "world/simple_bonus_handler.h"
 
 namespace citydrive_test {
@@ -92,6 +94,7 @@ void resetAllStatics() {
     engine::Screen::resetStatics();
     engine::Camera::resetStatics();
     engine::Light::resetStatics();
+    engine::PlanarReflection::resetStatics();
     engine::RenderSettings::resetStatics();
     engine::QualitySettings::resetStatics();
     engine::RenderSystem::resetStatics();
@@ -116,9 +119,9 @@ void resetAllStatics() {
     Quib_Loading::resetStatics();
     Quib_Eval::resetStatics();
     Quib_Purchase::resetStatics();
+    Quib_Select::resetStatics();
     Quib_MissionStart::resetStatics();
     Quib_Detect::resetStatics();
-    Quib_Select::resetStatics();
     RaceManager::resetStatics();
     Competitor::resetStatics();
     RaceSelectorManager::resetStatics();
@@ -133,6 +136,7 @@ void resetAllStatics() {
     MinimapManager::resetStatics();
     mobileHUD_handler::resetStatics();
     MissionManager::resetStatics();
+    MissionStarter::resetStatics();
     CObjectManager::resetStatics();
     CPortal::resetStatics();
     MissionStarter::resetStatics();
