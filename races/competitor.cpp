@@ -171,11 +171,20 @@ void Competitor::finishRace() {
     m_finishedRace = true;
     RaceHandler* race = RaceManager::lastRace.get();
     const int L = race ? race->highestWaypointIndex() : 0;
+    // The places are ranked in the player's step only: rank them again with
+    // this racer at the line, or one that passed another since would finish
+    // in its old place, and the result and its stars would disagree with the
+    // order the racers end up in.
+    RaceManager::registerDistanceForCompetitor(myID, weightedDistance());
+    RaceManager::recalculatePositions();
     const int p = RaceManager::getPositionForCompetitor(myID);
     // A finished racer's distance passes every racer still running, and the
     // finishers keep their finishing order: the first gains 600 laps, the next 500.
     currentID += L * (RaceManager::MAX_COMPETITORS - p) * 100;
     setWaypoint(currentID, 0.0f, Loc::loc_either);
+    // Ranked at once, so a racer finishing in the same step finishes behind.
+    RaceManager::registerDistanceForCompetitor(myID, weightedDistance());
+    RaceManager::recalculatePositions();
 
     if (isPlayerVehicle()) {
         Instructor::flash("", false);

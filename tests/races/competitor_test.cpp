@@ -102,6 +102,19 @@ TEST_F(CompetitorTest, FinishersJumpAheadInFinishingOrderAndShareOneClearedBoard
     reach(first, 1);
     EXPECT_EQ(first->currentID, 12061);
     EXPECT_EQ(RaceManager::getPositionForCompetitor(1), 0);
+
+    // The place is the one at the line: a racer that passed another since the
+    // places were last ranked finishes ahead of it.
+    Competitor* passer = racer(track, 3);
+    Competitor* passed = racer(track, 4);
+    for (Competitor* r : {passer, passed}) advanceTo(r, 60, 20);
+    RaceManager::registerDistanceForCompetitor(3, 59.1f);
+    RaceManager::registerDistanceForCompetitor(4, 59.8f);
+    RaceManager::recalculatePositions();
+    ASSERT_EQ(RaceManager::getPositionForCompetitor(3), 3);
+    reach(passer, 0);
+    EXPECT_EQ(passer->currentID, 60 + 20 * (6 - 2) * 100);
+    EXPECT_EQ(RaceManager::getPositionForCompetitor(3), 2);
 }
 
 TEST_F(CompetitorTest, PutBackTakesTheNearestFreeWaypointAndTheHookWaitsForAClearRoad) {
