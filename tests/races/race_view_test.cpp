@@ -1,5 +1,6 @@
 // What a player sees of a race: the real game drawn offscreen, race 01
-// started from the garage by clicks, the autodriver at the wheel. Two
+// chosen on the race select's grid (each button with its own track's
+// picture) and started by clicks, the autodriver at the wheel. Two
 // seconds after "GO" the five opponents are ahead of the player's car and
 // the HUD shows the lap and the place; leaving through the pause panel then
 // shows the result screen with its placing. Each check draws the frame as
@@ -17,11 +18,17 @@
 #include <vector>
 
 #include "engine/math/color.h"
+#include "engine/render/camera.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/time.h"
+#include "engine/scene/transform.h"
 #include "engine/ui/ui_widget.h"
+#include "engine/ui/ui_texture.h"
+#include "menus/button_spacer.h"
+#include "menus/clicky_unlocky.h"
 #include "menus/quib_eval.h"
+#include "menus/quib_select.h"
 #include "races/race_handler.h"
 #include "races/race_manager.h"
 #include "tests/support/auto_driver.h"
@@ -71,7 +78,28 @@ TEST(RaceView, OpponentsAheadTheHudsLapAndPlaceAndTheResultAreDrawn) {
     settings.offscreen = true;
     GameHarness game(settings);
     ASSERT_TRUE(game.bootToGarage());
-    ASSERT_TRUE(game.startRace(0));
+    // The race select's grid: each button shows its own track's route.
+    ASSERT_TRUE(game.click("btn_gotoRaces"));
+    ASSERT_TRUE(game.runUntil([] { return Quib_Select::self && Quib_Select::self->state() == QuibMenu::state_up; }, 120));
+    ASSERT_TRUE(game.click("btn_notutorial"));
+    game.frames(60);
+    shot(game, "race_select.png");
+    ButtonSpacer* grid = Quib_Select::self->initialSpacer.get();
+    ASSERT_TRUE(grid);
+    ASSERT_EQ(grid->allclickies.size(), 16u);
+    for (int i = 0; i < 16; ++i) {
+        engine::UITexture* picture = grid->allclickies[i]->switchableTexture.get();
+        ASSERT_TRUE(picture && picture->texture()) << i;
+        EXPECT_EQ(picture->texture()->name, "level_" + std::to_string(i));
+    }
+    ASSERT_TRUE(game.click("vs0"));
+    game.frames(30);
+    shot(game, "race_select_detail.png");
+    // The preview flies down the route, level.
+    ASSERT_TRUE(Quib_Select::self->previewCamera);
+    EXPECT_GT(Quib_Select::self->previewCamera->transform()->up().y, 0.9f);
+    ASSERT_TRUE(game.click("btn_play"));
+    ASSERT_TRUE(game.runUntil([] { return RaceManager::currentRace && !RaceManager::currentRace->spawnedCars.empty(); }, 300));
     RaceHandler* race = RaceManager::currentRace.get();
     ASSERT_NE(race, nullptr);
     AutoDriver driver(game);

@@ -51,6 +51,8 @@ constexpr int kGridSlots = 6;
 constexpr float kTriggerHeight = 6.0f, kTriggerDepth = 4.0f;
 // Borders sit this far into each side street passed, past the junction's edge.
 constexpr float kBorderInto = 20.0f;
+// The select's preview point: metres short of waypoint 1 along the route.
+constexpr float kPreviewShort = 15.0f;
 
 float lengthOf(Vector3 v) { return std::sqrt(v.x * v.x + v.z * v.z); }
 Vector3 flat(Vector3 v) { return Vector3(v.x, 0.0f, v.z); }
@@ -337,8 +339,13 @@ void buildTrack(int raceNumber, engine::Transform* parent, const Materials& mate
     GameObject* intro = GameObject::create("intro_target", root->transform());
     intro->transform()->setPositionAndRotation(shot, Quaternion::lookRotation((gridMiddle - shot).normalized()));
     track->introPostarget = intro;
+    // The preview camera starts 10 m above this point and turns to look 5 m
+    // above waypoint 1: standing right over it, the first look is straight
+    // down, which has no roll of its own and leaves the flight tilted. A few
+    // metres short of it along the route, the first look runs down the road.
     const RoutePoint& one = points[static_cast<size_t>(std::min(1, L - 1))];
-    track->previewPosTarget = posed("preview_target", root->transform(), one.position, one.direction);
+    track->previewPosTarget = posed("preview_target", root->transform(),
+                                    one.position - flat(one.direction).normalized() * kPreviewShort, one.direction);
 
     // The track's own scenery and its borders.
     GameObject* bits = GameObject::create("level_bits", root->transform());
