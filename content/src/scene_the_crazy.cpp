@@ -6,6 +6,7 @@
 #include "content/src/menus/level_pictures.h"
 #include "content/src/races/race_tracks.h"
 #include "content/src/world/world_objects.h"
+#include "content/src/world/world_packages.h"
 #include "content/src/vehicles/vehicle_props.h"
 
 #include <cmath>
@@ -263,5 +264,6 @@ void registerSceneTheCrazy() {
                                             buildGround, buildGarage, buildCamera, buildSelectPreviewCamera, buildCityGeometry,
                                             addFallbackRestorePoints, vehicle_props::placeVehicleProps,
                                             buildCityDressing, hud_city::placeHudCityParts, race_tracks::placeRaces,
-                                            world_objects::buildWorldObjects, placeLevelPictures, buildCollisionShapes});
+                                            world_objects::buildWorldObjects, world_packages::buildPackages,
+                                            placeLevelPictures, buildCollisionShapes});
 }

@@ -75,8 +75,10 @@ public:
     // Frames run since the boot.
     long long frameCount() const { return frames_; }
 
-    // From the garage, the way a player goes: "Races", then the race
-    // select's "Free drive"; runs until the player's car is in the game.
+    // From the garage, the way a player goes: "Races" (or "Select" when the
+    // garage shows a vehicle other than the chosen one), then the race
+    // select's "Free drive"; runs until the player's car or bike is in the
+    // game. From the race select, only the last step.
     ::testing::AssertionResult startFreePlay(int maxFrames = 120);
     // From the garage, the route the race select's buttons take: the races
     // button, past the tutorial offer ("Skip") when it shows, the race's grid
@@ -86,6 +88,9 @@ public:
     ::testing::AssertionResult startTutorialRace(int maxFrames = 300);
     // Runs frames until the named menu ("quib_select") is up; false if it was not.
     bool waitForMenu(const std::string& name, int maxFrames = 120);
+    // In the garage: presses its "next" arrow until the catalogue vehicle
+    // `id` stands on the turntable (shown, not yet chosen).
+    ::testing::AssertionResult chooseVehicle(int id, int maxClicks = 16);
 
     // --- the screen ------------------------------------------------------------
     // An active object by name, or null.
