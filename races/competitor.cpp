@@ -87,7 +87,7 @@ void Competitor::init(int inID, int inCharacter) {
     if (!racingModified && mc) {
         racingModified = true;
         if (car) originalMotorPerformance = car->maxDriveForce;
-        if (BikeControl* bike = mc->_bikeControl.get()) originalMotorPerformance = bike->bikePower;
+        if (BikeControl* bike = mc->_bikeControl.get()) originalMotorPerformance = bike->bikeSetting.bikePower;
     }
     cachedVehicleAngles.fill(-1.0f);
     cachedVehicleDistances.fill(-1.0f);

@@ -295,3 +295,27 @@ TEST(EveryLayout, OverpassAndTunnel) { raceLayouts({4, 5, 12, 13}, false); }
 TEST(EveryLayout, LakesideAndFigureEight) { raceLayouts({6, 7, 14, 15}, false); }
 
 }  // namespace
+
+namespace {
+
+// The motorbike chosen in the garage races as the player's vehicle: slot 0
+// on the grid, counted by its racer, driven by the stick like the car.
+TEST(WholeRace, TheChosenMotorbikeRacesInSlotZero) {
+    GameHarness game;
+    ASSERT_TRUE(game.bootToGarage());
+    ASSERT_TRUE(game.chooseVehicle(8));
+    ASSERT_TRUE(game.startRace(0));
+    RaceHandler* race = RaceManager::currentRace.get();
+    ASSERT_NE(race, nullptr);
+    Motorcycle_Controller* bike = Motorcycle_Controller::playerCar();
+    ASSERT_TRUE(bike && bike->_bikeControl) << "the player rides the bike";
+    EXPECT_EQ(race->spawnedCars.front().get(), bike);
+    AutoDriver driver(game);
+    driver.followRace();
+    ASSERT_TRUE(driver.driveUntil([] { return RaceManager::IsRaceStarted; }, 10 * 60));
+    driver.drive(30 * 60);
+    ASSERT_TRUE(bike->competitor);
+    EXPECT_GE(bike->competitor->currentID, 8) << "the bike is on its way round";
+}
+
+}  // namespace

@@ -154,10 +154,19 @@ bool raceSetUp() {
 
 }  // namespace
 
-::testing::AssertionResult GameHarness::startRace(int raceNumber, int maxFrames) {
-    ::testing::AssertionResult clicked = click("btn_gotoRaces");
+::testing::AssertionResult GameHarness::openRaceSelect() {
+    // A vehicle the garage shows but the player has not chosen is chosen on
+    // the way ("Select" opens the race select too).
+    const bool choose = Quib_Purchase::currentCarID != VehicleManager::selectedVehicle() && find("btn_selectcar");
+    ::testing::AssertionResult clicked = click(choose ? "btn_selectcar" : "btn_gotoRaces");
     if (!clicked) return clicked;
     if (!waitForMenu("quib_select")) return ::testing::AssertionFailure() << "the race select did not come up";
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult GameHarness::startRace(int raceNumber, int maxFrames) {
+    ::testing::AssertionResult clicked = openRaceSelect();
+    if (!clicked) return clicked;
     if (Quib_Select::currentPanel == 2) {  // the tutorial offer of a first start
         clicked = click("btn_notutorial");
         if (!clicked) return clicked;
@@ -172,9 +181,8 @@ bool raceSetUp() {
 }
 
 ::testing::AssertionResult GameHarness::startTutorialRace(int maxFrames) {
-    ::testing::AssertionResult clicked = click("btn_gotoRaces");
+    ::testing::AssertionResult clicked = openRaceSelect();
     if (!clicked) return clicked;
-    if (!waitForMenu("quib_select")) return ::testing::AssertionFailure() << "the race select did not come up";
     clicked = click("btn_tutorial");
     if (!clicked) return clicked;
     if (!runUntil(raceSetUp, maxFrames))

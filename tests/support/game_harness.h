@@ -80,11 +80,14 @@ public:
     // select's "Free drive"; runs until the player's car or bike is in the
     // game. From the race select, only the last step.
     ::testing::AssertionResult startFreePlay(int maxFrames = 120);
-    // From the garage, the route the race select's buttons take: the races
-    // button, past the tutorial offer ("Skip") when it shows, the race's grid
-    // button and "Race!"; runs until the race's racers stand on the grid.
+    // From the garage: "Races" (or "Select" when the garage shows a vehicle
+    // other than the chosen one), until the race select is up.
+    ::testing::AssertionResult openRaceSelect();
+    // From the garage, the route the race select's buttons take: the race
+    // select, past the tutorial offer ("No thanks") when it shows, the race's
+    // grid button and "Race!"; runs until the race's racers stand on the grid.
     ::testing::AssertionResult startRace(int raceNumber, int maxFrames = 300);
-    // From the garage: the races button, then the tutorial offer's "Tutorial".
+    // From the garage: the race select, then the tutorial offer's "Tutorial".
     ::testing::AssertionResult startTutorialRace(int maxFrames = 300);
     // Runs frames until the named menu ("quib_select") is up; false if it was not.
     bool waitForMenu(const std::string& name, int maxFrames = 120);
