@@ -16,6 +16,9 @@
 
 #include <functional>
 
+#include <cstddef>
+#include <vector>
+
 #include "engine/math/vector3.h"
 
 namespace citydrive_test {
@@ -28,11 +31,21 @@ public:
     ~AutoDriver() { release(); }
 
     void aimAt(engine::Vector3 target) {
+        route_.clear();
         target_ = target;
         followRace_ = false;
     }
     // Aims along the race the player's car is in (its racer's waypoints).
-    void followRace() { followRace_ = true; }
+    void followRace() {
+        route_.clear();
+        followRace_ = true;
+    }
+    // Drives round the points in order, aiming at the next one once the car
+    // is within reach metres (on the ground plane) of the one it aims at;
+    // after the last it goes on from point loopFrom.
+    void followRoute(std::vector<engine::Vector3> route, size_t loopFrom = 0, float reach = 12.0f);
+    // The route point it aims at now.
+    size_t routeIndex() const { return routeIndex_; }
     // m/s; the back key brakes above it. Negative: no limit.
     void setSpeedLimit(float metresPerSecond) { speedLimit_ = metresPerSecond; }
     // Degrees of heading error that give a full stick.
@@ -56,6 +69,9 @@ private:
 
     GameHarness& game_;
     engine::Vector3 target_;
+    std::vector<engine::Vector3> route_;
+    size_t routeIndex_ = 0, loopFrom_ = 0;
+    float reach_ = 12.0f;
     float speedLimit_ = -1.0f;
     bool followRace_ = false;
     float fullLockAngle_ = 30.0f;
