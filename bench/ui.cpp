@@ -4,13 +4,43 @@
 // assorted types, a quarter of everything anchored to the screen edges),
 // laid out and turned into overlay draw data. A second case adds a screen
 // resize every frame (every anchor re-applied), the worst case.
+//
+// The front-end screens' own costs, on the real layouts and catalogue:
+//   BM_GarageDisplayCar       the garage showing the next catalogue vehicle
+//                             (the old preview destroyed, the new one copied
+//                             from its template, its colliders switched off)
+//   BM_SelectPopUpWithGrid    the race select popping up for the first time,
+//                             building its sixteen grid buttons from the template
+// Each reports the median of its calls and `frame_share`, that median over a
+// 16.7 ms frame.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "content/src/menus/screens.h"
+#include "content/src/vehicles/vehicle_catalogue.h"
+#include "core/game_manager.h"
+#include "core/level_manager.h"
+#include "engine/core/preferences.h"
+#include "engine/physics/physics.h"
+#include "engine/physics/physics_world.h"
+#include "engine/platform/platform_system.h"
+#include "engine/render/camera.h"
+#include "menus/button_spacer.h"
+#include "menus/clicky_unlocky.h"
+#include "menus/quib_manager.h"
+#include "menus/quib_purchase.h"
+#include "menus/quib_select.h"
+#include "races/race_handler.h"
+#include "vehicles/garage_camera.h"
+#include "vehicles/vehicle_manager.h"
 
 #include "engine/core/log.h"
 #include "engine/platform/screen.h"
@@ -141,6 +171,114 @@ void BM_HudFrameWithResize(benchmark::State& state) {
     Engine::resetForTests();
 }
 BENCHMARK(BM_HudFrameWithResize)->Unit(benchmark::kMicrosecond);
+
+// --- the front-end screens ------------------------------------------------------------------
+
+constexpr double kFrameMs = 1000.0 / 60.0;
+
+using Clock = std::chrono::steady_clock;
+
+void reportMedian(benchmark::State& state, std::vector<double>& micros) {
+    if (micros.empty()) return;
+    std::nth_element(micros.begin(), micros.begin() + micros.size() / 2, micros.end());
+    const double median = micros[micros.size() / 2];
+    state.counters["median_us"] = median;
+    state.counters["frame_share"] = median / 1000.0 / kFrameMs;
+}
+
+// A widget root with the menu manager, the managers the screens call and an
+// open preferences store; the physics world for the garage's vehicles.
+GameObject* screenScene() {
+    Engine::resetForTests();
+    UISystem::resetStatics();
+    Physics::resetStatics();
+    QuibManager::resetStatics();
+    Quib_Purchase::resetStatics();
+    Quib_Select::resetStatics();
+    LevelManager::resetStatics();
+    GameManager::resetStatics();
+    VehicleManager::resetStatics();
+    GarageCamera::resetStatics();
+    Log::setConsoleOutput(false);
+    Screen::setSize(1280, 720);
+    PlayerPrefs::open(std::filesystem::temp_directory_path() / "citydrive_bench_screens_prefs.sqlite");
+    Engine::addSystem(std::make_unique<HeadlessPlatformSystem>());
+    Engine::addSystem(std::make_unique<UISystem>());
+    PhysicsWorld::install();
+    GameObject* managers = GameObject::create("managers");
+    managers->addComponent<GameManager>();
+    GameObject* rootGo = GameObject::create("UI Root");
+    rootGo->addComponent<UIRoot>()->manualHeight = 720;
+    GameObject* holder = GameObject::create("QuibManager", rootGo->transform());
+    holder->addComponent<QuibManager>();
+    return holder;
+}
+
+void BM_GarageDisplayCar(benchmark::State& state) {
+    GameObject* holder = screenScene();
+    vehicle_catalogue::registerVehicleTemplates();
+    auto* catalogue = GameObject::create("catalogue")->addComponent<VehicleManager>();
+    VehicleManager::self = catalogue;
+    vehicle_catalogue::fillCatalogue(*catalogue);
+    GameObject* set = GameObject::create("garage_set");
+    GameObject::create("named_turntable_spawnpoint", set->transform())->transform()->setLocalPosition({0, 0.265f, 0});
+    GameObject* camera = GameObject::create("garage_camera", set->transform());
+    camera->addComponent<Camera>();
+    GarageCamera::self = camera->addComponent<GarageCamera>();
+    buildGarageScreen(holder, holder->transform()->parent()->gameObject());
+    QuibManager::self->collectChildMenus();
+    Quib_Purchase::show();
+    for (int i = 0; i < 60; ++i) Engine::runFrame(1.0f / 60.0f);
+
+    Quib_Purchase* garage = Quib_Purchase::self.get();
+    const int count = static_cast<int>(catalogue->availableVehicles.size());
+    std::vector<double> micros;
+    int next = 1;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        garage->displayCar(next, true);
+        micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+        next = (next + 1) % count;
+        // The preview starts in the frame after it appears, as in the game.
+        state.PauseTiming();
+        Engine::runFrame(1.0f / 60.0f);
+        state.ResumeTiming();
+    }
+    state.counters["vehicles"] = count;
+    reportMedian(state, micros);
+    Engine::resetForTests();
+}
+BENCHMARK(BM_GarageDisplayCar)->Unit(benchmark::kMicrosecond)->Iterations(220);
+
+void BM_SelectPopUpWithGrid(benchmark::State& state) {
+    GameObject* holder = screenScene();
+    for (int race = 0; race < 16; ++race) {
+        auto* track = GameObject::create("race_" + std::to_string(race))->addComponent<RaceHandler>();
+        track->raceNumber = race;
+        track->myName = "track" + std::to_string(race);
+    }
+    buildSelectScreen(holder, holder->transform()->parent()->gameObject());
+    QuibManager::self->collectChildMenus();
+    std::vector<double> micros;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        Quib_Select::show();
+        micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+        // Put the grid back to its template alone, so the next pop-up builds it again.
+        state.PauseTiming();
+        Engine::runFrame(1.0f / 60.0f);
+        QuibManager::hideAllMenus();
+        ButtonSpacer* spacer = Quib_Select::self->initialSpacer.get();
+        for (size_t i = 1; i < spacer->allclickies.size(); ++i)
+            Object::destroyImmediate(spacer->allclickies[i]->gameObject());
+        spacer->allButtons.clear();
+        spacer->allclickies.clear();
+        state.ResumeTiming();
+    }
+    reportMedian(state, micros);
+    Engine::resetForTests();
+}
+BENCHMARK(BM_SelectPopUpWithGrid)->Unit(benchmark::kMicrosecond)->Iterations(100);
 
 }  // namespace
 

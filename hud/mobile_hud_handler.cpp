@@ -203,8 +203,8 @@ void mobileHUD_handler::perFrame() {
         case Kind::debugBar:
             show(label(), "\n CAR" + std::to_string(CObjectManager::carGrid) + " / " +
                               std::to_string(CObjectManager::gridTimes.size()) + "\n ZC " +
-                              std::to_string(CObject::activeZombieCount) + "\n NUM" +
-                              std::to_string(CObjectManager::numActiveGrids));
+                              std::to_string(CObject::activeZombieCount()) + "\n NUM" +
+                              std::to_string(CObjectManager::numActiveGrids()));
             break;
         case Kind::debugLarge:
             show(label(), CObjectManager::getDebugString());

@@ -1,6 +1,14 @@
 #include "races/race_manager.h"
 
+#include "core/game_manager.h"
+#include "core/level_manager.h"
+#include "engine/core/log.h"
+#include "engine/physics/rigidbody.h"
+#include "menus/quib_eval.h"
+#include "menus/quib_mission_start.h"
 #include "races/race_handler.h"
+#include "vehicles/motorcycle_controller.h"
+#include "world/mission_manager.h"
 
 engine::Handle<RaceHandler> RaceManager::currentRace;
 engine::Handle<RaceHandler> RaceManager::lastRace;
@@ -15,21 +23,60 @@ bool RaceManager::doingBoostExample = false;
 bool RaceManager::doingBoostExample2 = false;
 bool RaceManager::doingDriftExample = false;
 bool RaceManager::doingDriftExample2 = false;
-std::array<int, RaceManager::MAX_COMPETITORS> RaceManager::_position_for_competitor{};
+std::array<int, RaceManager::MAX_COMPETITORS> RaceManager::_position_for_competitor = {5, 4, 3, 2, 1, 0};
+
+bool RaceManager::doingTutorialEffect() { return false; }
+
+void RaceManager::startRace(RaceHandler* inRace) {
+    if (!inRace) return;
+    currentRace = lastRace = inRace;
+    MissionManager::lastMission.reset();
+    midRace = true;
+    if (Motorcycle_Controller* car = Motorcycle_Controller::playerCar()) {
+        if (engine::Rigidbody* body = car->getComponent<engine::Rigidbody>()) {
+            body->setVelocity({0, 0, 0});
+            body->setAngularVelocity({0, 0, 0});
+        }
+    } else {
+        engine::Log::log("RaceManager: Waiting for player car to spawn...");
+    }
+    inRace->setup(false);
+    Quib_MissionStart::show();
+    inRace->begin();
+    GameManager::setPlayerInGame(true);
+    GameManager::setPlayerInGarage(false);
+}
+
+void RaceManager::raceEnded(RaceHandler* /*inRace*/, bool /*wasCancelled*/, bool restarting) {
+    IsRaceStarted = false;
+    midRace = false;
+    RaceHandler* race = currentRace.get();
+    if (restarting) {
+        if (race) race->deSpawn();
+    } else {
+        Quib_Eval::show();
+    }
+    currentRace.reset();
+    if (restarting && lastRace) startRace(lastRace.get());
+}
+
+void RaceManager::cancelRace(bool restart) {
+    if (!currentRace) return;
+    raceEnded(nullptr, true, restart);
+}
+
+void RaceManager::hideOtherTriggers() {
+    for (int i = 0; i < LevelManager::numRaces(); ++i)
+        if (RaceHandler* track = LevelManager::raceForLevel(i)) track->setTriggers(false, false);
+}
 
 int RaceManager::getPositionForCompetitor(int inCompetitor) {
+    if (inCompetitor == -1) return 5;
     const int slot = ((inCompetitor % MAX_COMPETITORS) + MAX_COMPETITORS) % MAX_COMPETITORS;
     return _position_for_competitor[static_cast<size_t>(slot)];
 }
 
-bool RaceManager::doingTutorialEffect() { return false; }
-
-void RaceManager::cancelRace(bool restart) {
-    if (!currentRace) return;
-    lastRace = currentRace;
-    if (!restart) currentRace.reset();
-    midRace = restart;
-}
+void RaceManager::clearTutorial() { isFirstRace = true; }
 
 void RaceManager::resetStatics() {
     currentRace.reset();
@@ -41,5 +88,5 @@ void RaceManager::resetStatics() {
     initialised = false;
     MAX_LAPS = 3;
     doingRotateExample = doingBoostExample = doingBoostExample2 = doingDriftExample = doingDriftExample2 = false;
-    _position_for_competitor.fill(0);
+    _position_for_competitor = {5, 4, 3, 2, 1, 0};
 }

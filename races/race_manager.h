@@ -1,7 +1,11 @@
 #pragma once
-// Class-wide race state read by cameras, HUD, vehicles and menus.
+// Class-wide race state read by cameras, HUD, vehicles and menus, and the
+// operations that start and end a race. Until the racers are built a race
+// is the player's car alone on the track's grid, and its places read as the
+// registry's starting order.
 
 #include <array>
+#include <string>
 
 #include "engine/scene/component.h"
 #include "engine/scene/handle.h"
@@ -10,6 +14,8 @@
 
 class RaceManager : public engine::ComponentOf<RaceManager> {
 public:
+    static constexpr int MAX_COMPETITORS = 6;
+
     static engine::Handle<RaceHandler> currentRace;
     static engine::Handle<RaceHandler> lastRace;
     // The first race of a run is the tutorial race.
@@ -23,23 +29,29 @@ public:
     static bool initialised;
     // Laps of the running race.
     static int MAX_LAPS;
-    static constexpr int MAX_COMPETITORS = 6;
     // The lesson of that name is showing right now.
     static bool doingRotateExample, doingBoostExample, doingBoostExample2, doingDriftExample, doingDriftExample2;
-    // Race position of each competitor slot, 0 = leading.
+    // Race position of each competitor slot (0 = leading).
     static std::array<int, MAX_COMPETITORS> _position_for_competitor;
 
-    // Position of slot inCompetitor mod 6 (0 = first); -1 gives the last slot's.
-    static int getPositionForCompetitor(int inCompetitor);
+    // Starts (or restarts) a race on a track and opens its intro.
+    static void startRace(RaceHandler* inRace);
+    // Ends the current race; the result screen opens unless restarting.
+    static void raceEnded(RaceHandler* inRace, bool wasCancelled, bool restarting);
+    // Ends the current race as cancelled; `restart` starts it again at once.
+    static void cancelRace(bool restart);
+    // Every track's triggers and scenery off.
+    static void hideOtherTriggers();
 
     // The player's racer takes the vehicle of that catalogue id.
     static void setPlayerCharacter(int /*inId*/) {}
+    // Position of slot inCompetitor mod 6; -1 gives 5.
+    static int getPositionForCompetitor(int inCompetitor);
+    // The first race again, every lesson to be shown again.
+    static void clearTutorial();
 
     // One of the race lessons (rotate, boost, second boost, drift, second drift) is showing.
     static bool doingTutorialEffect();
-
-    // Ends the current race as cancelled; `restart` starts it again at once.
-    static void cancelRace(bool restart);
 
     static void resetStatics();
 };

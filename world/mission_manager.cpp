@@ -29,6 +29,12 @@ void MissionManager::MissionEnded(MissionHandler* mission, bool cancelled) {
     }
 }
 
+void MissionManager::MissionStarted(MissionHandler* mission, bool /*isRetry*/) {
+    if (!mission) return;
+    currentMission = mission;
+    lastMission.reset();
+}
+
 void MissionManager::resetStatics() {
     currentMission.reset();
     lastMission.reset();

@@ -20,6 +20,8 @@ public:
     // Ends the current mission as cancelled; nothing without one.
     static void cancelMission();
     static void MissionEnded(MissionHandler* mission, bool cancelled);
+    // Makes the mission current (again, on a retry).
+    static void MissionStarted(MissionHandler* mission, bool isRetry);
     // A big jump or a flip of the player's vehicle, for the current mission;
     // nothing without one.
     static void notifyBigJump() {}

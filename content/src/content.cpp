@@ -6,12 +6,14 @@
 #include "content/src/scene_the_crazy.h"
 #include "content/src/vehicles/car_template.h"
 #include "content/src/vehicles/vehicle_catalogue.h"
+#include "content/src/world/world_objects.h"
 
 void registerContent() {
     registerQualityLevels();
     registerSceneMain();
     registerSceneTheCrazy();
     registerPools();
+    world_objects::registerWorldTemplates();
     car_template::registerCarTemplates();
     vehicle_catalogue::registerVehicleTemplates();
 }

@@ -1,5 +1,7 @@
 #include "content/src/pools.h"
 
+#include "content/src/world/world_objects.h"
+
 #include <string>
 
 #include "core/pool_manager.h"
@@ -30,9 +32,6 @@ const struct {
     const char* name;
     Look look;
 } kLooks[] = {
-    {"puff_source", {PrimitiveType::Sphere, Color(0.75f, 0.75f, 0.75f, 1), {1.2f, 1.2f, 1.2f}}},
-    {"puff_source_red", {PrimitiveType::Sphere, Color(0.9f, 0.3f, 0.2f, 1), {1.2f, 1.2f, 1.2f}}},
-    {"cone_source", {PrimitiveType::Cube, Color(1, 0.5f, 0.05f, 1), {0.4f, 0.7f, 0.4f}}},
     {"mine_source", {PrimitiveType::Sphere, Color(0.25f, 0.25f, 0.2f, 1), {0.6f, 0.3f, 0.6f}}},
     {"weapon_missile", {PrimitiveType::Cube, Color(0.8f, 0.8f, 0.85f, 1), {0.25f, 0.25f, 1.2f}}},
     {"weapon_cannon", {PrimitiveType::Sphere, Color(0.2f, 0.2f, 0.2f, 1), {0.5f, 0.5f, 0.5f}}},
@@ -59,6 +58,8 @@ Look lookFor(const std::string& name) {
 void registerPools() {
     for (const std::string& name : PoolManager::poolNames()) {
         engine::Resources::registerTemplate(name, [name]() -> GameObject* {
+            // The world's effects (puffs, flying cones) are built with the world objects.
+            if (GameObject* effect = world_objects::makePoolTemplate(name)) return effect;
             const Look look = lookFor(name);
             GameObject* object = engine::Primitives::create(look.shape, name);
             object->transform()->setLocalScale(look.scale);

@@ -5,6 +5,7 @@
 #include "content/src/cross_promotion.h"
 #include "content/src/hud/hud_layout.h"
 #include "content/src/menus/menus.h"
+#include "content/src/menus/screens.h"
 #include "content/src/vehicles/vehicle_hud.h"
 #include "content/src/menus/settings_layouts.h"
 #include "content/src/publisher_panels.h"
@@ -35,11 +36,7 @@
 #include "engine/ui/ui_root.h"
 #include "engine/ui/ui_texture.h"
 #include "menus/quib_detect.h"
-#include "menus/quib_eval.h"
 #include "menus/quib_manager.h"
-#include "menus/quib_mission_start.h"
-#include "menus/quib_purchase.h"
-#include "menus/quib_select.h"
 #include "services/ad_handler.h"
 #include "services/admob_manager.h"
 #include "services/click_lock_manager.h"
@@ -213,13 +210,6 @@ GameObject* buildComboText(GameObject* root) {
     return p;
 }
 
-// The screens the core opens, as plain titled menus until their own layouts
-// are built: the garage, level select, race intro, result and device test.
-template <class Screen>
-void addScreen(GameObject* menu) {
-    menu->addComponent<Screen>();
-}
-
 // The garage's cross-promotion slots 1 and 2 (the next advert of each), in
 // its lower corners.
 void garageAdverts(GameObject* garage, GameObject* root) {
@@ -239,32 +229,13 @@ void garageAdverts(GameObject* garage, GameObject* root) {
 
 void buildScreens(GameObject* root) {
     GameObject* menus = buildMenus(root);
-    const struct {
-        const char* name;
-        const char* title;
-        void (*addScreen)(GameObject*);
-    } screens[] = {
-        {"quib_purchase", "[FFFFFF]Garage[-]", addScreen<Quib_Purchase>},
-        {"quib_select", "[FFFFFF]Choose a race[-]", addScreen<Quib_Select>},
-        {"quib_missionstart", "[FFFFFF]Get ready[-]", addScreen<Quib_MissionStart>},
-        {"quib_eval", "[FFFFFF]Results[-]", addScreen<Quib_Eval>},
-    };
-    for (const auto& s : screens) {
-        GameObject* menu = GameObject::create(s.name, menus->transform());
-        menu->setLayer(widgets::kUiLayer);
-        menu->addComponent<engine::UIPanel>()->setDepth(PanelDepth::menus);
-        label("title", menu, s.title, 34, {.y = 300, .depth = 1})
-            ->setAnchor(root, {.left = {0.5f, -200}, .bottom = {1, -70}, .right = {0.5f, 200}, .top = {1, -20}});
-        s.addScreen(menu);
-        menu->setActive(false);
-    }
-    vehicle_hud::buildGarageDrive(root, menus->transform()->find("quib_purchase")->gameObject());
+    buildFrontEndScreens(menus, root);
     buildDetectMenu(menus, root);
     buildSettingsMenu(menus, root);
-    dressGarageScreen(menus->transform()->find("quib_purchase")->gameObject(), root);
-    garageAdverts(menus->transform()->find("quib_purchase")->gameObject(), root);
-    addFreeCashButton(menus->transform()->find("quib_purchase")->gameObject(), root);
-    addSettingsButton(menus->transform()->find("quib_select")->gameObject(), root);
+    GameObject* garage = menus->transform()->find("quib_purchase")->gameObject();
+    hangDebugPresses(garage);
+    garageAdverts(garage, root);
+    addFreeCashButton(garage, root);
     menus->getComponent<QuibManager>()->collectChildMenus();
 }
 

@@ -3,12 +3,18 @@
 #include "content/src/city/city.h"
 #include "content/src/city/city_dressing.h"
 #include "content/src/hud/hud_city.h"
+#include "content/src/menus/level_pictures.h"
+#include "content/src/races/race_tracks.h"
+#include "content/src/world/world_objects.h"
 #include "content/src/vehicles/vehicle_props.h"
 
+#include <cmath>
 #include <vector>
 
 #include "core/game_manager.h"
 #include "engine/audio/audio_listener.h"
+#include "engine/math/mathf.h"
+#include "engine/physics/box_collider.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/render/camera.h"
@@ -41,6 +47,9 @@ namespace {
 
 // Far from the city, so the garage set is never seen from the streets.
 const Vector3 kGaragePosition{0.0f, 0.0f, -600.0f};
+// Degrees: the garage camera's rest angle round the turntable (the garage
+// screen's defaultOrbit).
+constexpr float kGarageOrbit = 217.0f;
 
 void paint(GameObject* object, Color color) {
     if (auto* renderer = object->getComponent<engine::MeshRenderer>()) renderer->material()->setColor(color);
@@ -66,6 +75,13 @@ void buildGround() {
 // off, and between the two a plane that blurs it (the up and down arrows, or
 // W and S, set how much).
 void buildGarageBackdrop(GameObject* set) {
+    // Turned to face the garage camera's rest pose: it orbits the turntable
+    // and rests at kGarageOrbit degrees, looking across the turntable along
+    // this heading (from +z towards +x).
+    GameObject* backdrop = GameObject::create("garage_backdrop", set->transform());
+    const float orbit = kGarageOrbit * engine::mathf::Deg2Rad;
+    const float heading = std::atan2(-std::cos(orbit), -std::sin(orbit)) * engine::mathf::Rad2Deg;
+    backdrop->transform()->setLocalEulerAngles({0.0f, heading, 0.0f});
     const struct {
         float x, width, height, depth;
         Color color;
@@ -77,14 +93,14 @@ void buildGarageBackdrop(GameObject* set) {
     };
     for (const auto& tower : towers) {
         GameObject* object = engine::Primitives::create(engine::PrimitiveType::Cube, "garage_skyline");
-        object->transform()->setParent(set->transform(), false);
+        object->transform()->setParent(backdrop->transform(), false);
         object->transform()->setLocalPosition({tower.x, tower.height * 0.5f, tower.depth});
         object->transform()->setLocalScale({tower.width, tower.height, 4});
         paint(object, tower.color);
         object->getComponent<engine::MeshRenderer>()->material()->setShader("Unlit/Color");
     }
     GameObject* blur = engine::Primitives::create(engine::PrimitiveType::Quad, "garage_blur_backdrop");
-    blur->transform()->setParent(set->transform(), false);
+    blur->transform()->setParent(backdrop->transform(), false);
     blur->transform()->setLocalPosition({0, 12, 12});
     blur->transform()->setLocalScale({60, 24, 1});
     auto material = std::make_shared<engine::Material>("FX/BlurPlane");
@@ -106,9 +122,14 @@ void buildGarage() {
         Vector3 position;
         Vector3 scale;
         Color color;
+        // Box the preview vehicle stands on, in the prop's own units.
+        Vector3 colliderCentre;
+        Vector3 colliderSize;
     } props[] = {
-        {"garage_turntable", engine::PrimitiveType::Cube, {0, 0.15f, 0}, {6, 0.3f, 6}, Color(0.55f, 0.55f, 0.6f, 1)},
-        {"garage_floor", engine::PrimitiveType::Plane, {0, 0, 0}, {3, 1, 3}, Color(0.2f, 0.2f, 0.22f, 1)},
+        {"garage_turntable", engine::PrimitiveType::Cube, {0, 0.15f, 0}, {6, 0.3f, 6}, Color(0.55f, 0.55f, 0.6f, 1),
+         {0, 0, 0}, {1, 1, 1}},
+        {"garage_floor", engine::PrimitiveType::Plane, {0, 0, 0}, {3, 1, 3}, Color(0.2f, 0.2f, 0.22f, 1),
+         {0, -0.05f, 0}, {10, 0.1f, 10}},
     };
     for (const auto& prop : props) {
         GameObject* object = engine::Primitives::create(prop.shape, prop.name);
@@ -117,12 +138,20 @@ void buildGarage() {
         object->transform()->setLocalPosition(prop.position);
         object->transform()->setLocalScale(prop.scale);
         paint(object, prop.color);
+        auto* box = object->addComponent<engine::BoxCollider>();
+        box->setCenter(prop.colliderCentre);
+        box->setSize(prop.colliderSize);
     }
     set->transform()->find("garage_turntable")->gameObject()->addComponent<GRCamRotate>();
     buildGarageBackdrop(set);
     GameObject* lamp = GameObject::create("garage_lamp", set->transform());
     lamp->transform()->setLocalEulerAngles({45.0f, 30.0f, 0.0f});
     lamp->addComponent<engine::Light>()->intensity = 0.6f;
+
+    // The garage screen stands its preview vehicle here: the height the
+    // first car's root rests at on its wheels, on the turntable's top.
+    GameObject* spawn = GameObject::create("named_turntable_spawnpoint", set->transform());
+    spawn->transform()->setLocalPosition({0.0f, 0.265f, 0.0f});
 
     GameObject* camera = GameObject::create("garage_camera", set->transform());
     camera->transform()->setLocalPosition({0.0f, 3.5f, -10.0f});
@@ -196,6 +225,17 @@ void buildCamera() {
     GameObject::create("skidmarks")->addComponent<engine::SkidMarks>();
 }
 
+// The race select's preview camera: it flies along the chosen race's
+// waypoints while the detail panel is up, over the garage camera's picture.
+void buildSelectPreviewCamera() {
+    GameObject* object = GameObject::create("select_preview_camera");
+    object->transform()->setPosition({600.0f, 30.0f, 600.0f});
+    auto* camera = object->addComponent<engine::Camera>();
+    camera->depth = 2.0f;
+    camera->farClipPlane = 1500.0f;
+    camera->setEnabled(false);
+}
+
 void buildCityGeometry() { buildCity(); }
 
 // The city's collision shapes, built here under the loading screen rather
@@ -220,7 +260,9 @@ void registerSceneTheCrazy() {
     // One step per part, so the loading bar moves while the city loads.
     engine::SceneManager::registerScene("scene_TheCrazy", 1,
                                         std::vector<engine::SceneManager::BuildStep>{
-                                            buildGround, buildGarage, buildCamera, buildCityGeometry,
+                                            buildGround, buildGarage, buildCamera, buildSelectPreviewCamera, buildCityGeometry,
                                             addFallbackRestorePoints, vehicle_props::placeVehicleProps,
-                                            buildCityDressing, hud_city::placeHudCityParts, buildCollisionShapes});
+                                            buildCityDressing, hud_city::placeHudCityParts,
+                                            world_objects::buildWorldObjects, placeRaceTracks, placeLevelPictures,
+                                            buildCollisionShapes});
 }

@@ -6,6 +6,13 @@ namespace engine {
 
 namespace {
 
+// The symbol a code point stands for, or -1.
+int symbolIndex(char32_t cp, const TextSettings& s) {
+    if (cp < kInlineSymbolBase || !s.symbolWidths) return -1;
+    const size_t i = cp - kInlineSymbolBase;
+    return i < s.symbolWidths->size() ? static_cast<int>(i) : -1;
+}
+
 struct Line {
     size_t begin = 0, end = 0;  // chars [begin, end) drawn on this line
     float width = 0.0f;
@@ -17,7 +24,11 @@ bool breakLines(const UIFontFace& face, float scale, const std::vector<TaggedCha
     lines.clear();
     bool wrapped = false;
     const float limit = s.maxWidth > 0.0f ? s.maxWidth + 0.01f : 0.0f;
-    auto advanceOf = [&](char32_t cp) { return face.glyph(cp).advance * scale + s.spacingX; };
+    auto advanceOf = [&](char32_t cp) {
+        const int symbol = symbolIndex(cp, s);
+        if (symbol >= 0) return (*s.symbolWidths)[static_cast<size_t>(symbol)] * s.fontSize + s.spacingX;
+        return face.glyph(cp).advance * scale + s.spacingX;
+    };
 
     Line line;
     line.begin = 0;
@@ -95,6 +106,7 @@ size_t linesThatFit(size_t count, float lineHeight, const TextSettings& s) {
 void TextLayouter::layout(UIFont& font, const std::vector<TaggedChar>& chars, const TextSettings& s,
                           TextLayout& out) {
     out.glyphs.clear();
+    out.symbols.clear();
     const UIFontFace& face = font.faceFor(s.fontSize * s.rasterScale);
     const float scale = s.fontSize / static_cast<float>(face.rasterSize());
     out.texture = face.texture();
@@ -124,6 +136,15 @@ void TextLayouter::layout(UIFont& font, const std::vector<TaggedChar>& chars, co
         for (size_t i = line.begin; i < line.end; ++i) {
             const TaggedChar& c = chars[i];
             if (c.codepoint == '\r') continue;
+            if (const int symbol = symbolIndex(c.codepoint, s); symbol >= 0) {
+                const float w = (*s.symbolWidths)[static_cast<size_t>(symbol)] * s.fontSize;
+                if (c.color.a > 0.0f) {
+                    const float top = l * lineHeight;
+                    out.symbols.push_back({x, top, x + w, top + s.fontSize, symbol, c.color});
+                }
+                x += w + s.spacingX;
+                continue;
+            }
             const UIGlyph& g = face.glyph(c.codepoint);
             if (g.visible && c.color.a > 0.0f) {
                 PlacedGlyph p;

@@ -20,6 +20,12 @@ namespace engine {
 
 enum class TextAlignment { Left, Center, Right };
 
+// Code points from here on stand for inline symbols (a label's ":star:"):
+// symbol i = codepoint - kInlineSymbolBase advances by symbolWidths[i] font
+// sizes and is placed as a box one font size high, not as a glyph. The base
+// lies in a private-use plane no font of ours draws.
+inline constexpr char32_t kInlineSymbolBase = 0xF0000;
+
 struct TextSettings {
     float fontSize = 16.0f;
     float spacingX = 0.0f;
@@ -31,6 +37,8 @@ struct TextSettings {
     // Screen pixels per layout unit. Only picks the raster face, so text laid
     // out in virtual pixels is rasterised at the size it shows on screen.
     float rasterScale = 1.0f;
+    // Widths of the inline symbols, in font sizes; null: none.
+    const std::vector<float>* symbolWidths = nullptr;
 };
 
 struct PlacedGlyph {
@@ -39,8 +47,15 @@ struct PlacedGlyph {
     Color color;
 };
 
+struct PlacedSymbol {
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;  // layout space, y down
+    int index = 0;                          // into the symbol widths
+    Color color;
+};
+
 struct TextLayout {
     std::vector<PlacedGlyph> glyphs;  // visible glyphs only, in reading order
+    std::vector<PlacedSymbol> symbols;
     Texture2DPtr texture;
     float width = 0.0f;   // the widest line
     float height = 0.0f;  // lines x line height (less the last line's spacing)

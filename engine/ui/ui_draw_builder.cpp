@@ -222,7 +222,13 @@ UIDrawStats UIDrawBuilder::build(UIRoot& root, GuiBatch& batch) {
         }
         if (!cache.anyVisible) continue;
         const std::vector<GuiVertex>& verts = cache.vertices;
-        batch.drawTriangles(verts.data(), verts.size(), g.indices.data(), g.indices.size(), g.texture);
+        if (g.hasSecondary()) {
+            if (g.secondaryStart > 0) batch.drawTriangles(verts.data(), verts.size(), g.indices.data(), g.secondaryStart, g.texture);
+            batch.drawTriangles(verts.data(), verts.size(), g.indices.data() + g.secondaryStart,
+                                g.indices.size() - g.secondaryStart, g.secondaryTexture);
+        } else {
+            batch.drawTriangles(verts.data(), verts.size(), g.indices.data(), g.indices.size(), g.texture);
+        }
         ++stats.widgets;
         stats.quads += static_cast<int>(g.indices.size() / 6);
     }

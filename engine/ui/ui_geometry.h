@@ -3,6 +3,7 @@
 // transform's origin at the widget's pivot. The draw builder transforms it
 // to screen pixels each frame; widgets rebuild it only when they change.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -23,11 +24,18 @@ struct UIGeometry {
     std::vector<uint32_t> indices;
     // Kept alive by the widget (font face, atlas or texture); null draws plain colour.
     const Texture* texture = nullptr;
+    // Indices from secondaryStart on sample secondaryTexture instead: a
+    // label's inline symbols come from an atlas, its glyphs from the font.
+    size_t secondaryStart = SIZE_MAX;
+    const Texture* secondaryTexture = nullptr;
 
     void clear() {
         vertices.clear();
         indices.clear();
+        secondaryStart = SIZE_MAX;
+        secondaryTexture = nullptr;
     }
+    bool hasSecondary() const { return secondaryStart < indices.size(); }
     bool empty() const { return indices.empty(); }
 
     // Corners bottom-left, top-left, top-right, bottom-right (x0 < x1, y0 < y1).

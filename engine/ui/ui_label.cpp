@@ -74,6 +74,49 @@ void UILabel::setMaxLineCount(int lines) {
     markTextChanged();
 }
 
+void UILabel::setSymbols(UILabelSymbolsPtr symbols) {
+    if (symbols == symbols_) return;
+    symbols_ = std::move(symbols);
+    symbolWidths_.clear();
+    if (symbols_)
+        for (const UILabelSymbol& symbol : symbols_->symbols) {
+            const UISpriteData* sprite = symbols_->atlas ? symbols_->atlas->getSprite(symbol.sprite) : nullptr;
+            symbolWidths_.push_back(sprite && sprite->height > 0 ? float(sprite->width) / float(sprite->height) : 0.0f);
+        }
+    markTextChanged();
+}
+
+void UILabel::substituteSymbols() {
+    if (!symbols_ || chars_.empty()) return;
+    const auto& list = symbols_->symbols;
+    size_t out = 0;
+    for (size_t i = 0; i < chars_.size();) {
+        size_t matched = 0;
+        int which = -1;
+        if (chars_[i].codepoint == ':') {
+            for (size_t s = 0; s < list.size(); ++s) {
+                const std::string& word = list[s].text;
+                if (symbolWidths_[s] <= 0.0f || word.empty() || i + word.size() > chars_.size()) continue;
+                size_t k = 0;
+                while (k < word.size() && chars_[i + k].codepoint == static_cast<unsigned char>(word[k])) ++k;
+                if (k == word.size() && k > matched) {
+                    matched = k;
+                    which = static_cast<int>(s);
+                }
+            }
+        }
+        if (which >= 0) {
+            TaggedChar symbol = chars_[i];
+            symbol.codepoint = kInlineSymbolBase + static_cast<char32_t>(which);
+            chars_[out++] = symbol;
+            i += matched;
+        } else {
+            chars_[out++] = chars_[i++];
+        }
+    }
+    chars_.resize(out);
+}
+
 void UILabel::setScreenScale(float scale) {
     // Only a change of face matters: the layout is in virtual pixels either way.
     if (UIFont::rasterSizeFor(fontSize_ * scale) == UIFont::rasterSizeFor(fontSize_ * screenScale_)) {
@@ -93,6 +136,7 @@ void UILabel::refresh() {
     if (!layoutDirty_) return;
     layoutDirty_ = false;
     ColorTags::parse(text_, kInheritColor, supportEncoding_, chars_);
+    substituteSymbols();
     UIFont& font = font_ ? *font_ : *UIFont::defaultFont();
 
     UILabelAlignment a = alignment_;
@@ -109,6 +153,7 @@ void UILabel::refresh() {
     s.maxLines = maxLineCount_;
     s.alignment = lineAlignment_;
     s.rasterScale = screenScale_;
+    if (symbols_) s.symbolWidths = &symbolWidths_;
     switch (overflow_) {
         case UILabelOverflow::ResizeFreely:
             TextLayouter::layout(font, chars_, s, layout_);
@@ -180,7 +225,7 @@ void UILabel::makePixelPerfect() {
 
 void UILabel::fillGeometry(UIGeometry& out) {
     refresh();
-    if (layout_.glyphs.empty()) return;
+    if (layout_.glyphs.empty() && layout_.symbols.empty()) return;
     Vector4 r = localRect();
     const float blockW = layout_.width, blockH = layout_.height;
     float left;
@@ -188,10 +233,23 @@ void UILabel::fillGeometry(UIGeometry& out) {
     else if (lineAlignment_ == TextAlignment::Right) left = r.z - blockW;
     else left = (r.x + r.z - blockW) * 0.5f;
     const float top = mathf::lerpUnclamped(r.y + blockH, r.w, pivot_.y);
-    out.vertices.reserve(layout_.glyphs.size() * 4);
-    out.indices.reserve(layout_.glyphs.size() * 6);
+    const size_t quads = layout_.glyphs.size() + layout_.symbols.size();
+    out.vertices.reserve(quads * 4);
+    out.indices.reserve(quads * 6);
     for (const PlacedGlyph& g : layout_.glyphs)
         out.addQuad(left + g.x0, top - g.y1, left + g.x1, top - g.y0, g.u0, g.v0, g.u1, g.v1, resolve(g.color, color_));
+    const UIAtlas* atlas = symbols_ ? symbols_->atlas.get() : nullptr;
+    if (layout_.symbols.empty() || !atlas || !atlas->texture()) return;
+    out.secondaryStart = out.indices.size();
+    out.secondaryTexture = atlas->texture().get();
+    for (const PlacedSymbol& p : layout_.symbols) {
+        const UISpriteData* sprite = atlas->getSprite(symbols_->symbols[static_cast<size_t>(p.index)].sprite);
+        if (!sprite) continue;
+        const Vector4 uv = atlas->uvOf(float(sprite->x), float(sprite->y), float(sprite->width), float(sprite->height));
+        // The sprite keeps its own colours; only the text's alpha fades it.
+        const Color c(1.0f, 1.0f, 1.0f, resolve(p.color, color_).a);
+        out.addQuad(left + p.x0, top - p.y1, left + p.x1, top - p.y0, uv.x, uv.y, uv.z, uv.w, c);
+    }
 }
 
 }  // namespace engine

@@ -9,11 +9,18 @@
 // The text block sits in the rectangle by the pivot (a top pivot puts it at
 // the top, and so on); lines align by `alignment`, Automatic following the
 // pivot's horizontal side. With supportEncoding off, tags are drawn as text.
+//
+// Inline symbols: with a symbol set, each of its words in the text (":star:")
+// is drawn as its atlas sprite, one line high and as wide as the sprite's
+// aspect makes it, in place of its characters; it counts as one character.
+// A sprite the atlas lacks leaves the word as text.
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/ui/color_tags.h"
+#include "engine/ui/ui_atlas.h"
 #include "engine/ui/text_layout.h"
 #include "engine/ui/ui_font.h"
 #include "engine/ui/ui_widget.h"
@@ -22,6 +29,18 @@ namespace engine {
 
 enum class UILabelOverflow { ShrinkContent, ClampContent, ResizeFreely, ResizeHeight };
 enum class UILabelAlignment { Automatic, Left, Center, Right };
+
+struct UILabelSymbol {
+    std::string text;    // as written in the label's text, e.g. ":star:"
+    std::string sprite;  // the atlas sprite drawn for it
+};
+
+struct UILabelSymbols {
+    UIAtlasPtr atlas;
+    std::vector<UILabelSymbol> symbols;
+};
+
+using UILabelSymbolsPtr = std::shared_ptr<const UILabelSymbols>;
 
 class UILabel : public ComponentOf<UILabel, UIWidget> {
 public:
@@ -47,6 +66,9 @@ public:
     // 0: no limit.
     int maxLineCount() const { return maxLineCount_; }
     void setMaxLineCount(int lines);
+    // Null: none (the words are drawn as text).
+    const UILabelSymbolsPtr& symbols() const { return symbols_; }
+    void setSymbols(UILabelSymbolsPtr symbols);
 
     // The text without its tags.
     std::string processedText() const { return supportEncoding_ ? ColorTags::strip(text_) : text_; }
@@ -75,6 +97,8 @@ protected:
 private:
     void refresh();
     void markTextChanged();
+    // Replaces the symbol words of chars_ by their code points.
+    void substituteSymbols();
 
     std::string text_;
     UIFontPtr font_;
@@ -85,6 +109,9 @@ private:
     float spacingX_ = 0.0f;
     float spacingY_ = 0.0f;
     int maxLineCount_ = 0;
+    UILabelSymbolsPtr symbols_;
+    // Per symbol of the set: its width in font sizes, 0 where the atlas lacks the sprite.
+    std::vector<float> symbolWidths_;
 
     // Cache of the last layout. Characters keep kInheritColor where the
     // label's own colour applies, so a colour or alpha change (tweens) only

@@ -12,6 +12,7 @@ protected:
     static RaceHandler* track(const std::string& name, int number) {
         auto* race = GameObject::create(name)->addComponent<RaceHandler>();
         race->raceNumber = number;
+        race->myName = name;
         return race;
     }
 };

@@ -164,11 +164,12 @@ TEST_F(ChoonsTest, GarageTrackWithItsMeterUnderTheGarageScreen) {
     frame();
     EXPECT_EQ(music->isPlaying, 1);
     EXPECT_EQ(source->clip()->name(), "garage");
-    // Over the world the menu track is muffled; in the garage it is clear.
-    EXPECT_TRUE(filter->enabled());
-    GameManager::setPlayerInGarage(true);
-    frames(5);
+    // The screen's pop-up puts the player in the garage, where the menu track
+    // is clear; over the world it is muffled.
     EXPECT_FALSE(filter->enabled());
+    GameManager::setPlayerInGarage(false);
+    frames(5);
+    EXPECT_TRUE(filter->enabled());
 }
 
 // The meter shows the spectrum of what is heard. A pure tone of amplitude

@@ -15,6 +15,7 @@
 #include "engine/ui/ui_root.h"
 #include "engine/ui/ui_widget.h"
 #include "menus/quib_purchase.h"
+#include "menus/quib_select.h"
 #include "vehicles/car_main.h"
 #include "vehicles/motorcycle_controller.h"
 #include "tests/support/statics.h"
@@ -98,8 +99,16 @@ GameHarness::~GameHarness() {
 }
 
 ::testing::AssertionResult GameHarness::startFreePlay(int maxFrames) {
-    ::testing::AssertionResult clicked = click("btn_drive");
+    ::testing::AssertionResult races = click("btn_gotoRaces");
+    if (!races) return races;
+    if (!runUntil([] { return Quib_Select::self && Quib_Select::self->state() == QuibMenu::state_up; }, 120))
+        return ::testing::AssertionFailure() << "the race select did not come up";
+    ::testing::AssertionResult clicked = click("btn_freeplay");
     if (!clicked) return clicked;
+    // The pointer goes off the HUD's corner buttons, as a player's hand does
+    // once the drive begins (left there it would hold one lit as hovered).
+    engine::Input::injectMousePosition(
+        {0.5f * static_cast<float>(engine::Screen::width()), 0.5f * static_cast<float>(engine::Screen::height())});
     const bool driving = runUntil(
         [] { return GameManager::playerInGame() && Motorcycle_Controller::playerCar() && CarMain::Instance; }, maxFrames);
     if (!driving) return ::testing::AssertionFailure() << "no player car in the game after " << maxFrames << " frames";

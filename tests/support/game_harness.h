@@ -71,9 +71,8 @@ public:
     // Frames run since the boot.
     long long frameCount() const { return frames_; }
 
-    // Takes the route the free-play button takes, from the garage (until the
-    // level select is built, the garage placeholder's "Drive" button), and
-    // runs until the player's car is in the game.
+    // From the garage, the way a player goes: "Races", then the race
+    // select's "Free drive"; runs until the player's car is in the game.
     ::testing::AssertionResult startFreePlay(int maxFrames = 120);
 
     // --- the screen ------------------------------------------------------------

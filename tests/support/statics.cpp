@@ -17,6 +17,7 @@
 #include "engine/platform/screen.h"
 #include "engine/render/camera.h"
 #include "engine/render/light.h"
+#include "engine/render/planar_reflection.h"
 #include "engine/render/render_settings.h"
 #include "engine/render/render_system.h"
 #include "engine/scene/frame_loop.h"
@@ -42,6 +43,8 @@
 #include "menus/quib_menu.h"
 #include "menus/quib_mission_start.h"
 #include "menus/quib_purchase.h"
+#include "menus/quib_select.h"
+#include "menus/quib_settings.h"
 #include "races/race_manager.h"
 #include "services/ad_handler.h"
 #include "services/admob_manager.h"
@@ -70,10 +73,13 @@
 #include "vehicles/vehicle_manager.h"
 #include "world/c_object.h"
 #include "world/c_object_manager.h"
+#include "world/c_portal.h"
+#include "world/mission_starter.h"
 #include "world/collecty_coin.h"
 #include "world/combo_handler.h"
 #include "world/fence_collider.h"
 #include "world/mission_manager.h"
+#include "world/mission_starter.h"
 #include "world/simple_bonus_handler.h"
 
 namespace citydrive_test {
@@ -87,6 +93,7 @@ void resetAllStatics() {
     engine::Screen::resetStatics();
     engine::Camera::resetStatics();
     engine::Light::resetStatics();
+    engine::PlanarReflection::resetStatics();
     engine::RenderSettings::resetStatics();
     engine::QualitySettings::resetStatics();
     engine::RenderSystem::resetStatics();
@@ -111,6 +118,7 @@ void resetAllStatics() {
     Quib_Loading::resetStatics();
     Quib_Eval::resetStatics();
     Quib_Purchase::resetStatics();
+    Quib_Select::resetStatics();
     Quib_MissionStart::resetStatics();
     Quib_Detect::resetStatics();
     RaceManager::resetStatics();
@@ -125,7 +133,10 @@ void resetAllStatics() {
     MinimapManager::resetStatics();
     mobileHUD_handler::resetStatics();
     MissionManager::resetStatics();
+    MissionStarter::resetStatics();
     CObjectManager::resetStatics();
+    CPortal::resetStatics();
+    MissionStarter::resetStatics();
     FirebaseAnalyticsManager::resetStatics();
     FirebaseManager::resetStatics();
     CrossPlatformManager::resetStatics();

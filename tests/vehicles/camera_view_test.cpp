@@ -142,6 +142,8 @@ TEST(ChaseCameraView, ThePlayersCarIsInTheMiddleOfThePictureDrivingForwardsAndRe
     if (game.session().mode != citydrive_app::DisplayMode::Offscreen) GTEST_SKIP() << "no offscreen renderer here";
 
     // The garage's skyline behind its blur backdrop: the up arrow blurs it.
+    // The garage camera first swings round to its rest angle behind the car.
+    game.frames(240);
     std::vector<engine::Color32> pixels;
     int w = 0, h = 0;
     const int skylineRow = kHeight * 3 / 4, towersFrom = kWidth / 5, towersTo = kWidth * 7 / 10;

@@ -75,8 +75,7 @@ TEST(FreePlay, TheCarDrivesDownTheStartRoadUprightAndOnTheRoad) {
 TEST(FreePlay, KeysTheGarageRoundTripAndTheEndOfLivesScreen) {
     GameHarness game;
     ASSERT_TRUE(game.bootToGarage());
-    game.pressKey(engine::KeyCode::Return);
-    ASSERT_TRUE(game.runUntil([] { return CarMain::Instance && GameManager::playerInGame(); }, 60));
+    ASSERT_TRUE(game.startFreePlay());
     Motorcycle_Controller* car = Motorcycle_Controller::playerCar();
     game.frames(120);
     ASSERT_GT(car->getForwardSpeed(), 5.0f);

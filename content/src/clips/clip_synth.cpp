@@ -126,6 +126,8 @@ std::vector<float> voiceFallback(const std::string& text) {
 }
 
 std::vector<float> effect(const std::string& recipe) {
+    // The result screen's star blip; its pitch is raised or lowered as it plays.
+    if (recipe == "blip") return sweep(0.09f, 1100.0f, 1400.0f, 0.35f);
     if (recipe == "pop") return noiseBurst(0.12f, 0.6f, 0.2f, 0.8f, 11, 30.0f);
     if (recipe == "bell") {
         std::vector<float> out;
@@ -209,6 +211,7 @@ const std::vector<ClipRecipe>& clipRecipes() {
         {"clips/morenos", ClipKind::Effect, "boost2"},
         {"clips/smash", ClipKind::Effect, "crash"},
         {"clips/siren", ClipKind::Effect, "siren"},
+        {"clips/blip", ClipKind::Effect, "blip"},
         {"music/garage", ClipKind::Music, "garage"},
         {"music/race", ClipKind::Music, "race"},
         {"music/cruise", ClipKind::Music, "cruise"},

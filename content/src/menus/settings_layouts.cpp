@@ -86,24 +86,6 @@ void clickGuard(GameObject* parent, GameObject* uiRoot) {
     guard->gameObject()->addComponent<engine::UIBoxCollider>();
 }
 
-// A white gear on transparent ground: eight teeth round a ring.
-engine::Texture2DPtr gearTexture() {
-    constexpr int n = 64;
-    std::vector<engine::Color32> pixels;
-    pixels.reserve(n * n);
-    for (int y = 0; y < n; ++y)
-        for (int x = 0; x < n; ++x) {
-            const float dx = (static_cast<float>(x) + 0.5f) / n - 0.5f, dy = (static_cast<float>(y) + 0.5f) / n - 0.5f;
-            const float r = std::sqrt(dx * dx + dy * dy);
-            const float teeth = std::cos(8.0f * std::atan2(dy, dx)) > 0.2f ? 0.48f : 0.37f;
-            const bool solid = r < teeth && r > 0.15f;
-            pixels.push_back(solid ? engine::Color32{255, 255, 255, 255} : engine::Color32{255, 255, 255, 0});
-        }
-    auto texture = std::make_shared<engine::Texture2D>(n, n, std::move(pixels));
-    texture->name = "gear";
-    return texture;
-}
-
 struct OptionRow {
     const char* title;
     const char* captions[3];
@@ -282,22 +264,11 @@ GameObject* buildDebugTools(GameObject* uiRoot) {
     return p;
 }
 
-void dressGarageScreen(GameObject* garageMenu, GameObject* uiRoot) {
-    if (engine::Transform* title = garageMenu->transform()->find("title")) {
-        auto* presses = title->gameObject()->addComponent<engine::UIButton>();
-        if (auto* debug = engine::Object::findObjectOfType<DebugMenu>(true))
-            presses->onClick.emplace_back(debug, "PressDebug");
-    }
-    GameObject* gear = pressable("btn_settings", garageMenu, kAction, "", 0, 0, 84, 84);
-    gear->getComponent<engine::UITexture>()->setAnchor(uiRoot, 1.0f, -104, 1.0f, -104, 1.0f, -20, 1.0f, -20);
-    rect("gear", gear, Color::white, 60, 60, 0, 0, 4)->setTexture(gearTexture());
-    engine::UIEventListener::get(gear)->onClick = [](GameObject*) { Quib_Settings::show(); };
-}
-
-void addSettingsButton(GameObject* menu, GameObject* uiRoot) {
-    GameObject* b = pressable("btn_options", menu, kAction, "[FFFFFF]Options[-]", 0, 0);
-    b->getComponent<engine::UITexture>()->setAnchor(uiRoot, 1.0f, -220, 0.0f, 20, 1.0f, -20, 0.0f, 80);
-    engine::UIEventListener::get(b)->onClick = [](GameObject*) { Quib_Settings::show(); };
+void hangDebugPresses(GameObject* garageMenu) {
+    engine::Transform* title = garageMenu->transform()->find("title");
+    if (!title) return;
+    auto* presses = title->gameObject()->addComponent<engine::UIButton>();
+    if (auto* debug = engine::Object::findObjectOfType<DebugMenu>(true)) presses->onClick.emplace_back(debug, "PressDebug");
 }
 
 void addMinimapToggle(GameObject* hudPanel, GameObject* uiRoot) {

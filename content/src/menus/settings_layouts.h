@@ -18,11 +18,9 @@ engine::GameObject* buildOptionsPanel(engine::GameObject* uiRoot);
 // panel (hidden, under the widget root); returns the panel.
 engine::GameObject* buildDebugTools(engine::GameObject* uiRoot);
 
-// The garage screen's title counts the presses that open the debug panel (so
-// the debug tools come first); its gear button opens the settings.
-void dressGarageScreen(engine::GameObject* garageMenu, engine::GameObject* uiRoot);
-// An "Options" button on a screen that opens the settings.
-void addSettingsButton(engine::GameObject* menu, engine::GameObject* uiRoot);
+// The garage screen's title counts the presses that open the debug panel
+// (so the debug tools come first).
+void hangDebugPresses(engine::GameObject* garageMenu);
 // The HUD's "Options" button, which shows and hides the options panel.
 void addOptionsToggle(engine::GameObject* hudPanel, engine::GameObject* uiRoot);
 // The HUD's "Map" button: the minimap's global action, which also switches

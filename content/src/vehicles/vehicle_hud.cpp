@@ -14,7 +14,6 @@
 #include "engine/ui/ui_label.h"
 #include "engine/ui/ui_texture.h"
 #include "hud/driving_keys.h"
-#include "menus/garage_drive.h"
 #include "menus/quib_menu.h"
 #include "services/ad_handler.h"
 #include "vehicles/health_system.h"
@@ -80,17 +79,6 @@ void buildHudParts(GameObject* root, GameObject* hud, Rooter& rooter) {
     health->moneyValueEndScreen = screen->transform()->find("offer")->gameObject()->getComponent<engine::UILabel>();
     rooter.healthScreen = screen;
     hud->addComponent<DrivingKeys>();
-}
-
-void buildGarageDrive(GameObject* root, GameObject* garage) {
-    engine::Handle<GameObject> screen(garage);
-    GameObject* drive = button("btn_drive", garage, "Drive", 0, 0, [screen](GameObject*) {
-        GarageDrive::freePlay(screen ? screen->getComponent<QuibMenu>() : nullptr);
-    });
-    drive->getComponent<engine::UITexture>()->setAnchor(root, 0.5f, -120, 0.0f, 40, 0.5f, 120, 0.0f, 104);
-    widgets::label("hint", garage, "[FFFFFF]Enter or Start to drive[-]", 22, 0, 0, 13)
-        ->setAnchor(root, 0.5f, -160, 0.0f, 112, 0.5f, 160, 0.0f, 140);
-    garage->addComponent<GarageDrive>();
 }
 
 }  // namespace vehicle_hud

@@ -286,3 +286,47 @@ TEST_F(LabelTest, TextIsRasterisedAtTheSizeItShowsOnScreen) {
 }
 
 }  // namespace
+
+// Inline symbols: ":star:" in a label is a sprite of the atlas, one line high,
+// drawn with the atlas texture after the glyphs; a word the set does not draw
+// stays text.
+TEST_F(LabelTest, SymbolWordsDrawAsAtlasSpritesInlineWithTheText) {
+    std::vector<UISpriteImage> images;
+    images.push_back(UISpriteImage::solid("star_on", 16, 16, Color32(255, 220, 0, 255)));
+    images.push_back(UISpriteImage::solid("wide", 32, 16, Color32(90, 90, 90, 255)));
+    auto set = std::make_shared<UILabelSymbols>();
+    set->atlas = UIAtlas::build(std::move(images), "symbols");
+    set->symbols = {{":star:", "star_on"}, {":wide:", "wide"}, {":gone:", "no_such_sprite"}};
+    label->setSymbols(set);
+
+    label->setText("[F83636]:star:[-]ab:wide:");
+    EXPECT_EQ(label->characterCount(), 4u) << "each symbol counts as one character";
+    const TextLayout& layout = label->layout();
+    ASSERT_EQ(layout.symbols.size(), 2u);
+    ASSERT_EQ(layout.glyphs.size(), 2u);
+    // One font size (20) high; as wide as the sprite's aspect makes it.
+    EXPECT_FLOAT_EQ(layout.symbols[0].x1 - layout.symbols[0].x0, 20.0f);
+    EXPECT_FLOAT_EQ(layout.symbols[0].y1 - layout.symbols[0].y0, 20.0f);
+    EXPECT_FLOAT_EQ(layout.symbols[1].x1 - layout.symbols[1].x0, 40.0f);
+    // Reading order: the star, then the glyphs, then the wide symbol.
+    EXPECT_LE(layout.symbols[0].x1, layout.glyphs[0].x0 + 0.01f);
+    EXPECT_GE(layout.symbols[1].x0, layout.glyphs[1].x1 - 0.01f);
+
+    GuiBatch batch = buildBatch();
+    ASSERT_EQ(batch.quadCount(), 4u);
+    ASSERT_EQ(batch.commands().size(), 2u) << "glyphs from the font, symbols from the atlas";
+    EXPECT_EQ(batch.commands()[1].texture, set->atlas->texture().get());
+    EXPECT_EQ(batch.commands()[1].indexCount, 12u);
+    // Symbols keep their sprite colours (a red tag does not tint them) and the label's alpha.
+    const auto& v = batch.vertices();
+    const uint32_t firstSymbolVertex = batch.indices()[batch.commands()[1].firstIndex];
+    EXPECT_EQ(v[firstSymbolVertex].color, Color32(255, 255, 255, Color32(kBase).a));
+
+    // A word whose sprite is missing, a partial word and a set switched off all stay text.
+    label->setText(":gone: :sta");
+    EXPECT_EQ(label->characterCount(), 11u);
+    EXPECT_TRUE(label->layout().symbols.empty());
+    label->setSymbols(nullptr);
+    label->setText(":star:");
+    EXPECT_EQ(label->characterCount(), 6u);
+}
