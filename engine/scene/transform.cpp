@@ -98,16 +98,11 @@ Transform::MuteListeners::MuteListeners(int group) : previous_(mutedGroup_) {
 Transform::MuteListeners::~MuteListeners() { mutedGroup_ = previous_; }
 
 bool Transform::heardHere() const {
-    for (int g = 0; g < kListenerGroups; ++g)
-        if (g != mutedGroup_ && listenersHere_[g] != 0) return true;
-    return false;
+    return listeners_.size() > (mutedGroup_ >= 0 ? listenersHere_[mutedGroup_] : 0u);
 }
 
 bool Transform::childrenNotice() const {
-    if (validChildren_ != 0) return true;
-    for (int g = 0; g < kListenerGroups; ++g)
-        if (g != mutedGroup_ && listenersBelow_[g] != 0) return true;
-    return false;
+    return validChildren_ != 0 || listenersBelowAll_ > (mutedGroup_ >= 0 ? listenersBelow_[mutedGroup_] : 0u);
 }
 
 void Transform::invalidateWorld() {
@@ -136,7 +131,11 @@ void Transform::countAbove(int sign) {
     if (worldValid_) parent_->validChildren_ += static_cast<uint32_t>(sign);
     for (int g = 0; g < kListenerGroups; ++g) {
         const uint32_t n = static_cast<uint32_t>(sign) * (listenersHere_[g] + listenersBelow_[g]);
-        for (Transform* t = parent_; t; t = t->parent_) t->listenersBelow_[g] += n;
+        if (n == 0) continue;
+        for (Transform* t = parent_; t; t = t->parent_) {
+            t->listenersBelow_[g] += n;
+            t->listenersBelowAll_ += n;
+        }
     }
 }
 
@@ -165,7 +164,10 @@ void Transform::addChangeListener(TransformChangeListener* listener, int group) 
     if (group < 0 || group >= kListenerGroups) group = 0;
     listeners_.push_back({listener, group});
     ++listenersHere_[group];
-    for (Transform* t = parent_; t; t = t->parent_) ++t->listenersBelow_[group];
+    for (Transform* t = parent_; t; t = t->parent_) {
+        ++t->listenersBelow_[group];
+        ++t->listenersBelowAll_;
+    }
 }
 
 void Transform::removeChangeListener(TransformChangeListener* listener) {
@@ -174,7 +176,10 @@ void Transform::removeChangeListener(TransformChangeListener* listener) {
         const int group = listeners_[i].group;
         listeners_.erase(listeners_.begin() + static_cast<long>(i));
         --listenersHere_[group];
-        for (Transform* t = parent_; t; t = t->parent_) --t->listenersBelow_[group];
+        for (Transform* t = parent_; t; t = t->parent_) {
+            --t->listenersBelow_[group];
+            --t->listenersBelowAll_;
+        }
         return;
     }
 }

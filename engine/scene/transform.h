@@ -221,6 +221,7 @@ private:
     // so the walk knows without looking whether anyone listens down there.
     uint32_t listenersHere_[kListenerGroups] = {};
     uint32_t listenersBelow_[kListenerGroups] = {};
+    uint32_t listenersBelowAll_ = 0;  // the sum over the groups
     // Children with a valid cache: while none, and nobody listens below, a
     // change need not look at the children at all.
     uint32_t validChildren_ = 0;
