@@ -6,6 +6,15 @@
 // controllers' share and the cost per car: a step that grows faster than the
 // number of cars shows as a rising per_car_us.
 //
+// The third puts six basic motorbikes with their riders on the same ground
+// (five computer-driven, one the player's) and times each bike's whole
+// share of a fixed step and a frame: its model's and its vehicle
+// component's physics steps, the physics step, then its model's, vehicle
+// component's and rider's frames and the rider's pose. `bike_vs_car` is
+// that per bike against six basic cars' fixed step per car, measured in the
+// same run; `allocs_per_step` counts the heap allocations of the bikes' own
+// work per step once running (the physics world's are counted apart).
+//
 // The second benchmark gives every car the game's vehicle component (39
 // computer-driven, one the player's with the player car layer) and adds
 // their work: the vehicle components' physics step before the controllers,
@@ -16,11 +25,16 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <new>
 #include <string>
 #include <vector>
 
+#include "content/src/vehicles/bike_template.h"
 #include "content/src/vehicles/car_template.h"
 #include "core/game_manager.h"
 #include "engine/core/preferences.h"
@@ -31,14 +45,36 @@
 #include "engine/scene/game_object.h"
 #include "engine/scene/resources.h"
 #include "engine/scene/transform.h"
+#include "engine/scene/animation.h"
+#include "vehicles/bike_animation.h"
+#include "vehicles/bike_control.h"
 #include "vehicles/car_main.h"
 #include "vehicles/motorcycle_controller.h"
 #include "vehicles/vehicle_controller.h"
+
+// Every allocation of the program is counted, so a loop can tell how many it made.
+namespace {
+std::atomic<long long> g_allocations{0};
+}  // namespace
+void* operator new(size_t size) {
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](size_t size) { return operator new(size); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, size_t) noexcept { std::free(p); }
+void operator delete[](void* p, size_t) noexcept { std::free(p); }
 
 namespace {
 
 using namespace engine;
 using Clock = std::chrono::steady_clock;
+
+std::filesystem::path benchStore() {
+    return std::filesystem::temp_directory_path() / ("citydrive_bench_vehicles_" + std::to_string(::getpid()));
+}
 
 struct World {
     std::vector<VehicleController*> cars;
@@ -150,5 +186,131 @@ void BM_FortyVehiclesWithTheGameLayer(benchmark::State& s) {
     std::filesystem::remove_all(std::filesystem::temp_directory_path() / ("citydrive_bench_vehicles_" + std::to_string(::getpid())), ec);
 }
 BENCHMARK(BM_FortyVehiclesWithTheGameLayer)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+
+// Six basic cars' fixed step (controllers and physics) per car, seconds,
+// over `steps` steps from the same saved state.
+double carStepPerCar(int steps) {
+    World w(6);
+    PhysicsWorld* physics = PhysicsWorld::install();
+    double total = 0.0;
+    for (int i = 0; i < steps; ++i) {
+        PhysicsWorld::restoreBodies(w.state);
+        auto t0 = Clock::now();
+        for (VehicleController* vc : w.cars) vc->fixedUpdate();
+        physics->physicsStep(0.02f);
+        physics->contactCallbacks();
+        total += std::chrono::duration<double>(Clock::now() - t0).count();
+    }
+    Engine::resetForTests();
+    return total / steps / static_cast<double>(w.cars.size());
+}
+
+struct Bikes {
+    std::vector<BikeControl*> bikes;
+    std::vector<Motorcycle_Controller*> vehicles;
+    std::vector<BikeAnimation*> riders;
+    std::vector<Animator*> poses;
+    std::vector<float> state;
+    Bikes() {
+        Engine::resetForTests();
+        Physics::resetStatics();
+        Random::resetStatics();
+        BikeControl::resetStatics();
+        Motorcycle_Controller::resetStatics();
+        GameManager::resetStatics();
+        PhysicsWorld::install();
+        std::filesystem::create_directories(benchStore());
+        PlayerPrefs::open(benchStore() / "prefs.sqlite");
+        GameObject::create("game")->addComponent<GameManager>();
+        GameManager::setPlayerInGame(true);
+        CarMain::accelerometerControls = false;
+        car_template::buildFlatTestGround(1000.0f);
+        bike_template::registerBikeTemplates();
+        GameObject* original = Resources::load(bike_template::kBikeTemplate);
+        for (int i = 0; i < 6; ++i) {
+            GameObject* copy = Object::instantiate(original, {-75.0f + 30.0f * static_cast<float>(i), 0.0f, 0.0f},
+                                                   Quaternion::euler(0, 15.0f * i, 0));
+            BikeControl* bike = copy->getComponent<BikeControl>();
+            Motorcycle_Controller* mc = copy->getComponent<Motorcycle_Controller>();
+            // The first is the player's; the rest drive circles on the AI input block.
+            bike->isAI = mc->isAI = i != 0;
+            bike->AI_ACCEL = 0.6f;
+            bike->AI_STEER = 0.3f + 0.1f * static_cast<float>(i % 4);
+            copy->setActive(true);
+            bikes.push_back(bike);
+            vehicles.push_back(mc);
+            riders.push_back(copy->getComponent<BikeAnimation>());
+            poses.push_back(copy->transform()->find("Rider")->gameObject()->getComponent<Animator>());
+        }
+        bikes[0]->setKey("forward", true, false);
+        bikes[0]->setKey("right", true, false);
+        // Settle on the suspension, get going and round the first bends.
+        for (int i = 0; i < 200; ++i) Engine::runFrame(0.02f);
+        state = PhysicsWorld::captureBodies();
+    }
+};
+
+// The machine's load drifts: each iteration times a batch of the cars and
+// then one of the bikes, and the counters take the median of the batches.
+void BM_SixBikesAgainstSixCars(benchmark::State& s) {
+    constexpr int kSteps = 400;
+    std::vector<double> ratios, perBikes, perCars, layers;
+    long long ownAllocations = 0, physicsAllocations = 0, measured = 0;
+    for (auto _ : s) {
+        const double perCar = carStepPerCar(kSteps);
+        Bikes w;
+        PhysicsWorld* physics = PhysicsWorld::install();
+        double own = 0.0, stepping = 0.0;
+        for (int k = 0; k < kSteps; ++k) {
+            PhysicsWorld::restoreBodies(w.state);
+            const long long a0 = g_allocations.load();
+            auto t0 = Clock::now();
+            for (size_t i = 0; i < w.bikes.size(); ++i) {
+                w.bikes[i]->fixedUpdate();
+                w.vehicles[i]->fixedUpdate();
+            }
+            auto t1 = Clock::now();
+            const long long a1 = g_allocations.load();
+            physics->physicsStep(0.02f);
+            physics->contactCallbacks();
+            auto t2 = Clock::now();
+            const long long a2 = g_allocations.load();
+            for (size_t i = 0; i < w.bikes.size(); ++i) {
+                w.bikes[i]->update();
+                w.vehicles[i]->update();
+                w.riders[i]->update();
+                w.poses[i]->sample(0.02f);
+            }
+            auto t3 = Clock::now();
+            const long long a3 = g_allocations.load();
+            ownAllocations += (a1 - a0) + (a3 - a2);
+            physicsAllocations += a2 - a1;
+            own += std::chrono::duration<double>(t1 - t0).count() + std::chrono::duration<double>(t3 - t2).count();
+            stepping += std::chrono::duration<double>(t2 - t1).count();
+        }
+        measured += kSteps;
+        const double bikes = static_cast<double>(w.bikes.size());
+        const double perBike = (own + stepping) / kSteps / bikes;
+        perBikes.push_back(perBike);
+        perCars.push_back(perCar);
+        layers.push_back(own / kSteps / bikes);
+        ratios.push_back(perBike / perCar);
+        s.SetIterationTime(perBike * bikes);
+        Engine::resetForTests();
+    }
+    auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v[v.size() / 2];
+    };
+    s.counters["per_bike_us"] = median(perBikes) * 1e6;
+    s.counters["bike_layer_us"] = median(layers) * 1e6;
+    s.counters["per_car_us"] = median(perCars) * 1e6;
+    s.counters["bike_vs_car"] = median(ratios);
+    s.counters["allocs_per_step"] = static_cast<double>(ownAllocations) / static_cast<double>(measured);
+    s.counters["physics_allocs_per_step"] = static_cast<double>(physicsAllocations) / static_cast<double>(measured);
+    std::error_code ec;
+    std::filesystem::remove_all(benchStore(), ec);
+}
+BENCHMARK(BM_SixBikesAgainstSixCars)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(11);
 
 }  // namespace

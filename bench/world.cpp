@@ -12,7 +12,14 @@
 //                              objects add to the frame (target: 5 %)
 //
 // Each frame benchmark reports its per-frame median, 99th percentile and
-// worst frame.
+// worst frame. "Every world object" includes the packages, their zombies,
+// the lake park's zombies, the minefield and the plane.
+//
+//   BM_MinefieldLayout/Content   the start trigger's layout of the city's
+//   BM_MinefieldLayout/Defaults  field (60 mines, 40 tries, 9 m apart; the
+//                                target: 1 ms) and of the same rectangle
+//                                with the field's own defaults (200 mines,
+//                                40 tries, 32 m); `laid` counts the mines
 
 #include <benchmark/benchmark.h>
 
@@ -23,7 +30,9 @@
 #include "content/src/city/city.h"
 #include "content/src/pools.h"
 #include "content/src/vehicles/vehicle_catalogue.h"
+#include "content/src/world/package_layout.h"
 #include "content/src/world/world_objects.h"
+#include "content/src/world/world_packages.h"
 #include "core/game_manager.h"
 #include "core/pool_manager.h"
 #include "engine/core/log.h"
@@ -38,6 +47,7 @@
 #include "vehicles/motorcycle_controller.h"
 #include "world/c_object.h"
 #include "world/c_object_manager.h"
+#include "world/mine_field.h"
 
 namespace {
 
@@ -83,6 +93,7 @@ struct City {
         engine::PhysicsWorld::install();
         registerPools();
         world_objects::registerWorldTemplates();
+        world_packages::registerPackageTemplates();
         vehicle_catalogue::registerVehicleTemplates();
         engine::GameObject* managers = engine::GameObject::create("managers");
         managers->addComponent<GameManager>();
@@ -91,7 +102,10 @@ struct City {
         CityOptions options;
         options.bakeNavigation = false;
         buildCity(options);
-        if (objects) world_objects::placeWorldObjects(options.seed);
+        if (objects) {
+            world_objects::placeWorldObjects(options.seed);
+            world_packages::placePackages();
+        }
         engine::GameObject* cam = engine::GameObject::create("Main Camera");
         camera = cam->addComponent<engine::Camera>();
         cam->addComponent<CamEffects>();
@@ -166,6 +180,68 @@ void BM_FrameWithoutObjects(benchmark::State& state) { frames(state, false); }
 // 3,000 frames: 50 s of flight, the ring road and more.
 BENCHMARK(BM_FrameWithWorldObjects)->Unit(benchmark::kMillisecond)->Iterations(3000);
 BENCHMARK(BM_FrameWithoutObjects)->Unit(benchmark::kMillisecond)->Iterations(3000);
+
+// The layout alone, in a scene of its own: the field's rectangle, its
+// source mine and the mine pool. Each laid field is cleared (and a frame run
+// to return its mines) outside the timing.
+void minefieldLayout(benchmark::State& state, int mines, int tries, float minDistance) {
+    using namespace package_layout;
+    engine::Log::setConsoleOutput(false);
+    engine::Engine::resetForTests();
+    engine::PhysicsWorld::install();
+    registerPools();
+    engine::GameObject::create("managers")->addComponent<PoolManager>();
+    engine::GameObject* go = engine::GameObject::create("field");
+    go->transform()->setPosition(kFieldCentre);
+    auto* field = go->addComponent<MineField>();
+    field->numMines = mines;
+    field->numTries = tries;
+    field->minDistance = minDistance;
+    const struct {
+        Vector3 at;
+        engine::Handle<engine::Transform> MineField::*slot;
+    } edges[] = {{{kFieldLeft, 0, kFieldCentre.z}, &MineField::leftPoint},
+                 {{kFieldRight, 0, kFieldCentre.z}, &MineField::rightPoint},
+                 {{kFieldCentre.x, 0, kFieldBack}, &MineField::backPoint},
+                 {{kFieldCentre.x, 0, kFieldFront}, &MineField::frontPoint}};
+    for (const auto& e : edges) {
+        engine::GameObject* point = engine::GameObject::create("edge", go->transform());
+        point->transform()->setPosition(e.at);
+        field->*e.slot = point->transform();
+    }
+    engine::GameObject* source = engine::Resources::instantiate(MineField::kPoolName);
+    source->transform()->setPosition(kSourceMine);
+    source->setActive(true);
+    field->source_object = source->getComponent<Mine>();
+    engine::Engine::runFrame(kFrame);
+
+    std::vector<double> us;
+    size_t laid = 0;
+    for (auto _ : state) {
+        const auto a = Clock::now();
+        field->newSpawn();
+        us.push_back(micros(a, Clock::now()));
+        laid = field->spawnList.size();
+        state.PauseTiming();
+        field->clearSpawnList();
+        engine::Engine::runFrame(kFrame);
+        state.ResumeTiming();
+    }
+    std::sort(us.begin(), us.end());
+    state.counters["median_ms"] = us[us.size() / 2] / 1000.0;
+    state.counters["worst_ms"] = us.back() / 1000.0;
+    state.counters["laid"] = static_cast<double>(laid);
+    engine::Engine::resetForTests();
+    engine::Log::setConsoleOutput(true);
+}
+
+void BM_MinefieldLayout_Content(benchmark::State& state) {
+    using namespace package_layout;
+    minefieldLayout(state, kFieldMines, kFieldTries, kFieldMinDistance);
+}
+void BM_MinefieldLayout_Defaults(benchmark::State& state) { minefieldLayout(state, 200, 40, 32.0f); }
+BENCHMARK(BM_MinefieldLayout_Content)->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK(BM_MinefieldLayout_Defaults)->Unit(benchmark::kMillisecond)->Iterations(200);
 
 }  // namespace
 

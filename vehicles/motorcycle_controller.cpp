@@ -159,7 +159,7 @@ void Motorcycle_Controller::useBrake(bool /*isHeld*/) {
 void Motorcycle_Controller::setMotorPerformance(float inVal) {
     if (dontAlterCar) return;
     if (VehicleController* car = _vControl.get()) car->maxDriveForce = inVal;
-    if (BikeControl* bike = _bikeControl.get()) bike->bikePower = inVal;
+    if (BikeControl* bike = _bikeControl.get()) bike->bikeSetting.bikePower = inVal;
 }
 
 int Motorcycle_Controller::gear() const {

@@ -26,6 +26,9 @@ public:
     using StarStates = std::array<std::array<bool, 4>, 3>;
 
     bool chaseMode = false;
+    // Stars earned in the mission, as its stored completion gives them (0
+    // to 4). Nothing sets it until missions are run; the package counts read it.
+    int numStars = 0;
     std::string missionTitle = "Training";
     std::string missionText = " 2 bikes just hit the diamond store ";
     MissionState currentState = MissionState::state_disabled;

@@ -1,5 +1,6 @@
 #include "world/mission_manager.h"
 
+#include "engine/physics/physics_types.h"
 #include "engine/scene/game_object.h"
 #include "hud/minimap_manager.h"
 #include "world/mission_handler.h"
@@ -27,6 +28,11 @@ void MissionManager::MissionEnded(MissionHandler* mission, bool cancelled) {
         lastMission = currentMission;
         currentMission.reset();
     }
+}
+
+bool MissionManager::notifyHit(Motorcycle_Controller* /*ownController*/, const engine::Collision& inCollision) {
+    if (!currentMission) return true;
+    return inCollision.gameObject() != nullptr;
 }
 
 void MissionManager::MissionStarted(MissionHandler* mission, bool /*isRetry*/) {

@@ -8,12 +8,20 @@
 
 #include "world/mission_handler.h"
 
+class Motorcycle_Controller;
+namespace engine {
+class Collision;
+}
+
 class MissionManager : public engine::ComponentOf<MissionManager> {
 public:
     static engine::Handle<MissionHandler> currentMission;
     static engine::Handle<MissionHandler> lastMission;
 
     static void registerMission(MissionHandler* mission);
+    // Every mission registered since the last ClearMissions (entries of
+    // destroyed missions read empty).
+    static const std::vector<engine::Handle<MissionHandler>>& registeredMissions() { return missions_; }
     // Clears the minimap's markers, destroys every registered mission (last to
     // first) and forgets the current one. Every scene load starts with it.
     static void ClearMissions();
@@ -26,6 +34,10 @@ public:
     // nothing without one.
     static void notifyBigJump() {}
     static void notifyFlip() {}
+    // A collision of a mission or race vehicle: whether it counts as a hit.
+    // True without a mission; with one, false for a collision with nothing
+    // (until the missions judge hits themselves, every other hit counts).
+    static bool notifyHit(Motorcycle_Controller* ownController, const engine::Collision& inCollision);
 
     static void resetStatics();
 

@@ -1,6 +1,7 @@
 #include "content/src/pools.h"
 
 #include "content/src/world/world_objects.h"
+#include "content/src/world/world_packages.h"
 
 #include <string>
 
@@ -23,16 +24,10 @@ struct Look {
     engine::Vector3 scale;
 };
 
-// Packages: one colour per group (0 plain, 1 blue, 2 red, 3 green, 4 black
-// stars); a collected package is a flat ring-like marker of the same colour.
-const Color kPackageGroups[] = {Color(0.85f, 0.65f, 0.35f, 1), Color(0.2f, 0.4f, 1, 1), Color(1, 0.2f, 0.2f, 1),
-                                Color(0.2f, 0.9f, 0.3f, 1), Color(0.08f, 0.08f, 0.08f, 1)};
-
 const struct {
     const char* name;
     Look look;
 } kLooks[] = {
-    {"mine_source", {PrimitiveType::Sphere, Color(0.25f, 0.25f, 0.2f, 1), {0.6f, 0.3f, 0.6f}}},
     {"weapon_missile", {PrimitiveType::Cube, Color(0.8f, 0.8f, 0.85f, 1), {0.25f, 0.25f, 1.2f}}},
     {"weapon_cannon", {PrimitiveType::Sphere, Color(0.2f, 0.2f, 0.2f, 1), {0.5f, 0.5f, 0.5f}}},
     {"weapon_stopsign", {PrimitiveType::Cube, Color(0.9f, 0.1f, 0.1f, 1), {0.9f, 0.9f, 0.08f}}},
@@ -42,12 +37,6 @@ const struct {
 const Look kOilSlick{PrimitiveType::Sphere, Color(0.1f, 0.08f, 0.05f, 1), {1.6f, 0.05f, 1.6f}};
 
 Look lookFor(const std::string& name) {
-    if (name.rfind("package_", 0) == 0) {
-        const int group = name[8] - '0';
-        const Color c = kPackageGroups[group >= 0 && group < 5 ? group : 0];
-        if (name.find("_collected") != std::string::npos) return {PrimitiveType::Cube, c, {0.8f, 0.1f, 0.8f}};
-        return {PrimitiveType::Cube, c, {0.8f, 0.8f, 0.8f}};
-    }
     for (const auto& row : kLooks)
         if (name == row.name) return row.look;
     return kOilSlick;
@@ -60,6 +49,8 @@ void registerPools() {
         engine::Resources::registerTemplate(name, [name]() -> GameObject* {
             // The world's effects (puffs, flying cones) are built with the world objects.
             if (GameObject* effect = world_objects::makePoolTemplate(name)) return effect;
+            // Packages, their zombies and the mine come with the packages.
+            if (GameObject* package = world_packages::makePoolTemplate(name)) return package;
             const Look look = lookFor(name);
             GameObject* object = engine::Primitives::create(look.shape, name);
             object->transform()->setLocalScale(look.scale);

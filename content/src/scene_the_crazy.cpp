@@ -6,6 +6,7 @@
 #include "content/src/menus/level_pictures.h"
 #include "content/src/races/race_tracks.h"
 #include "content/src/world/world_objects.h"
+#include "content/src/world/world_packages.h"
 #include "content/src/vehicles/vehicle_props.h"
 
 #include <cmath>
@@ -263,6 +264,7 @@ void registerSceneTheCrazy() {
                                             buildGround, buildGarage, buildCamera, buildSelectPreviewCamera, buildCityGeometry,
                                             addFallbackRestorePoints, vehicle_props::placeVehicleProps,
                                             buildCityDressing, hud_city::placeHudCityParts,
-                                            world_objects::buildWorldObjects, placeRaceTracks, placeLevelPictures,
+                                            world_objects::buildWorldObjects, world_packages::buildPackages, placeRaceTracks,
+                                            placeLevelPictures,
                                             buildCollisionShapes});
 }

@@ -15,8 +15,10 @@
 #include "engine/ui/ui_root.h"
 #include "engine/ui/ui_widget.h"
 #include "menus/quib_purchase.h"
+#include "vehicles/bike_control.h"
 #include "menus/quib_select.h"
 #include "vehicles/car_main.h"
+#include "vehicles/vehicle_manager.h"
 #include "vehicles/motorcycle_controller.h"
 #include "tests/support/statics.h"
 
@@ -99,9 +101,15 @@ GameHarness::~GameHarness() {
 }
 
 ::testing::AssertionResult GameHarness::startFreePlay(int maxFrames) {
-    ::testing::AssertionResult races = click("btn_gotoRaces");
-    if (!races) return races;
-    if (!runUntil([] { return Quib_Select::self && Quib_Select::self->state() == QuibMenu::state_up; }, 120))
+    // A vehicle the garage shows but the player has not chosen is chosen on
+    // the way ("Select" opens the race select too).
+    auto selectUp = [] { return Quib_Select::self && Quib_Select::self->state() == QuibMenu::state_up; };
+    if (!selectUp()) {
+        const bool choose = Quib_Purchase::currentCarID != VehicleManager::selectedVehicle() && find("btn_selectcar");
+        ::testing::AssertionResult races = click(choose ? "btn_selectcar" : "btn_gotoRaces");
+        if (!races) return races;
+    }
+    if (!runUntil(selectUp, 120))
         return ::testing::AssertionFailure() << "the race select did not come up";
     ::testing::AssertionResult clicked = click("btn_freeplay");
     if (!clicked) return clicked;
@@ -110,8 +118,23 @@ GameHarness::~GameHarness() {
     engine::Input::injectMousePosition(
         {0.5f * static_cast<float>(engine::Screen::width()), 0.5f * static_cast<float>(engine::Screen::height())});
     const bool driving = runUntil(
-        [] { return GameManager::playerInGame() && Motorcycle_Controller::playerCar() && CarMain::Instance; }, maxFrames);
+        [] {
+            return GameManager::playerInGame() && Motorcycle_Controller::playerCar() &&
+                   (CarMain::Instance || BikeControl::Instance);
+        },
+        maxFrames);
     if (!driving) return ::testing::AssertionFailure() << "no player car in the game after " << maxFrames << " frames";
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult GameHarness::chooseVehicle(int id, int maxClicks) {
+    for (int i = 0; i < maxClicks && Quib_Purchase::currentCarID != id; ++i) {
+        ::testing::AssertionResult clicked = click("next");
+        if (!clicked) return clicked;
+        frame();
+    }
+    if (Quib_Purchase::currentCarID != id)
+        return ::testing::AssertionFailure() << "vehicle " << id << " not shown after " << maxClicks << " clicks";
     return ::testing::AssertionSuccess();
 }
 

@@ -71,9 +71,14 @@ public:
     // Frames run since the boot.
     long long frameCount() const { return frames_; }
 
-    // From the garage, the way a player goes: "Races", then the race
-    // select's "Free drive"; runs until the player's car is in the game.
+    // From the garage, the way a player goes: "Races" (or "Select" when the
+    // garage shows a vehicle other than the chosen one), then the race
+    // select's "Free drive"; runs until the player's car or bike is in the
+    // game. From the race select, only the last step.
     ::testing::AssertionResult startFreePlay(int maxFrames = 120);
+    // In the garage: presses its "next" arrow until the catalogue vehicle
+    // `id` stands on the turntable (shown, not yet chosen).
+    ::testing::AssertionResult chooseVehicle(int id, int maxClicks = 16);
 
     // --- the screen ------------------------------------------------------------
     // An active object by name, or null.

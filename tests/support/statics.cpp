@@ -76,6 +76,7 @@
 #include "world/c_portal.h"
 #include "world/mission_starter.h"
 #include "world/collecty_coin.h"
+#include "world/mine_field.h"
 #include "world/combo_handler.h"
 #include "world/fence_collider.h"
 #include "world/mission_manager.h"
@@ -163,6 +164,7 @@ void resetAllStatics() {
     Combo_Handler::resetStatics();
     SimpleBonusHandler::resetStatics();
     CollectyCoin::resetStatics();
+    MineField::resetStatics();
     FenceCollider::resetStatics();
     BillboardManager::resetStatics();
     KSwitch::resetStatics();

@@ -149,7 +149,7 @@ TEST_F(CatalogueTest, SpawningTheSelectionReplacesThePlayersCarAndFallsBackToThe
     const struct {
         int stored;
         const char* line;
-    } fallbacks[] = {{8, "vehicle 8 cannot be driven yet"}, {40, "vehicle 40 is not in the catalogue"}};
+    } fallbacks[] = {{9, "vehicle 9 cannot be driven yet"}, {40, "vehicle 40 is not in the catalogue"}};
     for (const auto& f : fallbacks) {
         PlayerPrefs::setInt("cached_vehicle_id", f.stored);
         ASSERT_NE(VehicleManager::testSpawn(), nullptr);

@@ -4,6 +4,7 @@
 
 #include "content/src/city/city_layout.h"
 #include "content/src/city/city_parts.h"
+#include "content/src/world/package_layout.h"
 #include "engine/core/log.h"
 #include "engine/navigation/nav_mesh_source.h"
 #include "engine/scene/game_object.h"
@@ -19,7 +20,7 @@ void buildCity(const CityOptions& options, CityStats* stats) {
     ctx.root = GameObject::create("City");
 
     // Areas no building may take: the inside of the corner bends, the lake
-    // with its shore, and the tunnel tube's flanks.
+    // with its shore, the tunnel tube's flanks, and the minefield's block.
     const float R = kBendRadius + 15.0f, lo = kGrid.front(), hi = kGrid.back();
     ctx.keepOut = {
         {lo, lo, lo + R, lo + R},
@@ -28,6 +29,8 @@ void buildCity(const CityOptions& options, CityStats* stats) {
         {lo, hi - R, lo + R, hi},
         {kLakeMinX - 20, kLakeMinZ - 20, kLakeMaxX + 20, kLakeMaxZ + 20},
         {kTunnelFromX - 15, kTunnelZ - 28, kTunnelToX + 15, kTunnelZ + 28},
+        {package_layout::kFieldBlockMinX, package_layout::kFieldBlockMinZ, package_layout::kFieldBlockMaxX,
+         package_layout::kFieldBlockMaxZ},
     };
 
     city_detail::buildMaterials(ctx);

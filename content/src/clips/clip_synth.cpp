@@ -184,6 +184,45 @@ std::vector<float> effect(const std::string& recipe) {
         }
         return out;
     }
+    if (recipe == "engine") {
+        // A single-cylinder thrum: pulses at 25 Hz with a buzz on top. Whole
+        // cycles fill the loop, so the looped source joins without a click;
+        // the bike raises the pitch with its revs.
+        constexpr float kSeconds = 0.8f;
+        std::vector<float> out(frames(kSeconds));
+        Noise noise{111};
+        for (size_t i = 0; i < out.size(); ++i) {
+            const float t = static_cast<float>(i) / kSampleRate;
+            const float pulse = std::pow(0.5f + 0.5f * std::sin(kTwoPi * 25.0f * t), 6.0f);
+            const float buzz = std::sin(kTwoPi * 100.0f * t) + 0.5f * std::sin(kTwoPi * 150.0f * t);
+            out[i] = 0.3f * pulse * (buzz + 0.3f * noise.next()) + 0.08f * std::sin(kTwoPi * 50.0f * t);
+        }
+        return out;
+    }
+    if (recipe == "thud") {
+        auto out = noiseBurst(0.4f, 0.2f, 0.03f, 0.9f, 121, 9.0f);
+        mixInto(out, sweep(0.3f, 120.0f, 50.0f, 0.5f), 0);
+        return out;
+    }
+    if (recipe == "clunk") {
+        auto out = noiseBurst(0.06f, 0.7f, 0.3f, 0.5f, 131, 30.0f);
+        mixInto(out, sweep(0.1f, 300.0f, 180.0f, 0.3f), 0);
+        return out;
+    }
+    if (recipe == "skid") {
+        // Tyre squeal: a wavering tone over hiss, looped.
+        constexpr float kSeconds = 1.0f;
+        std::vector<float> out(frames(kSeconds));
+        Noise noise{141};
+        float y = 0.0f, phase = 0.0f;
+        for (size_t i = 0; i < out.size(); ++i) {
+            const float t = static_cast<float>(i) / kSampleRate;
+            y += 0.3f * (noise.next() - y);
+            phase += kTwoPi * (900.0f + 40.0f * std::sin(kTwoPi * 4.0f * t)) / kSampleRate;
+            out[i] = 0.25f * y + 0.12f * std::sin(phase);
+        }
+        return out;
+    }
     return sweep(0.2f, 440.0f, 440.0f, 0.3f);
 }
 
@@ -211,6 +250,10 @@ const std::vector<ClipRecipe>& clipRecipes() {
         {"clips/morenos", ClipKind::Effect, "boost2"},
         {"clips/smash", ClipKind::Effect, "crash"},
         {"clips/siren", ClipKind::Effect, "siren"},
+        {"clips/bike_engine", ClipKind::Effect, "engine"},
+        {"clips/bike_crash", ClipKind::Effect, "thud"},
+        {"clips/gear_shift", ClipKind::Effect, "clunk"},
+        {"clips/skid", ClipKind::Effect, "skid"},
         {"clips/blip", ClipKind::Effect, "blip"},
         {"music/garage", ClipKind::Music, "garage"},
         {"music/race", ClipKind::Music, "race"},

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "content/src/hud/race_boards.h"
+#include "content/src/vehicles/bike_template.h"
 #include "content/src/vehicles/car_meshes.h"
 #include "engine/audio/audio_clips.h"
 #include "engine/audio/audio_source.h"
@@ -80,13 +81,17 @@ const CarRow kVehicles[] = {
      Color(0.1f, 0.35f, 0.85f, 1)},
     {"car_8", Body::Hover, UNLOCKTYPE::NOSBLACK, 3, 1000, 2200, 36, 1.00f, 2.7f, 1.6f, 4.4f, 1.85f, 1.3f, 0.3f,
      Color(0.6f, 0.2f, 0.8f, 1)},
-    {"bike_1", Body::Bike, UNLOCKTYPE::ALWAYS, 0, 220, 0, 0, 0, 1.4f, 0, 2.1f, 0.6f, 1.1f, 0.32f,
+    {"bike_1", Body::Bike, UNLOCKTYPE::ALWAYS, 0, bike_template::kMass, 0, 0, 0, bike_template::kWheelbase, 0, 2.1f, 0.6f,
+     1.1f, bike_template::kWheelRadius,
      Color(0.9f, 0.45f, 0.1f, 1)},
     {"bike_2", Body::Bike, UNLOCKTYPE::NOSGREEN, 5, 200, 0, 0, 0, 1.4f, 0, 2.1f, 0.6f, 1.1f, 0.32f,
      Color(0.15f, 0.8f, 0.3f, 1)},
     {"car_9", Body::Trainer, UNLOCKTYPE::REWARD, 0, 1100, 1700, 26, 1.05f, 2.5f, 1.55f, 3.9f, 1.75f, 1.5f, 0.33f,
      Color(0.95f, 0.95f, 0.95f, 1)},
 };
+
+// The catalogue id of the basic motorbike; the other bike is still a shape.
+constexpr int kBasicBike = 8;
 
 // The race opponents: the first five cars in race paint.
 struct OpponentRow {
@@ -375,8 +380,19 @@ GameObject* buildCar(const CarRow& row, const std::string& name, Color paint, bo
     return car;
 }
 
-// Until the motorbike is built a bike is a shape in the catalogue: it shows
-// in the garage but cannot be driven (spawning it spawns the first car).
+// The motorbike in the catalogue's paint, as the catalogue lists it.
+GameObject* buildCatalogueBike(const CarRow& row) {
+    GameObject* bike = bike_template::buildBike(templateName(row), row.paint);
+    auto* mc = bike->getComponent<Motorcycle_Controller>();
+    mc->carId = row.carId;
+    mc->myUnlockType = row.unlock;
+    mc->myUnlockValue = row.unlockValue;
+    bike->addComponent<ObjectHide>();
+    return bike;
+}
+
+// A bike still to be built is a shape in the catalogue: it shows in the
+// garage but cannot be driven (spawning it spawns the first car).
 GameObject* buildBikePlaceholder(const CarRow& row) {
     GameObject* bike = GameObject::create(templateName(row));
     auto* body = bike->addComponent<Rigidbody>();
@@ -501,7 +517,9 @@ const std::vector<std::string>& opponentTemplates() {
 
 void registerVehicleTemplates() {
     for (const CarRow& row : kVehicles) {
-        if (row.body == Body::Bike)
+        if (row.body == Body::Bike && &row == &kVehicles[kBasicBike])
+            Resources::registerTemplate(templateName(row), [&row] { return buildCatalogueBike(row); });
+        else if (row.body == Body::Bike)
             Resources::registerTemplate(templateName(row), [&row] { return buildBikePlaceholder(row); });
         else
             Resources::registerTemplate(templateName(row), [&row] { return buildCar(row, templateName(row), row.paint, false); });

@@ -194,4 +194,62 @@ MeshPtr box(Vector3 size) {
     return b.build("box");
 }
 
+MeshPtr box(Vector3 min, Vector3 max) {
+    Builder b;
+    b.box(min, max);
+    return b.build("box");
+}
+
+MeshPtr boxes(const std::vector<Bounds>& parts, const char* name) {
+    Builder b;
+    for (const Bounds& part : parts) b.box(part.min(), part.max());
+    return b.build(name);
+}
+
+MeshPtr crate(float size, float band) {
+    Builder b;
+    const float h = size * 0.5f, out = h + 0.012f, hb = band * 0.5f;
+    b.box({-h, -h, -h}, {h, h, h}, 0);
+    // Two straps crossing over the top, a hair proud of the boards.
+    b.box({-out, -out, -hb}, {out, out, hb}, 1);
+    b.box({-hb, -out, -out}, {hb, out, out}, 1);
+    return b.build("package_crate");
+}
+
+MeshPtr star(float outerRadius, float innerRadius, float thickness) {
+    Builder b;
+    const float hz = thickness * 0.5f;
+    const Vector3 f(0, 0, hz);
+    Vector3 rim[10];
+    for (int i = 0; i < 10; ++i) {
+        // The first point straight up.
+        const float a = mathf::PI * 0.5f + mathf::PI * static_cast<float>(i) / 5.0f;
+        const float r = i % 2 == 0 ? outerRadius : innerRadius;
+        rim[i] = Vector3(std::cos(a) * r, std::sin(a) * r, 0);
+    }
+    for (int i = 0; i < 10; ++i) {
+        const Vector3 p0 = rim[i], p1 = rim[(i + 1) % 10];
+        b.tri(-f, p0 - f, p1 - f, Vector3::back);
+        b.tri(f, p0 + f, p1 + f, Vector3::forward);
+        const Vector3 out = Vector3::cross(p1 - p0, Vector3::forward);
+        b.quad(p0 - f, p1 - f, p1 + f, p0 + f, out);
+    }
+    return b.build("package_star");
+}
+
+MeshPtr studdedDisc(float radius, float height, int studs) {
+    Builder b;
+    b.frustum(0.0f, radius, height, radius * 0.85f, 16, 0);
+    // The top, and a ring of studs on it.
+    b.frustum(height, radius * 0.85f, height + 0.001f, 0.0f, 16, 0);
+    const float stud = radius * 0.12f, ring = radius * 0.55f;
+    for (int i = 0; i < studs; ++i) {
+        const float a = 2.0f * mathf::PI * static_cast<float>(i) / static_cast<float>(studs);
+        const Vector3 c(std::sin(a) * ring, height, std::cos(a) * ring);
+        b.box(c + Vector3(-stud, 0, -stud), c + Vector3(stud, stud * 1.4f, stud), 1);
+    }
+    b.box({-stud, height, -stud}, {stud, height + stud * 2.0f, stud}, 1);
+    return b.build("mine_disc");
+}
+
 }  // namespace world_meshes

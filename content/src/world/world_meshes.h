@@ -3,6 +3,9 @@
 // z forward). Meshes with two looks carry two submeshes, drawn with the two
 // materials worldMaterials() hands out for them.
 
+#include <vector>
+
+#include "engine/math/bounds.h"
 #include "engine/render/material.h"
 #include "engine/scene/mesh.h"
 
@@ -31,5 +34,16 @@ engine::MeshPtr roadCone(float height, float radius);
 engine::MeshPtr coin(float radius, float thickness, int segments = 20);
 // An axis-aligned box centred on the origin.
 engine::MeshPtr box(engine::Vector3 size);
+// An axis-aligned box between two corners (a limb hung from its joint).
+engine::MeshPtr box(engine::Vector3 min, engine::Vector3 max);
+// Several axis-aligned boxes as one mesh (a fuselage with its tail).
+engine::MeshPtr boxes(const std::vector<engine::Bounds>& parts, const char* name);
+// A crate `size` on a side, centred on the origin: boards (0) and two
+// straps `band` wide crossing over it (1).
+engine::MeshPtr crate(float size, float band);
+// A five-point star in the xy plane, its first point up, `thickness` deep.
+engine::MeshPtr star(float outerRadius, float innerRadius, float thickness);
+// A low disc on y = 0 up to `height`: the body (0) and studs on its top (1).
+engine::MeshPtr studdedDisc(float radius, float height, int studs = 8);
 
 }  // namespace world_meshes
