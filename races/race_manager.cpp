@@ -8,6 +8,7 @@
 #include "menus/quib_mission_start.h"
 #include "races/race_handler.h"
 #include "vehicles/motorcycle_controller.h"
+#include "world/c_object_manager.h"
 #include "world/mission_manager.h"
 
 engine::Handle<RaceHandler> RaceManager::currentRace;
@@ -31,6 +32,8 @@ void RaceManager::startRace(RaceHandler* inRace) {
     if (!inRace) return;
     currentRace = lastRace = inRace;
     MissionManager::lastMission.reset();
+    // Traffic back where it began, so none stands on or in front of the grid.
+    CObjectManager::ResetTraffic();
     midRace = true;
     if (Motorcycle_Controller* car = Motorcycle_Controller::playerCar()) {
         if (engine::Rigidbody* body = car->getComponent<engine::Rigidbody>()) {

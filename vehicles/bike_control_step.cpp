@@ -29,6 +29,15 @@ void setEmission(engine::ParticleSystem* p, float target) {
     if (p) p->emissionRate = approach(p->emissionRate, target, 0.2f);
 }
 
+// Where a point of `t` lies in the frame of its ancestor `frame`, by the
+// local poses alone: reading `t`'s world pose after its parent moved would
+// rebuild the matrices of the whole chain for one point.
+Vector3 inFrameOf(const engine::Transform* t, const engine::Transform* frame) {
+    Vector3 p = Vector3::zero;
+    for (; t && t != frame; t = t->parent()) p = t->localPosition() + t->localRotation() * Vector3::scale(t->localScale(), p);
+    return p;
+}
+
 }  // namespace
 
 void BikeControl::applyWheelSettings() {
@@ -145,6 +154,7 @@ void BikeControl::physicsStep() {
     const float e = efficiencyTable[bike_model::efficiencyIndex(motorRPM, efficiencyTableStep, efficiencyTable.size())];
     const float torque = G * curTorque * e * 0.1f;
 
+    currentPitch = bike_model::pitchDegrees(t->rotation());
     for (WheelComponent& w : wheels) steerPass(w, !w.drive, rb, mc, torque);
 
     if (engine::AudioSource* engineSound = audioSource.get()) {
@@ -227,7 +237,8 @@ void BikeControl::wheelPass(WheelComponent& w, Motorcycle_Controller& mc, engine
             }
         }
         placeAxle(w, &hit);
-        rb.setAngularDrag(crash ? 0.0f : 20.0f);
+        // A body setting written again rebuilds the body's mass properties.
+        if (const float drag = crash ? 0.0f : 20.0f; rb.angularDrag() != drag) rb.setAngularDrag(drag);
         grounded = true;
     } else {
         if (lowCrash) lowCrash->setVolume(approach(lowCrash->volume(), 1.0f, 0.01f));
@@ -249,7 +260,9 @@ void BikeControl::placeAxle(WheelComponent& w, const engine::WheelHit* hit) {
     Vector3 local = axle->localPosition();
     if (hit && w.wheel) {
         const Vector3 up = transform()->up() / scaleX_;
-        const float dist = Vector3::dot(w.wheel->position() - hit->point, up);
+        const Vector3 wheel = w.wheel->isChildOf(transform()) ? transform()->transformPoint(inFrameOf(w.wheel.get(), transform()))
+                                                               : w.wheel->position();
+        const float dist = Vector3::dot(wheel - hit->point, up);
         local.y = mathf::clamp(local.y - (dist - wc->radius()), -10.0f, w.pos_y);
     } else {
         local.y = w.startPos.y - bikeWheels.setting.Distance;
@@ -266,7 +279,6 @@ void BikeControl::steerPass(WheelComponent& w, bool front, engine::Rigidbody& rb
         const bool cut = mathf::abs(wc->rpm()) >= mathf::abs(wantedRPM) || (currentGear == 0 && speed > 10.0f);
         wc->setMotorTorque(cut ? 0.0f : 0.9f * wc->motorTorque() + torque);
     }
-    currentPitch = bike_model::pitchDegrees(transform()->rotation());
     const float p = curve(pitchTurnCurve, mathf::min(mathf::abs(currentPitch), 90.0f) / 90.0f);
     const float b = mc._in_gravity() ? 1.0f : curve(bankTurnCurve, mathf::min(mathf::abs(surfaceAngle), 90.0f) / 90.0f);
     const float k = bike_model::steerDivisor(speed, scaleX_, bikeSetting.maxSteerAngle);

@@ -55,7 +55,10 @@ void VehicleController::validate() {
 void VehicleController::onEnable() {
     m_transform = transform();
     m_rigidbody = getComponent<Rigidbody>();
-    m_groundMaterialManager = Object::findObjectOfType<GroundMaterialManager>();
+    // The scene's table is looked for only when the one held is gone: the
+    // search walks the whole scene, and traffic cars are switched on each
+    // time they come into view.
+    if (!m_groundMaterialManager) m_groundMaterialManager = Object::findObjectOfType<GroundMaterialManager>();
     // A copied car starts on its own ground, not on whatever its original stood on.
     m_referenceBody.reset();
     m_referenceCandidate.reset();

@@ -12,6 +12,10 @@
 
 class Motorcycle_Controller;
 
+namespace engine {
+class Transform;
+}
+
 class MissionHandler : public engine::ComponentOf<MissionHandler> {
 public:
     enum class MissionState {
@@ -47,6 +51,9 @@ public:
     // the mission has none.
     Motorcycle_Controller* getFirstAICar() const { return nullptr; }
     Motorcycle_Controller* getSecondAICar() const { return nullptr; }
+    // Pickup location inPoint modulo their number, the chase drivers' next
+    // waypoint; none while the mission has no pickup locations.
+    engine::Transform* getChaseWaypoint(int /*inPoint*/) const { return nullptr; }
 
     void awake() override;
 };

@@ -4,6 +4,7 @@
 #include "content/src/pools.h"
 #include "content/src/scene_main.h"
 #include "content/src/scene_the_crazy.h"
+#include "content/src/traffic/traffic.h"
 #include "content/src/vehicles/bike_template.h"
 #include "content/src/vehicles/car_template.h"
 #include "content/src/vehicles/vehicle_catalogue.h"
@@ -20,4 +21,5 @@ void registerContent() {
     car_template::registerCarTemplates();
     bike_template::registerBikeTemplates();
     vehicle_catalogue::registerVehicleTemplates();
+    traffic::registerTrafficTemplates();
 }

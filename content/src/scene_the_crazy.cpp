@@ -5,6 +5,7 @@
 #include "content/src/hud/hud_city.h"
 #include "content/src/menus/level_pictures.h"
 #include "content/src/races/race_tracks.h"
+#include "content/src/traffic/traffic.h"
 #include "content/src/world/world_objects.h"
 #include "content/src/world/world_packages.h"
 #include "content/src/vehicles/vehicle_props.h"
@@ -262,6 +263,7 @@ void registerSceneTheCrazy() {
     engine::SceneManager::registerScene("scene_TheCrazy", 1,
                                         std::vector<engine::SceneManager::BuildStep>{
                                             buildGround, buildGarage, buildCamera, buildSelectPreviewCamera, buildCityGeometry,
+                                            traffic::placeTraffic,
                                             addFallbackRestorePoints, vehicle_props::placeVehicleProps,
                                             buildCityDressing, hud_city::placeHudCityParts,
                                             world_objects::buildWorldObjects, world_packages::buildPackages, placeRaceTracks,

@@ -306,42 +306,46 @@ void Animator::setLimb(AvatarIKGoal goal, Transform* upper, Transform* lower, Tr
 
 void Animator::setIKTarget(AvatarIKGoal goal, Transform* target) { limbs_[static_cast<size_t>(goal)].target = target; }
 
-bool Animator::targetInFigure(const Transform* target, Vector3& position, Quaternion& rotation) const {
+bool Animator::targetInFigure(const Transform* target, FigureFrame& frame, Vector3& position, Quaternion& rotation) const {
     const Transform* self = transform();
-    // Up from the target to the first of its ancestors that is also one of ours.
-    Vector3 p = target->localPosition();
-    Quaternion q = target->localRotation();
-    const Transform* t = target->parent();
     auto isOurs = [self](const Transform* a) {
         for (const Transform* s = self; s; s = s->parent())
             if (s == a) return true;
         return false;
     };
-    while (t && !isOurs(t)) {
+    // Up from the target to the first of its ancestors that is also one of ours.
+    Vector3 p = target->localPosition();
+    Quaternion q = target->localRotation();
+    const Transform* t = target->parent();
+    while (t && t != frame.ancestor && !isOurs(t)) {
         p = t->localPosition() + t->localRotation() * Vector3::scale(t->localScale(), p);
         q = t->localRotation() * q;
         t = t->parent();
     }
     if (!t) return false;
-    // And down from there to the figure.
-    Vector3 fp = Vector3::zero;
-    Quaternion fq = Quaternion::identity();
-    Vector3 fs = Vector3::one;
-    for (const Transform* s = self; s && s != t; s = s->parent()) {
-        fp = s->localPosition() + s->localRotation() * Vector3::scale(s->localScale(), fp);
-        fq = s->localRotation() * fq;
-        fs = Vector3::scale(s->localScale(), fs);
-    }
     if (target == self || t == self) {
         // The target is the figure itself or lies below it.
         position = p;
         rotation = q;
         return true;
     }
-    const Quaternion back = Quaternion::inverse(fq);
-    const Vector3 local = back * (p - fp);
-    position = Vector3(local.x / fs.x, local.y / fs.y, local.z / fs.z);
-    rotation = back * q;
+    // And down from there to the figure: the same for every goal under that
+    // ancestor, so worked out once a pose.
+    if (frame.ancestor != t) {
+        frame.ancestor = t;
+        frame.position = Vector3::zero;
+        frame.rotation = Quaternion::identity();
+        frame.scale = Vector3::one;
+        for (const Transform* s = self; s && s != t; s = s->parent()) {
+            frame.position = s->localPosition() + s->localRotation() * Vector3::scale(s->localScale(), frame.position);
+            frame.rotation = s->localRotation() * frame.rotation;
+            frame.scale = Vector3::scale(s->localScale(), frame.scale);
+        }
+        frame.back = Quaternion::inverse(frame.rotation);
+    }
+    const Vector3 local = frame.back * (p - frame.position);
+    position = Vector3(local.x / frame.scale.x, local.y / frame.scale.y, local.z / frame.scale.z);
+    rotation = frame.back * q;
     return true;
 }
 
@@ -562,13 +566,14 @@ void Animator::sample(float deltaTime) {
     // a rider carried along by his bike keeps his pose without a new solve.
     if (ikPass_.call) ikPass_.call(*this);
     const Transform* self = transform();
+    FigureFrame frame;
     for (Limb& limb : limbs_) {
         const bool active = limb.positionWeight > 0.0f || limb.rotationWeight > 0.0f;
         if (!active && !limb.solved) continue;
         Vector3 localGoal;
         Quaternion localTurn;
         const Transform* target = limb.target.get();
-        if (!target || !targetInFigure(target, localGoal, localTurn)) {
+        if (!target || !targetInFigure(target, frame, localGoal, localTurn)) {
             localGoal = self->inverseTransformPoint(limb.goalPosition);
             localTurn = Quaternion::inverse(self->rotation()) * limb.goalRotation;
         }

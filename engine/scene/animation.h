@@ -249,8 +249,15 @@ private:
     bool ended(const Playing& p) const;
     void layClip(int clip, float time, float weight);
     void solveLimb(Limb& limb);
-    // The target's pose in this figure's frame, by local poses alone.
-    bool targetInFigure(const Transform* target, Vector3& position, Quaternion& rotation) const;
+    // The figure's pose in an ancestor it shares with its targets.
+    struct FigureFrame {
+        const Transform* ancestor = nullptr;
+        Vector3 position, scale;
+        Quaternion rotation, back;
+    };
+    // The target's pose in this figure's frame, by local poses alone; `frame`
+    // keeps the figure's pose in the shared ancestor for the next target.
+    bool targetInFigure(const Transform* target, FigureFrame& frame, Vector3& position, Quaternion& rotation) const;
 
     std::vector<AnimationClipPtr> clips_;
     // Per clip, per track: the index into bones_.

@@ -17,6 +17,14 @@ constexpr float kDeadZone = 0.2f;
 
 }  // namespace
 
+void AutoDriver::followRoute(std::vector<engine::Vector3> route, size_t loopFrom, float reach) {
+    route_ = std::move(route);
+    routeIndex_ = 0;
+    loopFrom_ = loopFrom < route_.size() ? loopFrom : 0;
+    reach_ = reach;
+    if (!route_.empty()) target_ = route_.front();
+}
+
 void AutoDriver::drive(int frames) {
     for (int i = 0; i < frames; ++i) {
         steer();
@@ -31,6 +39,12 @@ void AutoDriver::steer() {
         return;
     }
     const engine::Transform* t = car->transform();
+    if (!route_.empty()) {
+        engine::Vector3 left = route_[routeIndex_] - t->position();
+        left.y = 0.0f;
+        if (left.magnitude() < reach_) routeIndex_ = routeIndex_ + 1 < route_.size() ? routeIndex_ + 1 : loopFrom_;
+        target_ = route_[routeIndex_];
+    }
     engine::Vector3 to = target_ - t->position();
     to.y = 0.0f;
     engine::Vector3 heading = t->forward();

@@ -10,6 +10,9 @@
 //   driver.aimAt({700, 0, 494.5f});
 //   driver.drive(600);
 
+#include <cstddef>
+#include <vector>
+
 #include "engine/math/vector3.h"
 
 namespace citydrive_test {
@@ -21,7 +24,16 @@ public:
     explicit AutoDriver(GameHarness& game) : game_(game) {}
     ~AutoDriver() { release(); }
 
-    void aimAt(engine::Vector3 target) { target_ = target; }
+    void aimAt(engine::Vector3 target) {
+        route_.clear();
+        target_ = target;
+    }
+    // Drives round the points in order, aiming at the next one once the car
+    // is within reach metres (on the ground plane) of the one it aims at;
+    // after the last it goes on from point loopFrom.
+    void followRoute(std::vector<engine::Vector3> route, size_t loopFrom = 0, float reach = 12.0f);
+    // The route point it aims at now.
+    size_t routeIndex() const { return routeIndex_; }
     // m/s; the back key brakes above it. Negative: no limit.
     void setSpeedLimit(float metresPerSecond) { speedLimit_ = metresPerSecond; }
     // Degrees of heading error that give a full stick.
@@ -39,6 +51,9 @@ private:
 
     GameHarness& game_;
     engine::Vector3 target_;
+    std::vector<engine::Vector3> route_;
+    size_t routeIndex_ = 0, loopFrom_ = 0;
+    float reach_ = 12.0f;
     float speedLimit_ = -1.0f;
     float fullLockAngle_ = 30.0f;
     float steering_ = 0.0f;

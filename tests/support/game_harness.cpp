@@ -104,7 +104,9 @@ GameHarness::~GameHarness() {
     // A vehicle the garage shows but the player has not chosen is chosen on
     // the way ("Select" opens the race select too).
     auto selectUp = [] { return Quib_Select::self && Quib_Select::self->state() == QuibMenu::state_up; };
-    if (!selectUp()) {
+    // A race select already on its way up is waited for, not asked for again.
+    const bool coming = Quib_Select::self && Quib_Select::self->state() == QuibMenu::popping_up;
+    if (!selectUp() && !coming) {
         const bool choose = Quib_Purchase::currentCarID != VehicleManager::selectedVehicle() && find("btn_selectcar");
         ::testing::AssertionResult races = click(choose ? "btn_selectcar" : "btn_gotoRaces");
         if (!races) return races;

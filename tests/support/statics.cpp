@@ -35,6 +35,8 @@
 #include "core/gameplay_settings.h"
 #include "hud/minimap_camera.h"
 #include "menus/quib_detect.h"
+#include "races/ai_handler.h"
+#include "races/simple_traffic_spawner.h"
 #include "menus/quib_settings.h"
 #include "races/race_selector_manager.h"
 #include "menus/quib_eval.h"
@@ -136,6 +138,8 @@ void resetAllStatics() {
     MissionManager::resetStatics();
     MissionStarter::resetStatics();
     CObjectManager::resetStatics();
+    AIHandler::resetStatics();
+    SimpleTrafficSpawner::resetStatics();
     CPortal::resetStatics();
     MissionStarter::resetStatics();
     FirebaseAnalyticsManager::resetStatics();
@@ -160,7 +164,6 @@ void resetAllStatics() {
     TiltQuat::resetStatics();
     MinimapCamera::resetStatics();
     PlayerGPSHandler::resetStatics();
-    CObject::resetStatics();
     Combo_Handler::resetStatics();
     SimpleBonusHandler::resetStatics();
     CollectyCoin::resetStatics();

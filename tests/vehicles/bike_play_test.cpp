@@ -18,6 +18,9 @@
 #include "engine/render/skid_marks.h"
 #include "engine/scene/game_object.h"
 #include "engine/scene/transform.h"
+#include "menus/quib_menu.h"
+#include "menus/quib_select.h"
+#include "races/race_manager.h"
 #include "tests/support/auto_driver.h"
 #include "tests/support/game_harness.h"
 #include "vehicles/bike_animation.h"
@@ -115,6 +118,77 @@ TEST(BikePlay, ChosenInTheGarageRiddenDownTheStartRoadAndThroughAHandbrakeTurn) 
     engine::Input::injectJoystickAxes(1, {0.0f, 0.0f});
     EXPECT_GT(marks->markCount(), before + 5);
     EXPECT_TRUE(finite(bike->transform()->position()));
+}
+
+// The garage turns its preview's body colliders off: whatever a vehicle
+// stands on, wheels or a held body, it stays on the turntable's top.
+TEST(BikePlay, EveryCatalogueVehicleStandsOnTheGarageTurntable) {
+    GameHarness game;
+    ASSERT_TRUE(game.bootToGarage());
+    const int count = static_cast<int>(VehicleManager::self->availableVehicles.size());
+    for (int id = 0; id < count; ++id) {
+        ASSERT_TRUE(game.chooseVehicle(id));
+        engine::GameObject* shown = nullptr;
+        for (Motorcycle_Controller* m : engine::Object::findObjectsOfType<Motorcycle_Controller>()) shown = m->gameObject();
+        ASSERT_NE(shown, nullptr) << id;
+        const float placed = shown->transform()->position().y;
+        float lowest = placed;
+        for (int i = 0; i < 120; ++i) {
+            game.frame();
+            lowest = std::min(lowest, shown->transform()->position().y);
+        }
+        EXPECT_GT(lowest, placed - 0.25f) << shown->name();
+    }
+}
+
+// Chosen in the garage and taken into the first race by the race select's
+// buttons: the player's bike is the one on the grid and rides off at "GO".
+TEST(BikePlay, ChosenInTheGarageAndRacedFromTheRaceSelect) {
+    GameHarness game;
+    ASSERT_TRUE(game.bootToGarage());
+    ASSERT_TRUE(game.chooseVehicle(kBasicBike));
+    ASSERT_TRUE(game.click("btn_selectcar"));
+    ASSERT_TRUE(game.runUntil([] { return Quib_Select::self && Quib_Select::self->state() == QuibMenu::state_up; }, 120));
+    ASSERT_TRUE(game.click("btn_notutorial"));
+    game.frames(30);
+    ASSERT_TRUE(game.click("vs0"));
+    game.frames(10);
+    ASSERT_TRUE(game.click("btn_play"));
+    ASSERT_TRUE(game.runUntil([] { return RaceManager::IsRaceStarted; }, 600));
+
+    Motorcycle_Controller* player = Motorcycle_Controller::playerCar();
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(player->carId, "bike_1");
+    BikeControl* bike = BikeControl::Instance.get();
+    ASSERT_NE(bike, nullptr);
+    EXPECT_EQ(bike->myController.get(), player);
+
+    const Vector3 start = player->transform()->position();
+    game.holdKey(engine::KeyCode::W, true);
+    game.frames(240);
+    game.holdKey(engine::KeyCode::W, false);
+    EXPECT_GT(bike->speed, 40.0f);
+    EXPECT_GT((player->transform()->position() - start).magnitude(), 25.0f);
+    EXPECT_LT(rollOf(player->transform()), 45.0f);
+}
+
+// A bike only looked at in the garage is never the player's: "Races" goes on
+// with the car chosen before, and the HUD and keys stay with that car.
+TEST(BikePlay, ABikeOnlyShownInTheGarageStaysOutOfTheDrive) {
+    GameHarness game;
+    ASSERT_TRUE(game.bootToGarage());
+    ASSERT_TRUE(game.chooseVehicle(kBasicBike));
+    game.frames(10);
+    ASSERT_TRUE(game.click("btn_gotoRaces"));
+    ASSERT_TRUE(game.startFreePlay());
+    Motorcycle_Controller* player = Motorcycle_Controller::playerCar();
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(player->carId, "car_1");
+    EXPECT_TRUE(CarMain::Instance);
+    EXPECT_FALSE(BikeControl::Instance);
+    game.frames(30);
+    EXPECT_FALSE(BikeControl::Instance);
+    EXPECT_TRUE(engine::Object::findObjectsOfType<BikeControl>().empty()) << "the preview went with the garage";
 }
 
 }  // namespace

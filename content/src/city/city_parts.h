@@ -58,6 +58,8 @@ public:
     void box(engine::Vector3 min, engine::Vector3 max, RoadUVs::roadTypes top, RoadUVs::roadTypes sides);
     engine::MeshPtr build(const std::string& name);
     bool empty() const { return vertices_.empty(); }
+    const std::vector<engine::Vector3>& vertices() const { return vertices_; }
+    const std::vector<int>& triangles() const { return triangles_; }
 
 private:
     std::vector<engine::Vector3> vertices_;

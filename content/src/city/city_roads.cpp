@@ -264,6 +264,13 @@ public:
     void junction(float cx, float cz, bool west, bool east, bool south, bool north) {
         const float H = kStreetHalf, C = kCarriageHalf, top = kKerbHeight, low = -0.05f;
         QuadMeshBuilder b;
+        // The carriageway alone is walkable, as on the streets: with the
+        // pavement corners in, paths round a corner cut across them.
+        QuadMeshBuilder carriageway;
+        auto surface = [&](Vector3 p0, Vector3 p1, Vector3 p2, Vector3 p3, RT cell, bool rotate = false) {
+            b.quad(p0, p1, p2, p3, cell, rotate);
+            carriageway.quad(p0, p1, p2, p3, cell, rotate);
+        };
         // The asphalt in tiles about a lane wide, so its grain matches the
         // streets' instead of one cell stretched over the whole crossing.
         constexpr int kTiles = 3;
@@ -272,7 +279,7 @@ public:
         for (int i = 0; i < kTiles; ++i)
             for (int j = 0; j < kTiles; ++j) {
                 const float x0 = cx + at(i), x1 = cx + at(i + 1), z0 = cz + at(j), z1 = cz + at(j + 1);
-                b.quad({x0, 0, z0}, {x0, 0, z1}, {x1, 0, z1}, {x1, 0, z0}, RT::LANE_NOLINES);
+                surface({x0, 0, z0}, {x0, 0, z1}, {x1, 0, z1}, {x1, 0, z0}, RT::LANE_NOLINES);
             }
         // A zebra crossing over the mouth of each arm, its bars along the
         // arm; a missing arm is closed by a kerbed strip instead.
@@ -293,10 +300,10 @@ public:
             for (int k = 0; k < kTiles; ++k) {
                 if (alongX) {
                     const float x0 = cx + d0, x1 = cx + d1, z0 = cz + at(k), z1 = cz + at(k + 1);
-                    b.quad({x0, 0, z0}, {x0, 0, z1}, {x1, 0, z1}, {x1, 0, z0}, RT::JUNCTION, true);
+                    surface({x0, 0, z0}, {x0, 0, z1}, {x1, 0, z1}, {x1, 0, z0}, RT::JUNCTION, true);
                 } else {
                     const float x0 = cx + at(k), x1 = cx + at(k + 1), z0 = cz + d0, z1 = cz + d1;
-                    b.quad({x0, 0, z0}, {x0, 0, z1}, {x1, 0, z1}, {x1, 0, z0}, RT::JUNCTION);
+                    surface({x0, 0, z0}, {x0, 0, z1}, {x1, 0, z1}, {x1, 0, z0}, RT::JUNCTION);
                 }
             }
         }
@@ -310,7 +317,7 @@ public:
         GameObject* go = addMeshObject(ctx_, name, b.build(name), ctx_.roadMaterial, true);
         go->setTag("Road");
         ctx_.groundHoles.push_back({cx - H, cz - H, cx + H, cz + H});
-        go->addComponent<NavMeshSource>();
+        go->addComponent<NavMeshSource>()->setMesh(carriageway.vertices(), carriageway.triangles());
         ++ctx_.stats.junctions;
     }
 

@@ -397,6 +397,9 @@ GameObject* buildBikePlaceholder(const CarRow& row) {
     GameObject* bike = GameObject::create(templateName(row));
     auto* body = bike->addComponent<Rigidbody>();
     body->setMass(row.mass);
+    // It has no wheels to stand on and the garage turns a preview's body
+    // colliders off: held where it is placed, or it drops through the turntable.
+    body->setIsKinematic(true);
     addBodyBox(bike, {0.0f, 0.7f, 0.0f}, {row.width, 1.0f, row.length});
     const MaterialPtr paint = colour(row.paint);
     const MaterialPtr rubber = colour(Color(0.08f, 0.08f, 0.08f, 1));
