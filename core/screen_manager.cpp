@@ -102,6 +102,8 @@ void Screen_Manager::GotoGarage() {
     // dialog could never be left.
     if (StateManager::_returnButtonOpen) CloseLevelEnd();
     if (!StateManager::carSelectAvailable()) return;
+    // A mission left running would take the next race intro for its own.
+    if (MissionManager::currentMission) MissionManager::cancelMission();
 
     CObjectManager::RestoreStuff();
     if (manager()) manager()->removeAllPrefabs();
@@ -191,8 +193,16 @@ void Screen_Manager::CloseLevelEnd() {
 }
 
 void Screen_Manager::update() {
-    // The countdown is class-wide: a second manager counting it too would halve the hand-off.
-    if (Instance.get() != this || debugTimer <= 0.0f) return;
+    // The countdowns are class-wide: a second manager counting them too would halve them.
+    if (Instance.get() != this) return;
+    // The load countdown after play is first entered: the stunt labels, their
+    // bests and the contraband hints wait for it, the first-play hint shows
+    // while it runs. Nothing else lowers it, so it counts here in game time.
+    if (loadInFrames > -1.0f) {
+        loadInFrames -= engine::Time::deltaTime();
+        if (loadInFrames <= 0.0f) loadInFrames = -1.0f;
+    }
+    if (debugTimer <= 0.0f) return;
     // Held while the world is frozen (pause, quit dialog, end-of-lives): play
     // must not start behind a screen that froze the world before it.
     if (FrameTicker::frozen()) return;

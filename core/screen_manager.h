@@ -18,7 +18,8 @@ public:
     static float debugTimer;
 
     bool firstTime = true;
-    // -1 until play is first entered, then 2.8; -1 again whenever the level select opens.
+    // Seconds of the countdown after play is first entered (2.8); -1 when it is
+    // over or play has not begun. The level select ends it.
     float loadInFrames = -1.0f;
 
     Screen_Manager();

@@ -14,6 +14,7 @@
 #include "hud/minimap_manager.h"
 #include "vehicles/motorcycle_controller.h"
 #include "world/mission_handler.h"
+#include "world/mission_target.h"
 
 using engine::Vector3;
 
@@ -129,7 +130,7 @@ void PlayerGPSHandler::fixedUpdate() {
     if (!agent) return;
     bool placed = false;
     if (mission && agent->warp(player)) {
-        engine::GameObject* target = mission->playerTarget.get();
+        MissionTarget* target = mission->playerTarget.get();
         StoredDestination = target ? target->transform()->position() : mission->transform()->position();
         agent->setDestination(StoredDestination);
         placed = true;

@@ -104,7 +104,9 @@ void Quib_Eval::evalRetry() {
     if (Quib_Eval* screen = self.get()) screen->popDown(false);
     StateManager::evalClosed();
     if (mission) {
-        MissionManager::MissionStarted(MissionStarter::_currentMission.get(), true);
+        // The mission that ended, not the one a giver offers: givers go on
+        // writing the offer behind this screen.
+        MissionManager::MissionStarted(MissionManager::lastMission.get(), true);
         if (MissionStarter* starter = MissionStarter::self.get()) {
             starter->miniRefresh = true;
             starter->showGO();
@@ -170,10 +172,14 @@ void Quib_Eval::blip(int star, bool allTime, bool earned) {
 }
 
 void Quib_Eval::doEval() {
-    if (!missionResult())
-        if (RaceHandler* race = RaceManager::lastRace.get())
-            if (engine::UILabel* label = bonusText.get())
+    if (engine::UILabel* label = bonusText.get()) {
+        if (!missionResult()) {
+            if (RaceHandler* race = RaceManager::lastRace.get())
                 label->setText(RaceHandler::stringForBonusType(race->myBonusType));
+        } else if (MissionHandler* mission = MissionManager::lastMission.get()) {
+            label->setText("Time bonus: [ffff60]" + std::to_string(static_cast<int>(mission->allotedTime)) + " s[-]");
+        }
+    }
     evalTime += engine::Time::deltaTime();
     if (wasFirstRace) return;
     for (int s = 0; s < 4; ++s) {
@@ -199,7 +205,8 @@ void Quib_Eval::reapplyAnchors() {
 }
 
 void Quib_Eval::safePoppingUp() {
-    const int place = RaceManager::getPositionForCompetitor(0);
+    // A mission has no placing: none of the pictures shows.
+    const int place = missionResult() ? -1 : RaceManager::getPositionForCompetitor(0);
     // A place outside the six pictures shows none of them.
     for (int i = 0; i < static_cast<int>(img_eval_sources.size()); ++i) setActive(img_eval_sources[i], i == place);
     if (place < 0 || place >= static_cast<int>(img_eval_sources.size())) return;
@@ -234,8 +241,10 @@ void Quib_Eval::popUp() {
     RaceHandler* race = RaceManager::currentRace ? RaceManager::currentRace.get() : RaceManager::lastRace.get();
     needShowRate = !mission && race && (race->raceNumber == 0 || race->raceNumber == 1);
 
-    wasFirstRace = RaceManager::isFirstRace;
-    RaceManager::isFirstRace = false;
+    // The tutorial's page is the first race's; a mission result never shows it
+    // nor spends it.
+    wasFirstRace = !mission && RaceManager::isFirstRace;
+    if (!mission) RaceManager::isFirstRace = false;
     gotoPanel(wasFirstRace ? 1 : 0);
 
     for (int i = 0; i < 3; ++i) Instructor::flash("", false);
@@ -243,7 +252,9 @@ void Quib_Eval::popUp() {
     totalPrize = 0;
     self = this;
     if (GameManager* manager = GameManager::Instance.get()) manager->hideAllPrefabs();
-    if (!mission) prize = race ? race->levelPrize : 0;
+    MissionHandler* ended =
+        MissionManager::currentMission ? MissionManager::currentMission.get() : MissionManager::lastMission.get();
+    prize = mission ? (ended ? ended->levelPrize : 0) : race ? race->levelPrize : 0;
     if (policeSirens* sirens = policeSirens::Instance.get(); sirens && sirens->quibp_enabled) sirens->ToggleSirens();
     StateManager::evalOpened();
 

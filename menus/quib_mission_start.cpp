@@ -81,8 +81,12 @@ std::string Quib_MissionStart::typedPart(const std::string& text, int chars) {
 void Quib_MissionStart::buttonPressed(const std::string& inString) {
     if (inString == "btn_play") {
         popDown(false);
-        if (MissionHandler* mission = MissionManager::currentMission.get())
-            mission->currentState = MissionHandler::MissionState::state_get_contraband;
+        if (MissionHandler* mission = MissionManager::currentMission.get()) {
+            mission->setCurrentState(MissionHandler::MissionState::state_get_contraband);
+            // The intro looked at the fleeing car; the run is driven from the player's.
+            CamSmoothFollow::rigidBodyOverride.reset();
+            if (Motorcycle_Controller* player = Motorcycle_Controller::playerCar()) player->sendToCamera(true);
+        }
         if (RaceHandler* race = RaceManager::currentRace.get()) race->myState = RaceHandler::RaceState::PLAYING;
         // About 0.1 s later the screen manager closes the intro flag and shows the HUD.
         Screen_Manager::debugTimer = 0.1f;
@@ -206,7 +210,9 @@ void Quib_MissionStart::popUp() {
     MissionHandler* mission = MissionManager::currentMission.get();
     RaceHandler* race = RaceManager::currentRace.get();
     kind = mission ? Kind::mission : race ? Kind::race : Kind::none;
-    const std::string number = race ? twoDigits(race->raceNumber + 1) : std::string();
+    const std::string number = mission ? twoDigits(mission->missionNumber + 1)
+                               : race  ? twoDigits(race->raceNumber + 1)
+                                       : std::string();
 
     std::string title = "Loading...";
     if (kind == Kind::mission) {

@@ -521,6 +521,13 @@ void Motorcycle_Controller::notifyBreakage(MonitorJoint* /*inJoint*/) {
         if (MonitorJoint* joint = part.get()) joint->breakSequence();
 }
 
+void Motorcycle_Controller::onCollisionEnter(const engine::Collision& collision) {
+    if (isBike || !isInTeam) return;
+    const float now = engine::Time::time();
+    if (now - timeOfLastNotifiedHit <= 0.5f) return;
+    if (MissionManager::notifyHit(this, collision)) timeOfLastNotifiedHit = now;
+}
+
 void Motorcycle_Controller::disableAI() {
     if (CarMain* layer = _carMain.get()) layer->setEnabled(false);
     if (BikeControl* bike = _bikeControl.get()) bike->setEnabled(false);

@@ -212,6 +212,11 @@ public:
     void onTriggerEnter(engine::Collider* other) override;
     void onTriggerStay(engine::Collider* other) override;
     void onTriggerExit(engine::Collider* other) override;
+    // A team car's knocks go to the running mission, as a team bike's do
+    // (its motorbike component reports those): at most every 0.5 s, the
+    // wait restarting only on a hit that counted.
+    void onCollisionEnter(const engine::Collision& collision) override;
+    float timeOfLastNotifiedHit = 0.0f;  // game time
 
     static void resetStatics();
 

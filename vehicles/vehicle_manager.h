@@ -62,9 +62,8 @@ public:
     // Spawns the selected vehicle as the player's, replacing the one there is.
     static engine::GameObject* testSpawn();
 
-    static void resetStatics();
-
-private:
     // The template of a catalogue id, or null (logged once) outside the list.
     static const Motorcycle_Controller* vehicleAt(int inCar);
+
+    static void resetStatics();
 };

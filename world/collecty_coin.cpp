@@ -92,8 +92,9 @@ int CollectyCoin::getNumCollectedCoins(int inGroup) {
             if (PlayerPrefs::getInt(coin->storeKey(), 0) > 0) ++collectedOf(countedGroup(coin->myGroup));
         for (const auto& mission : MissionManager::registeredMissions()) {
             if (!mission) continue;
-            cachedVal += mission->numStars;
-            if (mission->numStars == 4) ++cachedVal6;
+            const int stars = mission->numStars();
+            cachedVal += stars;
+            if (stars == 4) ++cachedVal6;
         }
         if (cachedVal > 0) {
             for (int g : {0, 1, 2, 3, 4, kMissionGroup}) setHighestNosCache(g, collectedOf(g));

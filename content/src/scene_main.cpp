@@ -4,6 +4,8 @@
 
 #include "content/src/cross_promotion.h"
 #include "content/src/hud/hud_layout.h"
+#include "content/src/hud/stunt_panels.h"
+#include "world/mission_manager.h"
 #include "content/src/menus/menus.h"
 #include "content/src/menus/screens.h"
 #include "content/src/vehicles/vehicle_hud.h"
@@ -198,18 +200,6 @@ GameObject* buildConfirmLevelEnd(GameObject* root) {
     return p;
 }
 
-GameObject* buildBonusText(GameObject* root) {
-    GameObject* p = panel("BonusText_Panel", root, PanelDepth::hudText);
-    label("text", p, "", 26, {.y = 200, .depth = 1});
-    return p;
-}
-
-GameObject* buildComboText(GameObject* root) {
-    GameObject* p = panel("ComboText_Panel", root, PanelDepth::hudText);
-    label("text", p, "", 26, {.y = 160, .depth = 1});
-    return p;
-}
-
 // The garage's cross-promotion slots 1 and 2 (the next advert of each), in
 // its lower corners.
 void garageAdverts(GameObject* garage, GameObject* root) {
@@ -256,8 +246,8 @@ GameObject* buildUi() {
         {&Rooter::BackScreen_Prefab, buildQuitDialog},
         {&Rooter::ConfirmLevelEnd_Prefab, buildConfirmLevelEnd},
         {&Rooter::MobileHUD_Prefab, hud_layout::buildHud},
-        {&Rooter::BonusText_Prefab, buildBonusText},
-        {&Rooter::ComboText_Prefab, buildComboText},
+        {&Rooter::BonusText_Prefab, stunt_panels::buildBonusText},
+        {&Rooter::ComboText_Prefab, stunt_panels::buildComboText},
     };
     for (const auto& row : panels) rooter->*row.slot = row.build(root);
     vehicle_hud::buildHudParts(root, rooter->MobileHUD_Prefab.get(), *rooter);
@@ -293,8 +283,13 @@ void buildManagers() {
     ias->feedServers = serviceSettings().feedServers;
     ias->imageHosts = serviceSettings().imageHosts;
     buildSound(managers);
-    // Last: its start shows the loading menu, with every other manager in place.
-    managers->addComponent<GameManager>();
+    // The mission registry: the city's missions register with it as they start.
+    managers->addComponent<MissionManager>();
+    // Last: its start shows the loading menu, with every other manager in
+    // place. The stunt records and the combo line show beside the HUD.
+    auto* gm = managers->addComponent<GameManager>();
+    gm->stuntsEnabled = true;
+    gm->combosEnabled = true;
 }
 
 }  // namespace

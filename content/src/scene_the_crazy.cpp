@@ -4,6 +4,7 @@
 #include "content/src/city/city_dressing.h"
 #include "content/src/hud/hud_city.h"
 #include "content/src/menus/level_pictures.h"
+#include "content/src/missions/missions.h"
 #include "content/src/races/race_tracks.h"
 #include "content/src/traffic/traffic.h"
 #include "content/src/world/world_objects.h"
@@ -267,6 +268,6 @@ void registerSceneTheCrazy() {
                                             addFallbackRestorePoints, vehicle_props::placeVehicleProps,
                                             buildCityDressing, hud_city::placeHudCityParts,
                                             world_objects::buildWorldObjects, world_packages::buildPackages, placeRaceTracks,
-                                            placeLevelPictures,
+                                            missions::placeMissions, placeLevelPictures,
                                             buildCollisionShapes});
 }

@@ -147,6 +147,7 @@ TEST_F(ButtonsTest, ActionButtons) {
     // A mission comes before the race.
     auto* mission = GameObject::create("mission")->addComponent<MissionHandler>();
     MissionManager::currentMission = mission;
+    MissionManager::lastMission = mission;
     button(Kind::retry)->OnPress(true);
     EXPECT_FALSE(MissionManager::currentMission);
     EXPECT_EQ(MissionManager::lastMission.get(), mission);

@@ -57,8 +57,9 @@ TEST(HudInPlay, TheHudDrivesTheCarAndItsPanelsAndMapAnswerThePlayer) {
     EXPECT_FALSE(game.log().contains("is not set; steering linearly"));
     ASSERT_TRUE(MinimapCamera::Instance);
     EXPECT_TRUE(MinimapCamera::Instance->gameObject()->activeSelf());
-    // The city's four landmarks are on the map, and come back after a race clears it.
-    EXPECT_EQ(MinimapManager::Instance->markerCount(), 4);
+    // The city's four landmarks and the eight mission givers are on the map;
+    // the landmarks come back after a race clears it.
+    EXPECT_EQ(MinimapManager::Instance->markerCount(), 4 + 8);
     MinimapManager::Instance->ClearAllMarkers();
     game.frames(2);
     EXPECT_EQ(MinimapManager::Instance->markerCount(), 4);

@@ -14,6 +14,7 @@
 #include "hud/player_gps_handler.h"
 #include "tests/hud/hud_fixture.h"
 #include "world/mission_handler.h"
+#include "world/mission_target.h"
 
 namespace hud_test {
 namespace {
@@ -59,7 +60,7 @@ protected:
     void target(Vector3 at) {
         GameObject* t = GameObject::create("target");
         t->transform()->setPosition(at);
-        mission->playerTarget = t;
+        mission->playerTarget = t->addComponent<MissionTarget>();
     }
     std::vector<Vector3> dots() const {
         std::vector<Vector3> out;

@@ -187,8 +187,9 @@ TEST_F(IntroTest, MissionIntroTypesItsTextAndWaitsForPlayOrCancel) {
     auto* mission = GameObject::create("mission")->addComponent<MissionHandler>();
     mission->missionTitle = "Diamond Chase";
     mission->missionText = "Two bikes [ffff60]fled[-].";
+    mission->missionNumber = 4;
     MissionManager::currentMission = mission;
-    race(4);  // a race current as well: the mission decides the kind
+    race(7);  // a race current as well: the mission decides the kind and the number
     Quib_MissionStart::show();
     EXPECT_EQ(text("intro_title"), "[ffff88]05[-] : Diamond Chase!");
     runTo(6.0f);

@@ -141,7 +141,6 @@ void resetAllStatics() {
     AIHandler::resetStatics();
     SimpleTrafficSpawner::resetStatics();
     CPortal::resetStatics();
-    MissionStarter::resetStatics();
     FirebaseAnalyticsManager::resetStatics();
     FirebaseManager::resetStatics();
     CrossPlatformManager::resetStatics();

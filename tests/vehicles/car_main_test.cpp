@@ -3,6 +3,7 @@
 // detectors' two-wheel runs, drifts and rolls.
 
 #include "engine/platform/input.h"
+#include "engine/ui/ui_label.h"
 #include "tests/vehicles/component_fixture.h"
 #include "world/combo_handler.h"
 #include "world/simple_bonus_handler.h"
@@ -140,22 +141,22 @@ TEST_F(CarMainTest, ADriftShowsFromFifteenMetresCappedAtFiftyAndNoSecondDriftFol
     std::vector<std::string> texts;
     for (int i = 0; i < 120; ++i) {
         roll(0.5f, true, true, true, true);
-        if (texts.empty() || texts.back() != combo->currentStunt) texts.push_back(combo->currentStunt);
+        if (texts.empty() || texts.back() != combo->currentString) texts.push_back(combo->currentString);
     }
     // Nothing until past 15 m, then "Drift 15.50m" ... held at 50.00.
     ASSERT_GE(texts.size(), 3u);
     EXPECT_EQ(texts[0], "");
     EXPECT_EQ(texts[1], "Drift 15.50m");
-    EXPECT_EQ(combo->currentStunt, "Drift 50.00m");
-    EXPECT_FLOAT_EQ(combo->currentStuntTime, 50.0f);
+    EXPECT_EQ(combo->currentString, "Drift 50.00m");
+    EXPECT_FLOAT_EQ(combo->lastStuntScore, 50.0f);
 
     car_->drifting = false;
     roll(0.5f, true, true, true, true);
-    EXPECT_EQ(combo->currentStunt, "");
+    EXPECT_EQ(combo->currentString, "");
     EXPECT_TRUE(layer_->lastStuntWasDrift);
     car_->drifting = true;
     for (int i = 0; i < 60; ++i) roll(0.5f, true, true, true, true);
-    EXPECT_EQ(combo->currentStunt, "");
+    EXPECT_EQ(combo->currentString, "");
 }
 
 TEST_F(CarMainTest, TwoWheelRunsShowFromFiveMetresOnEitherSide) {
@@ -170,28 +171,35 @@ TEST_F(CarMainTest, TwoWheelRunsShowFromFiveMetresOnEitherSide) {
         roll(0.5f, true, true, true, true);
         for (int i = 0; i < 12; ++i) {
             roll(0.5f, side.fl, side.fr, side.rl, side.rr);
-            if (first.empty()) first = combo->currentStunt;
+            if (first.empty()) first = combo->currentString;
         }
         EXPECT_EQ(first, std::string(side.prefix) + "5.50m");
-        EXPECT_EQ(combo->currentStunt, std::string(side.prefix) + "6.00m");
+        EXPECT_EQ(combo->currentString, std::string(side.prefix) + "6.00m");
         roll(0.5f, true, true, true, true);
-        EXPECT_EQ(combo->currentStunt, "");
+        EXPECT_EQ(combo->currentString, "");
     }
 }
 
 TEST_F(CarMainTest, ABarrelRollCountsOnceOnTheReadout) {
-    auto* readout = GameObject::create("readout")->addComponent<SimpleBonusHandler>();
+    GameObject* panel = GameObject::create("readout");
+    auto* readout = panel->addComponent<SimpleBonusHandler>();
+    for (const char* name : {"jump", "air", "flips"})
+        readout->outputLabels.emplace_back(GameObject::create(name, panel->transform())->addComponent<engine::UILabel>());
     layer_->simpleStunts = true;
+    steps(1);  // the readout builds its labels when it starts
     car_->getComponent<VehicleController>()->setEnabled(false);
     // From one side through upside down to the other, in the air.
     for (float roll = 0.0f; roll <= 360.0f; roll += 20.0f) {
         car_->transform()->setRotation(Quaternion::euler(0, 0, roll));
         this->roll(0.5f, false, false, false, false);
     }
-    EXPECT_FLOAT_EQ(readout->values[2], 1.0f);
-    EXPECT_TRUE(readout->running[2]);
+    ASSERT_EQ(readout->labels.size(), 3u);
+    EXPECT_FLOAT_EQ(readout->labels[2].currentValue, 1.0f);
+    EXPECT_TRUE(readout->labels[2].blocking);
+    // Landing ends the series: one flip beats the empty record.
     roll(0.5f, true, true, true, true);
-    EXPECT_FALSE(readout->running[2]);
+    EXPECT_TRUE(readout->labels[2].flashing);
+    EXPECT_FALSE(readout->labels[2].slidingIn);
 }
 
 }  // namespace

@@ -100,7 +100,18 @@ TEST_F(PackageTest, MissionStarsCountAsPackagesAndEachMissionAddsFourToTheTotal)
         CollectyCoin* coin = package("pkg_0_0" + std::to_string(i), 0, spot + Vector3(3.0f * i, 0, 20), false, false);
         if (i < 3) PlayerPrefs::setInt(coin->storeKey(), 1);
     }
-    for (int stars : {2, 4}) GameObject::create("mission")->addComponent<MissionHandler>()->numStars = stars;
+    // Two missions holding two stars (1 and 2) and all four.
+    const struct {
+        const char* name;
+        MissionHandler::CompletionTypes held;
+    } missions[] = {{"m_two", MissionHandler::CompletionTypes::TwoStar},
+                    {"m_four", MissionHandler::CompletionTypes::FourStar}};
+    for (const auto& row : missions) {
+        auto* m = GameObject::create(row.name)->addComponent<MissionHandler>();
+        m->myName = row.name;
+        PlayerPrefs::setInt("mission_" + std::string(row.name), static_cast<int>(row.held));
+        MissionManager::RegisterMission(m);
+    }
     steps(1);
     CollectyCoin::dirtyCache();
     EXPECT_EQ(CollectyCoin::getNumCollectedCoins(0), 3 + 2 + 4);

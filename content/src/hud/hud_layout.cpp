@@ -17,6 +17,7 @@
 #include "engine/ui/ui_button.h"
 #include "engine/ui/ui_label.h"
 #include "engine/ui/ui_panel.h"
+#include "content/src/hud/mission_hud.h"
 #include "engine/ui/ui_progress_bar.h"
 #include "engine/ui/ui_sprite.h"
 #include "engine/ui/ui_texture.h"
@@ -499,6 +500,7 @@ GameObject* buildHud(GameObject* root) {
     buildOpponentMarkers(hud, *director);
     buildHints(hud, root, *director);
     buildHealthBar(hud, root);
+    mission_hud::buildMissionHud(hud, root);
     GameObject* debug = buildDebug(hud, root, *director);
     buildTilt(hud, debug);
     director->hideyStuff.emplace_back(buildPausePanel(hud, root));

@@ -343,6 +343,7 @@ GameObject* buildCar(const CarRow& row, const std::string& name, Color paint, bo
         auto* layer = car->addComponent<CarMain>();
         layer->raceMode = true;
         layer->simpleStunts = true;
+        layer->combosEnabled = true;
         GameObject* dash = GameObject::create("dash_target", car->transform());
         dash->transform()->setLocalPosition({0, row.roof - 0.25f, 0.2f});
         GameObject* follow = GameObject::create("follow_target", car->transform());
