@@ -378,10 +378,10 @@ private:
     std::unordered_map<uint32_t, ColliderRec*> byId_;
     std::vector<ColliderRec*> pending_;  // records whose attachment or shape is out of date
     // What game code moved since the last step (change notices); our own
-    // writes of body poses are not noted (muteNotes_), bodies being ours.
+    // writes of body poses are not heard (physicsListenerGroup() is muted
+    // around them), bodies being ours.
     std::vector<BodyRec*> movedBodies_;
     std::vector<ColliderRec*> movedColliders_;
-    bool muteNotes_ = false;
     uint64_t layerChanges_ = 0;
     uint32_t nextId_ = 1;
     bool dirty_ = false;

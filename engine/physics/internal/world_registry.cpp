@@ -233,10 +233,15 @@ void WheelRec::transformChanged(Transform&) {
     if (world) world->noteMoved(*this);
 }
 
+int physicsListenerGroup() {
+    static const int group = Transform::newListenerGroup();
+    return group;
+}
+
 void WorldImpl::watch(TransformWatch& w, Transform* t) {
     unwatch(w);
     if (!t) return;
-    t->addChangeListener(&w);
+    t->addChangeListener(&w, physicsListenerGroup());
     w.watched = t;
 }
 
@@ -247,19 +252,18 @@ void WorldImpl::unwatch(TransformWatch& w) {
 }
 
 void WorldImpl::noteMoved(BodyRec& b) {
-    if (muteNotes_ || b.movedSlot != SIZE_MAX) return;
+    if (b.movedSlot != SIZE_MAX) return;
     b.movedSlot = movedBodies_.size();
     movedBodies_.push_back(&b);
 }
 
 void WorldImpl::noteMoved(ColliderRec& c) {
-    if (muteNotes_ || c.movedSlot != SIZE_MAX) return;
+    if (c.movedSlot != SIZE_MAX) return;
     c.movedSlot = movedColliders_.size();
     movedColliders_.push_back(&c);
 }
 
 void WorldImpl::noteMoved(WheelRec& w) {
-    if (muteNotes_) return;
     w.poseKnown = false;
     w.needsAttach = true;
     dirty_ = true;
