@@ -240,6 +240,9 @@ public:
     static WorldImpl& instance();
 
     btDiscreteDynamicsWorld& dynamics() { return *world_; }
+    // With nothing registered (a run ended, a test's scene cleared), the
+    // library world is made anew, as at the start of the process.
+    void restartIfEmpty();
 
     void addCollider(ColliderRec* c);
     void removeCollider(ColliderRec* c);
@@ -298,6 +301,7 @@ public:
 
 private:
     WorldImpl();
+    void createLibrary();
     struct PairState {
         uint64_t key;
         uint32_t a, b;  // collider ids, a < b

@@ -46,7 +46,15 @@ WorldImpl& WorldImpl::instance() {
     return *world;
 }
 
-WorldImpl::WorldImpl() {
+WorldImpl::WorldImpl() { createLibrary(); }
+
+void WorldImpl::createLibrary() {
+    // The library's objects go in the reverse order of their making.
+    world_.reset();
+    solver_.reset();
+    broadphase_.reset();
+    dispatcher_.reset();
+    config_.reset();
     config_ = std::make_unique<btDefaultCollisionConfiguration>();
     dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
     auto broadphase = std::make_unique<btDbvtBroadphase>();
@@ -66,6 +74,26 @@ WorldImpl::WorldImpl() {
     gravity_ = Physics::gravity();
     world_->setGravity(toBt(gravity_));
     gContactAddedCallback = &onContactAdded;
+}
+
+void WorldImpl::restartIfEmpty() {
+    if (!colliders_.empty() || !bodies_.empty() || !wheels_.empty()) return;
+    // The library's pair tables, proxy counters and pools keep the shape the
+    // last scene gave them, and the order it solves contacts in follows
+    // them: a fresh library makes a new run step exactly as a first one.
+    createLibrary();
+    byId_.clear();
+    pending_.clear();
+    nextId_ = 1;
+    dirty_ = false;
+    matrixVersion_ = 0;
+    points_.clear();
+    pairs_.clear();
+    previousPairs_.clear();
+    exits_.clear();
+    contactsPending_ = false;
+    wheelContacts_.clear();
+    previousWheelContacts_.clear();
 }
 
 // --- registration -----------------------------------------------------------------
