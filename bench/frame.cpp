@@ -9,6 +9,10 @@
 //   BM_GarageWithCity   the garage with the whole city loaded behind it
 //   BM_CityWith46Cars   the same with 46 basic cars driving the city's roads
 //                       on scripted inputs (throttle, steering), then removed
+//   BM_Race             race 08 (the figure eight) 20 s in: the player's car
+//                       and the five opponents racing, the computer at every
+//                       wheel; the race is left through the result screen
+//                       back to the garage afterwards
 //   BM_GarageOnly       the city taken away: the garage objects alone
 //
 // Each frame benchmark reports the per-frame median, 99th percentile and
@@ -37,7 +41,14 @@
 #include "engine/scene/resources.h"
 #include "engine/scene/scene_manager.h"
 #include "engine/scene/transform.h"
+#include "core/level_manager.h"
+#include "menus/quib_eval.h"
 #include "menus/quib_purchase.h"
+#include "menus/quib_select.h"
+#include "races/competitor.h"
+#include "races/race_handler.h"
+#include "races/race_manager.h"
+#include "vehicles/motorcycle_controller.h"
 #include "vehicles/vehicle_controller.h"
 
 namespace {
@@ -199,6 +210,45 @@ void BM_CityWith46Cars(benchmark::State& state) {
     for (int i = 0; i < kWarmUpFrames; ++i) g.frame();
 }
 BENCHMARK(BM_CityWith46Cars)->Iterations(kMeasuredFrames)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void BM_Race(benchmark::State& state) {
+    Game& g = game();
+    if (!ready(state, g)) return;
+    RaceHandler* race = LevelManager::raceForLevel(7);
+    if (!race) {
+        state.SkipWithError("no race 08");
+        return;
+    }
+    // The route the race select's play button takes.
+    Quib_Select::show();
+    for (int i = 0; i < kWarmUpFrames && !Quib_Select::self; ++i) g.frame();
+    if (!Quib_Select::self) {
+        state.SkipWithError("the race select did not come up");
+        return;
+    }
+    Quib_Select::self->startRace(race);
+    // Until the intro hands the wheel to the player.
+    for (int i = 0; i < 600 && race->myState != RaceHandler::RaceState::PLAYING; ++i) g.frame();
+    for (int i = 0; i < 10; ++i) g.frame();
+    Motorcycle_Controller* player = Motorcycle_Controller::playerCar();
+    if (!RaceManager::IsRaceStarted || !player || !player->competitor) {
+        state.SkipWithError("the race did not start");
+        return;
+    }
+    // The computer drives the player's car as it does after the finish.
+    player->competitor->AIOutro();
+    for (int i = 0; i < 20 * 60; ++i) g.frame();
+    int racers = 0;
+    for (const auto& car : race->spawnedCars) racers += car ? 1 : 0;
+    measureFrames(state, g);
+    state.counters["racers"] = racers;
+    RaceManager::cancelRace(false);
+    for (int i = 0; i < kWarmUpFrames; ++i) g.frame();
+    Quib_Eval::evalClose(true);
+    for (int i = 0; i < 600 && !garageUp(); ++i) g.frame();
+    for (int i = 0; i < kWarmUpFrames; ++i) g.frame();
+}
+BENCHMARK(BM_Race)->Iterations(kMeasuredFrames)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 void BM_GarageOnly(benchmark::State& state) {
     Game& g = game();

@@ -355,7 +355,6 @@ GameHud buildGameHud() {
     track->spawnedCars.emplace_back(out.player);
     RaceManager::currentRace = track;
     RaceManager::lastRace = track;
-    RaceManager::midRace = true;
     RaceManager::isFirstRace = false;
     auto* racer = car->addComponent<Competitor>();
     out.player->competitor = racer;

@@ -66,7 +66,7 @@ void SoundHandler::playClip(Sounds category) {
 }
 
 int Choons::wantedTrack() {
-    const bool raceScreens = Quib_MissionStart::doingIntro || RaceManager::midRace || Quib_Eval::doingEval;
+    const bool raceScreens = Quib_MissionStart::doingIntro || RaceManager::midRace() || Quib_Eval::doingEval;
     if (raceScreens && StateManager::allClear()) return 2;
     if (QuibManager::activeMenus()) return 1;
     return 0;

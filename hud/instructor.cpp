@@ -305,7 +305,7 @@ void Instructor::hideAllHints() {
 }
 
 bool Instructor::hideCondition() const {
-    if (RaceManager::doingTutorialEffect() || Quib_MissionStart::doingIntro || !RaceManager::midRace) return true;
+    if (RaceManager::doingTutorialEffect() || Quib_MissionStart::doingIntro || !RaceManager::midRace()) return true;
     Motorcycle_Controller* player = Motorcycle_Controller::playerCar();
     if (!player || showingHideyStuff) return true;
     if (Competitor* racer = player->competitor.get())
@@ -347,7 +347,7 @@ void Instructor::UpdateUI() {
 
     updateOdometer();
 
-    if (!force && !RaceManager::midRace) return;
+    if (!force && !RaceManager::midRace()) return;
     Motorcycle_Controller* player = Motorcycle_Controller::playerCar();
     if (!player || !player->competitor) {
         lastDrifting = false;
@@ -404,7 +404,7 @@ void Instructor::updateDrift(bool force, bool hide) {
 
 void Instructor::updateLap(bool force, bool hide) {
     Competitor* racer = Motorcycle_Controller::playerCar()->competitor.get();
-    int lap = racer->currentLap;
+    int lap = racer->currentLap();
     if (lap == static_cast<int>(lastLap) && !force) return;
     const int maxLaps = RaceManager::MAX_LAPS;
     int shown = mathf::min(lap + 1, maxLaps);

@@ -25,7 +25,7 @@ void OverlayHandler::start() {
 }
 
 bool OverlayHandler::eventOn() const {
-    if (!RaceManager::midRace) return false;
+    if (!RaceManager::midRace()) return false;
     Motorcycle_Controller* player = Motorcycle_Controller::playerCar();
     if (!player) return false;
     switch (myType) {

@@ -1,56 +1,76 @@
 #pragma once
-// Class-wide race state read by cameras, HUD, vehicles and menus, and the
-// operations that start and end a race. Until the racers are built a race
-// is the player's car alone on the track's grid, and its places read as the
-// registry's starting order.
+// RaceManager: the race director. A class-wide record of the race being run
+// and the last one started, the operations that start, cancel and end a
+// race, the per-racer registries the racers fill every physics step
+// (character, travelled distance, position; six slots, slot 0 the player),
+// and the first-race flag with the lesson flags of the tutorial race. Every
+// other subsystem reads the race state through it.
+//
+// One instance sits in the city scene; it only records itself. Nothing here
+// is stored: the lesson flags and the first-race flag last for the run.
+// The registries hold six entries from the start, so reading them before
+// the first race is safe; slots outside 0..5 are ignored on writing.
 
 #include <array>
 #include <string>
 
 #include "engine/scene/component.h"
 #include "engine/scene/handle.h"
-
 #include "races/race_handler.h"
 
 class RaceManager : public engine::ComponentOf<RaceManager> {
 public:
     static constexpr int MAX_COMPETITORS = 6;
+    static constexpr int NUM_NONBONUS_CHARACTERS = 6;
+    static constexpr int NUM_CHARACTERS = 8;
 
+    static engine::Handle<RaceManager> self;
     static engine::Handle<RaceHandler> currentRace;
     static engine::Handle<RaceHandler> lastRace;
-    // The first race of a run is the tutorial race.
-    static bool isFirstRace;
-    static bool isTutorial;
-    // A race is under way (from its start until its end or cancel).
-    static bool midRace;
     // From the intro's "GO" until the race ends.
     static bool IsRaceStarted;
-    // The race director has set up its racers.
-    static bool initialised;
-    // Laps of the running race.
-    static int MAX_LAPS;
-    // The lesson of that name is showing right now.
+    // The race was started from the select screen's tutorial offer.
+    static bool isTutorial;
+    // The next or running race is this run's tutorial race.
+    static bool isFirstRace;
     static bool doingRotateExample, doingBoostExample, doingBoostExample2, doingDriftExample, doingDriftExample2;
-    // Race position of each competitor slot (0 = leading).
+    static bool doneRotateExample, doneBoostExample, doneBoostExample2, doneDriftExample, doneDriftExample2;
+    // The character registry has been built once.
+    static bool initialised;
+    static int MAX_LAPS;
+    static int numUniqueLevels;
+    static std::array<int, MAX_COMPETITORS> _character_for_competitor;
     static std::array<int, MAX_COMPETITORS> _position_for_competitor;
+    static std::array<float, MAX_COMPETITORS> _distance_for_competitor;
 
-    // Starts (or restarts) a race on a track and opens its intro.
+    void awake() override;
+
+    // --- races ----------------------------------------------------------------------------------
     static void startRace(RaceHandler* inRace);
-    // Ends the current race; the result screen opens unless restarting.
+    // Nothing when no race is current.
+    static void cancelRace(bool restarting);
+    // Ends the current race (inRace is not used); nothing without one.
     static void raceEnded(RaceHandler* inRace, bool wasCancelled, bool restarting);
-    // Ends the current race as cancelled; `restart` starts it again at once.
-    static void cancelRace(bool restart);
     // Every track's triggers and scenery off.
     static void hideOtherTriggers();
+    static void ClearRaces() {}
 
-    // The player's racer takes the vehicle of that catalogue id.
-    static void setPlayerCharacter(int /*inId*/) {}
-    // Position of slot inCompetitor mod 6; -1 gives 5.
+    // A race is current, playing, and no intro shows.
+    static bool midRace();
+    static bool midOrOutro();
+
+    // --- registries -------------------------------------------------------------------------------
+    // Rebuilds the three registries (the argument is not used).
+    static void setPlayerCharacter(int inID);
+    static int getCharacterForCompetitor(int inCompetitor);
+    static void registerDistanceForCompetitor(int inCompetitor, float inDistance);
+    static void recalculatePositions();
+    // 0 = leading; a negative id reads as place 5.
     static int getPositionForCompetitor(int inCompetitor);
-    // The first race again, every lesson to be shown again.
-    static void clearTutorial();
+    static std::string stringFromPosition(int inVal);
 
-    // One of the race lessons (rotate, boost, second boost, drift, second drift) is showing.
+    // --- the tutorial race ----------------------------------------------------------------------------
+    static void clearTutorial();
     static bool doingTutorialEffect();
 
     static void resetStatics();

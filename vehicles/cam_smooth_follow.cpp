@@ -297,7 +297,7 @@ void CamSmoothFollow::tracking(float dt, Motorcycle_Controller* car) {
     upsidedownval += factor(m_TrackingLerpFactor * 0.1f) * (upsidedowntarg - upsidedownval);
 
     TiltQuat* tilt = TiltQuat::self.get();
-    if (CarMain::accelerometerControls && tilt && RaceManager::midRace && trackingSwitch &&
+    if (CarMain::accelerometerControls && tilt && RaceManager::midRace() && trackingSwitch &&
         std::isfinite(tilt->weightedXPos())) {
         tiltLerpTarg = tilt->weightedXPos() * 35.0f;
         tiltLerpActual += (tiltLerpTarg - tiltLerpActual) * factor(dt * 4.0f);

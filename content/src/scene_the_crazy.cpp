@@ -266,8 +266,7 @@ void registerSceneTheCrazy() {
                                             buildGround, buildGarage, buildCamera, buildSelectPreviewCamera, buildCityGeometry,
                                             traffic::placeTraffic,
                                             addFallbackRestorePoints, vehicle_props::placeVehicleProps,
-                                            buildCityDressing, hud_city::placeHudCityParts,
-                                            world_objects::buildWorldObjects, world_packages::buildPackages, placeRaceTracks,
-                                            missions::placeMissions, placeLevelPictures,
-                                            buildCollisionShapes});
+                                            buildCityDressing, hud_city::placeHudCityParts, race_tracks::placeRaces,
+                                            world_objects::buildWorldObjects, world_packages::buildPackages,
+                                            missions::placeMissions, placeLevelPictures, buildCollisionShapes});
 }

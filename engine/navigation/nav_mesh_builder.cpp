@@ -206,6 +206,26 @@ std::shared_ptr<NavMesh> finish(std::unique_ptr<NavMeshData> data, NavMeshBuildR
     return std::make_shared<NavMesh>(std::move(data));
 }
 
+int countTiles(const dtNavMesh& mesh) {
+    int tiles = 0;
+    for (int i = 0; i < mesh.getMaxTiles(); ++i) {
+        const dtMeshTile* tile = mesh.getTile(i);
+        if (tile && tile->header) ++tiles;
+    }
+    return tiles;
+}
+
+// Why the build's bake did not serve: the level changed since the build (the
+// folder holds bakes of other geometry) or nothing was baked at all.
+std::string staleOrMissing(const std::filesystem::path& shipped) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    for (fs::directory_iterator it(shipped.parent_path(), ec), end; !ec && it != end; it.increment(ec))
+        if (it->path().filename().string().rfind("navmesh-", 0) == 0)
+            return "the bakes in " + shipped.parent_path().string() + " are of other geometry";
+    return "no " + shipped.string();
+}
+
 }  // namespace
 
 std::uint64_t NavMeshBuilder::cacheKey(const NavMeshGeometry& geometry, const NavMeshBuildSettings& settings) {
@@ -230,6 +250,39 @@ std::filesystem::path NavMeshBuilder::cachePath(std::uint64_t key) {
     return Paths::dataDir() / "navmesh" / name;
 }
 
+std::filesystem::path NavMeshBuilder::bakedPath(std::uint64_t key) {
+    const std::filesystem::path assets = Paths::assetDir();
+    if (assets.empty()) return {};
+    return assets / "navmesh" / cachePath(key).filename();
+}
+
+bool NavMeshBuilder::bakeInto(const std::filesystem::path& folder, const NavMeshGeometry& geometry,
+                              const NavMeshBuildSettings& settings, std::string& error,
+                              NavMeshBuildReport* reportOut) {
+    const auto started = std::chrono::steady_clock::now();
+    NavMeshBuildReport report;
+    const NavMeshBuildSettings s = sanitised(settings);
+    report.key = cacheKey(geometry, s);
+    report.cacheFile = folder / cachePath(report.key).filename();
+    std::unique_ptr<NavMeshData> data = bake(geometry, s, report);
+    const bool saved = navdetail::saveCache(report.cacheFile, report.key, *data, error);
+    if (saved) {
+        namespace fs = std::filesystem;
+        std::error_code ec;
+        for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+            const fs::path& p = it->path();
+            if (p != report.cacheFile && p.filename().string().rfind("navmesh-", 0) == 0 && p.extension() == ".bin") {
+                std::error_code removeError;
+                fs::remove(p, removeError);
+            }
+        }
+    }
+    report.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    report.polygons = countPolygons(*data->mesh);
+    if (reportOut) *reportOut = report;
+    return saved;
+}
+
 std::shared_ptr<NavMesh> NavMeshBuilder::build(const NavMeshGeometry& geometry, const NavMeshBuildSettings& settings,
                                                NavMeshBuildReport* reportOut) {
     const auto started = std::chrono::steady_clock::now();
@@ -249,17 +302,36 @@ std::shared_ptr<NavMesh> NavMeshBuilder::buildCached(const NavMeshGeometry& geom
     const NavMeshBuildSettings s = sanitised(settings);
     report.key = cacheKey(geometry, s);
     report.cacheFile = cachePath(report.key);
+    std::string reason;
+
+    // What the build baked for the game's own levels: read in place, never
+    // copied into the data folder.
+    const std::filesystem::path shipped = bakedPath(report.key);
+    if (!shipped.empty()) {
+        auto baked = std::make_unique<NavMeshData>();
+        baked->settings = s;
+        switch (navdetail::loadCache(shipped, report.key, *baked, reason)) {
+            case navdetail::CacheLoad::Loaded: {
+                report.fromCache = report.fromAssets = true;
+                report.tiles = countTiles(*baked->mesh);
+                auto mesh = finish(std::move(baked), report, started);
+                if (reportOut) *reportOut = report;
+                return mesh;
+            }
+            case navdetail::CacheLoad::Corrupt:
+            case navdetail::CacheLoad::Stale:
+                Log::warning("Navigation mesh baked with the game is unusable (" + reason + "): " + shipped.string());
+                break;
+            case navdetail::CacheLoad::Missing: break;
+        }
+    }
 
     auto cached = std::make_unique<NavMeshData>();
     cached->settings = s;
-    std::string reason;
     switch (navdetail::loadCache(report.cacheFile, report.key, *cached, reason)) {
         case navdetail::CacheLoad::Loaded: {
             report.fromCache = true;
-            for (int i = 0; i < cached->mesh->getMaxTiles(); ++i) {
-                const dtMeshTile* tile = static_cast<const dtNavMesh*>(cached->mesh)->getTile(i);
-                if (tile && tile->header) ++report.tiles;
-            }
+            report.tiles = countTiles(*cached->mesh);
             auto mesh = finish(std::move(cached), report, started);
             if (reportOut) *reportOut = report;
             return mesh;
@@ -273,6 +345,9 @@ std::shared_ptr<NavMesh> NavMeshBuilder::buildCached(const NavMeshGeometry& geom
         case navdetail::CacheLoad::Missing: break;
     }
 
+    if (!shipped.empty())
+        Log::log("Navigation mesh: none baked with the game for this geometry (" + staleOrMissing(shipped) +
+                 "), baking it now");
     std::unique_ptr<NavMeshData> data = bake(geometry, s, report);
     if (navdetail::saveCache(report.cacheFile, report.key, *data, reason))
         navdetail::pruneCache(report.cacheFile.parent_path(), report.cacheFile);

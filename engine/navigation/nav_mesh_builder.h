@@ -2,6 +2,12 @@
 // Bakes walkable geometry into a navigation mesh with Recast, tile by tile on
 // several threads, and keeps the result in the data folder so the next run
 // with the same geometry and settings reads it back instead of baking.
+//
+// The game's own levels are baked when the game is built, into the asset
+// folder (bakeInto); buildCached reads those first, so even a first start
+// with an empty data folder does not bake. Geometry the build did not bake
+// (a changed level, an editor's) falls back to the data folder and the bake,
+// with a log line saying so.
 
 #include "engine/navigation/nav_mesh.h"
 #include "engine/navigation/nav_mesh_build_settings.h"
@@ -10,11 +16,13 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <string>
 
 namespace engine {
 
 struct NavMeshBuildReport {
-    bool fromCache = false;
+    bool fromCache = false;   // read back, from the asset folder or the data folder
+    bool fromAssets = false;  // read from the mesh baked with the game
     int tiles = 0;        // tiles holding polygons
     int failedTiles = 0;  // tiles Recast could not build (logged; left as holes)
     int polygons = 0;
@@ -44,6 +52,16 @@ public:
     static std::uint64_t cacheKey(const NavMeshGeometry& geometry, const NavMeshBuildSettings& settings);
     // <data folder>/navmesh/navmesh-<key in hex>.bin
     static std::filesystem::path cachePath(std::uint64_t key);
+    // <asset folder>/navmesh/navmesh-<key in hex>.bin; empty without an asset folder.
+    static std::filesystem::path bakedPath(std::uint64_t key);
+
+    // The build's bake: writes the mesh of this geometry and these settings
+    // to <folder>/navmesh-<key in hex>.bin and removes the folder's older
+    // bakes (they would only be read for geometry the game no longer has).
+    // False, with the reason, when the file could not be written.
+    static bool bakeInto(const std::filesystem::path& folder, const NavMeshGeometry& geometry,
+                         const NavMeshBuildSettings& settings, std::string& error,
+                         NavMeshBuildReport* report = nullptr);
 };
 
 }  // namespace engine

@@ -14,6 +14,7 @@ void PhysicsWorld::contactCallbacks() { physics_detail::WorldImpl::instance().co
 
 PhysicsWorld* PhysicsWorld::install() {
     if (PhysicsWorld* w = Engine::findSystem<PhysicsWorld>()) return w;
+    physics_detail::WorldImpl::instance().restartIfEmpty();
     return static_cast<PhysicsWorld*>(Engine::addSystem(std::make_unique<PhysicsWorld>()));
 }
 

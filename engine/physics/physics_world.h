@@ -22,7 +22,8 @@ public:
     void physicsStep(float fixedDeltaTime) override;
     void contactCallbacks() override;
 
-    // Adds the system to the engine unless it is there already.
+    // Adds the system to the engine unless it is there already; a world left
+    // empty by the last run starts afresh, so runs in one process repeat.
     static PhysicsWorld* install();
     // Library steps taken since start.
     static uint64_t stepCount();

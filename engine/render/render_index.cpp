@@ -101,6 +101,12 @@ void RenderIndex::remove(Renderer* r, bool transformAlive) {
 }
 
 void RenderIndex::moved(Renderer* r) {
+    // Once is enough: it leaves its tile at the next update whatever else
+    // moves meanwhile, and a transform nobody listens to is cheap to move.
+    if (r->listened_) {
+        r->listened_->removeChangeListener(r);
+        r->listened_ = nullptr;
+    }
     if (!r->tile_ || r->queuedMove_) return;
     r->queuedMove_ = true;
     state().queued.push_back(r);

@@ -5,8 +5,8 @@
 // Renderers that can stay static (their bounds follow only their transform
 // and their mesh) sit in tiles: square cells of the ground plane (x, z),
 // each with bounds covering its members. A tile's renderer listens to its
-// transform; when the transform (or an ancestor) moves, the renderer is
-// queued and leaves for the moving list at the next update. Renderers on the
+// transform; when the transform (or an ancestor) moves, the renderer stops
+// listening, is queued and leaves for the moving list at the next update. Renderers on the
 // moving list are checked every frame; one that can stay static and has kept
 // the same bounds for kSettleFrames render phases settles into a tile again
 // (a parked car, a city block built and positioned over several frames).

@@ -79,12 +79,64 @@ void Transform::setLocalPose(Vector3 p, Quaternion q, Vector3 s) {
     if (changed) invalidateWorld();
 }
 
+int Transform::mutedGroup_ = -1;
+
+int Transform::newListenerGroup() {
+    // Never reset: systems keep their group for the life of the program.
+    static int next = 1;
+    if (next >= kListenerGroups) {
+        Log::error("Transform: no listener group left; the listeners join the unmuted ones");
+        return 0;
+    }
+    return next++;
+}
+
+Transform::MuteListeners::MuteListeners(int group) : previous_(mutedGroup_) {
+    mutedGroup_ = group > 0 && group < kListenerGroups ? group : -1;
+}
+
+Transform::MuteListeners::~MuteListeners() { mutedGroup_ = previous_; }
+
+bool Transform::heardHere() const {
+    return listeners_.size() > (mutedGroup_ >= 0 ? listenersHere_[mutedGroup_] : 0u);
+}
+
+bool Transform::childrenNotice() const {
+    return validChildren_ != 0 || listenersBelowAll_ > (mutedGroup_ >= 0 ? listenersBelow_[mutedGroup_] : 0u);
+}
+
 void Transform::invalidateWorld() {
-    worldValid_ = false;
+    if (!noticesChange()) return;
+    if (worldValid_) {
+        worldValid_ = false;
+        if (parent_) --parent_->validChildren_;
+    }
     inverseValid_ = false;
     worldVersion_ = newStamp();
-    for (TransformChangeListener* l : listeners_) l->transformChanged(*this);
-    for (Transform* c : children_) c->invalidateWorld();
+    if (heardHere()) {
+        // By index: a listener may remove itself.
+        for (size_t i = 0; i < listeners_.size(); ++i) {
+            const Listening l = listeners_[i];
+            if (l.group == mutedGroup_) continue;
+            l.listener->transformChanged(*this);
+            if (i >= listeners_.size() || listeners_[i].listener != l.listener) --i;
+        }
+    }
+    if (childrenNotice())
+        for (Transform* c : children_) c->invalidateWorld();
+}
+
+void Transform::countAbove(int sign) {
+    if (!parent_) return;
+    if (worldValid_) parent_->validChildren_ += static_cast<uint32_t>(sign);
+    for (int g = 0; g < kListenerGroups; ++g) {
+        const uint32_t n = static_cast<uint32_t>(sign) * (listenersHere_[g] + listenersBelow_[g]);
+        if (n == 0) continue;
+        for (Transform* t = parent_; t; t = t->parent_) {
+            t->listenersBelow_[g] += n;
+            t->listenersBelowAll_ += n;
+        }
+    }
 }
 
 void Transform::refreshWorld() const {
@@ -102,14 +154,35 @@ void Transform::refreshWorld() const {
         world_.lossyScale = Vector3::scale(localScale_, up.lossyScale);
     }
     worldValid_ = true;
+    if (parent_) ++parent_->validChildren_;
 }
 
-void Transform::addChangeListener(TransformChangeListener* listener) {
-    if (listener && std::find(listeners_.begin(), listeners_.end(), listener) == listeners_.end())
-        listeners_.push_back(listener);
+void Transform::addChangeListener(TransformChangeListener* listener, int group) {
+    if (!listener) return;
+    for (const Listening& l : listeners_)
+        if (l.listener == listener) return;
+    if (group < 0 || group >= kListenerGroups) group = 0;
+    listeners_.push_back({listener, group});
+    ++listenersHere_[group];
+    for (Transform* t = parent_; t; t = t->parent_) {
+        ++t->listenersBelow_[group];
+        ++t->listenersBelowAll_;
+    }
 }
 
-void Transform::removeChangeListener(TransformChangeListener* listener) { std::erase(listeners_, listener); }
+void Transform::removeChangeListener(TransformChangeListener* listener) {
+    for (size_t i = 0; i < listeners_.size(); ++i) {
+        if (listeners_[i].listener != listener) continue;
+        const int group = listeners_[i].group;
+        listeners_.erase(listeners_.begin() + static_cast<long>(i));
+        --listenersHere_[group];
+        for (Transform* t = parent_; t; t = t->parent_) {
+            --t->listenersBelow_[group];
+            --t->listenersBelowAll_;
+        }
+        return;
+    }
+}
 
 void Transform::setPosition(Vector3 p) { setLocalPosition(parent_ ? parent_->inverseTransformPoint(p) : p); }
 
@@ -215,9 +288,11 @@ void Transform::setParent(Transform* parent, bool worldPositionStays) {
     Vector3 worldPos = position();
     Quaternion worldRot = rotation();
     Vector3 worldScale = lossyScale();
+    countAbove(-1);
     if (parent_) parent_->removeChild(this);
     parent_ = parent;
     if (parent_) parent_->children_.push_back(this);
+    countAbove(+1);
     if (worldPositionStays) {
         localPosition_ = parent_ ? parent_->inverseTransformPoint(worldPos) : worldPos;
         localRotation_ = parent_ ? Quaternion::inverse(parent_->rotation()) * worldRot : worldRot;
@@ -230,13 +305,17 @@ void Transform::setParent(Transform* parent, bool worldPositionStays) {
 }
 
 void Transform::linkUnder(Transform* parent) {
+    countAbove(-1);
+    if (parent_) parent_->removeChild(this);
     parent_ = parent;
     if (parent_) parent_->children_.push_back(this);
+    countAbove(+1);
     invalidateWorld();
 }
 
 void Transform::unlinkFromParent() {
     if (!parent_) return;
+    countAbove(-1);
     parent_->removeChild(this);
     parent_ = nullptr;
     invalidateWorld();

@@ -19,15 +19,34 @@
 // Stamps come from one counter shared by every transform and never repeat, so
 // a stamp of 0 means "never seen" to a reader.
 //
-// Costs: a local setter that changes something walks this transform's
-// subtree once (flags, a new stamp, the change listeners); a setter given the
-// value already held does nothing. World getters are O(1) once cached.
+// Reading the stamp brings the world pose up to date, like any world read.
+//
+// Costs: a local setter that changes something walks the part of this
+// transform's subtree that can notice: transforms whose world pose is cached
+// (their cache is dropped and they get a new stamp) and those with change
+// listeners at or below them. A subtree already stale, that nobody has read
+// since and where nobody listens, is not entered again: a car moved every
+// physics step and read once per rendered frame is walked once per frame,
+// not once per step. A setter given the value already held does nothing.
+// World getters are O(1) once cached.
+//
+// That works because a transform's cache is only ever valid below a valid
+// parent (a read brings the ancestors up to date first), so a stale
+// transform has a stale subtree, and its stamp is still unseen: nobody read
+// it since it was renewed.
 //
 // Change listeners are for engine systems that must hear of a move without
 // polling every object (the static-scenery index, the physics scenery): they
 // are called during that walk, so they must only take note (a flag, a queue)
-// and never change transforms or the hierarchy. A listener removes itself
-// before it goes away; a transform that goes away forgets its listeners.
+// and never change transforms or the hierarchy; a listener may remove itself.
+// A listener removes itself before it goes away; a transform that goes away
+// forgets its listeners.
+//
+// Listener groups: a system that writes poses its own listeners need not hear
+// (physics putting its bodies where the step left them) registers them in a
+// group of its own and mutes that group around those writes. Muted listeners
+// are not called, and a stale subtree where only muted listeners listen is
+// not entered, so the write costs what a write without listeners costs.
 
 #include <cstdint>
 #include <string>
@@ -94,9 +113,28 @@ public:
     Matrix4x4 worldToLocalMatrix() const;
 
     // The change stamp (see the top of this file).
-    uint64_t worldVersion() const { return worldVersion_; }
-    void addChangeListener(TransformChangeListener* listener);
+    uint64_t worldVersion() const {
+        (void)world();
+        return worldVersion_;
+    }
+    // `group` is 0 (never muted) or one from newListenerGroup().
+    void addChangeListener(TransformChangeListener* listener, int group = 0);
     void removeChangeListener(TransformChangeListener* listener);
+
+    static constexpr int kListenerGroups = 4;
+    // A group of listeners of its own for a system; 0 (logged) once all are taken.
+    static int newListenerGroup();
+    // While one lives, the group's listeners hear nothing (one at a time).
+    class MuteListeners {
+    public:
+        explicit MuteListeners(int group);
+        ~MuteListeners();
+        MuteListeners(const MuteListeners&) = delete;
+        MuteListeners& operator=(const MuteListeners&) = delete;
+
+    private:
+        int previous_;
+    };
 
     // Points get position, rotation and scale; directions rotation only;
     // vectors rotation and scale.
@@ -152,8 +190,17 @@ private:
         return world_;
     }
     void refreshWorld() const;
-    // Marks this subtree stale with fresh stamps and tells its listeners.
+    // Marks this subtree stale with fresh stamps and tells its listeners
+    // (the parts that can notice; see the top of this file).
     void invalidateWorld();
+    // True when a change here has someone to tell: a cached pose to drop or
+    // a listener at or below that is not muted.
+    bool noticesChange() const { return worldValid_ || heardHere() || childrenNotice(); }
+    bool heardHere() const;
+    bool childrenNotice() const;
+    // Moves this subtree's share of the counts below out of (-1) or into (+1)
+    // every ancestor's, around a change of parent.
+    void countAbove(int sign);
     // Hierarchy links made by the scene store (creation, copies, destroys).
     void linkUnder(Transform* parent);
     void unlinkFromParent();
@@ -165,7 +212,19 @@ private:
     Vector3 localScale_ = Vector3::one;
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
-    std::vector<TransformChangeListener*> listeners_;
+    struct Listening {
+        TransformChangeListener* listener;
+        int group;
+    };
+    std::vector<Listening> listeners_;
+    // Per group: this transform's own listeners and those of its descendants,
+    // so the walk knows without looking whether anyone listens down there.
+    uint32_t listenersHere_[kListenerGroups] = {};
+    uint32_t listenersBelow_[kListenerGroups] = {};
+    uint32_t listenersBelowAll_ = 0;  // the sum over the groups
+    // Children with a valid cache: while none, and nobody listens below, a
+    // change need not look at the children at all.
+    uint32_t validChildren_ = 0;
 
     mutable WorldPose world_;
     mutable Matrix4x4 worldToLocal_;
@@ -174,6 +233,7 @@ private:
     uint64_t worldVersion_ = newStamp();
 
     static uint64_t newStamp();
+    static int mutedGroup_;
 };
 
 }  // namespace engine

@@ -139,7 +139,7 @@ TEST(TrafficLayout, FortyCarsSpawnSomeNearTheFreePlayStart) {
 // begin on or just in front of a start grid.
 TEST(TrafficLayout, NoCarStartsNearARaceStartGrid) {
     citydrive_test::resetAllStatics();
-    placeRaceTracks();
+    race_tracks::placeRaces();
     const std::vector<RaceHandler*> races = Object::findObjectsOfType<RaceHandler>();
     ASSERT_EQ(races.size(), 16u);
     for (const PointSpec& p : traffic::layoutPoints()) {

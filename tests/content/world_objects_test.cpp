@@ -10,6 +10,7 @@
 
 #include "content/src/city/city.h"
 #include "content/src/city/city_layout.h"
+#include "content/src/races/race_tracks.h"
 #include "content/src/world/world_layout.h"
 #include "content/src/world/world_objects.h"
 #include "engine/physics/collider.h"
@@ -51,32 +52,19 @@ bool overRoad(Vector3 p) {
     return false;
 }
 
-// The streets the race tracks drive: each layout's turns in order, round the
-// loop. A point within a street's half width of one of its stretches is on
-// the route.
-struct Corner {
-    float x, z;
-};
-const std::vector<std::vector<Corner>> kRaceLayouts = {
-    {{500, 700}, {700, 700}, {700, 500}, {500, 500}},
-    {{300, 500}, {700, 500}, {700, 300}, {300, 300}},
-    {{300, 700}, {700, 700}, {700, 300}, {300, 300}},
-    {{100, 1100}, {1100, 1100}, {1100, 100}, {100, 100}},
-    {{700, 900}, {900, 900}, {900, 500}, {700, 500}},
-    {{300, 1100}, {900, 1100}, {900, 900}, {300, 900}},
-    {{700, 300}, {1100, 300}, {1100, 100}, {700, 100}},
-    {{700, 700}, {1100, 700}, {1100, 900}, {900, 900}, {900, 500}, {700, 500}},
-};
-
+// Whether the point lies on a street one of the race layouts drives: within
+// a street's half width of a stretch between two of its turns.
 bool onARaceRoute(Vector3 p) {
-    for (const auto& layout : kRaceLayouts)
-        for (size_t i = 0; i < layout.size(); ++i) {
-            const Corner a = layout[i], b = layout[(i + 1) % layout.size()];
+    for (const race_tracks::Layout& layout : race_tracks::layouts()) {
+        const auto& turns = layout.corners;
+        for (size_t i = 0; i < turns.size(); ++i) {
+            const race_tracks::GridPoint a = turns[i], b = turns[(i + 1) % turns.size()];
             const float lo = std::fmin(a.x, b.x), hi = std::fmax(a.x, b.x);
             const float lz = std::fmin(a.z, b.z), hz = std::fmax(a.z, b.z);
             const float h = city_layout::kStreetHalf;
             if (p.x > lo - h && p.x < hi + h && p.z > lz - h && p.z < hz + h) return true;
         }
+    }
     return false;
 }
 
@@ -112,8 +100,10 @@ TEST(WorldObjects, TheCityHoldsItsObjectsOnTheRoadsClearOfBuildingsJunctionsAndR
     // Launch pads and entry rings throw no racer past its waypoints.
     for (CFlipper* f : all<CFlipper>())
         EXPECT_FALSE(onARaceRoute(f->transform()->position())) << f->gameObject()->name();
-    for (CPortal* p : all<CPortal>())
-        if (p->isStart) EXPECT_FALSE(onARaceRoute(p->transform()->position())) << p->gameObject()->name();
+    for (CPortal* p : all<CPortal>()) {
+        if (!p->isStart) continue;
+        EXPECT_FALSE(onARaceRoute(p->transform()->position())) << p->gameObject()->name();
+    }
 
     // Fences and trees: on the verges, never in a building, clear of the junctions.
     std::vector<engine::Bounds> houses;

@@ -74,6 +74,8 @@ protected:
         cam->transform()->setLocalPosition({1, 2, 3});
 
         track = GameObject::create("track")->addComponent<RaceHandler>();
+        GameObject::create("sub_triggers", track->transform());
+        track->levelBits = GameObject::create("track_bits", track->transform());
         worldObject = GameObject::create("cone")->addComponent<CountingObject>();
     }
 
@@ -114,7 +116,7 @@ TEST_F(ScreenManagerTest, GarageOpens) {
     EXPECT_EQ(camera->transform()->position(), Vector3(0, 0, -600));
     EXPECT_FALSE(camera->enabled());
     EXPECT_FALSE(track->triggersOn());
-    EXPECT_FALSE(track->sceneryOn());
+    EXPECT_FALSE(track->levelBits->activeSelf());
     EXPECT_EQ(worldObject->restores, 1);
     EXPECT_EQ(analytics.countEvents("screen_view"), 1u);
     EXPECT_TRUE(analytics.hasEvent("screen_view", "screen_name", "garage"));
@@ -139,7 +141,7 @@ TEST_F(ScreenManagerTest, LevelSelectDuringARaceOrMissionOnlyEndsIt) {
             MissionManager::currentMission = GameObject::create("mission")->addComponent<MissionHandler>();
         } else {
             RaceManager::currentRace = track;
-            RaceManager::midRace = true;
+            track->myState = RaceHandler::RaceState::PLAYING;
         }
         FrameTicker::doEndLive(true);
         const int closes = HealthSystem::closeCount;

@@ -93,6 +93,17 @@ protected:
     }
 };
 
+// A race current and playing, or none: what the music reads as mid-race.
+void setMidRace(bool on) {
+    if (!on) {
+        RaceManager::currentRace.reset();
+        return;
+    }
+    if (!RaceManager::currentRace)
+        RaceManager::currentRace = engine::GameObject::create("track")->addComponent<RaceHandler>();
+    RaceManager::currentRace->myState = RaceHandler::RaceState::PLAYING;
+}
+
 TEST_F(ChoonsTest, TrackFollowsTheRaceScreens) {
     struct Case {
         const char* name;
@@ -108,7 +119,7 @@ TEST_F(ChoonsTest, TrackFollowsTheRaceScreens) {
     };
     for (const Case& c : cases) {
         Quib_MissionStart::doingIntro = c.intro;
-        RaceManager::midRace = c.midRace;
+        setMidRace(c.midRace);
         Quib_Eval::doingEval = c.eval;
         StateManager::_backScreenOpen = c.quitDialog;
         EXPECT_EQ(Choons::wantedTrack(), c.track) << c.name;
@@ -116,7 +127,7 @@ TEST_F(ChoonsTest, TrackFollowsTheRaceScreens) {
 }
 
 TEST_F(ChoonsTest, EveryChangeOfTrackStartsFromTheBeginning) {
-    RaceManager::midRace = true;
+    setMidRace(true);
     frame();
     EXPECT_EQ(music->isPlaying, 2);
     EXPECT_EQ(source->clip()->name(), "race");
@@ -135,7 +146,7 @@ TEST_F(ChoonsTest, EveryChangeOfTrackStartsFromTheBeginning) {
 }
 
 TEST_F(ChoonsTest, ResultScreenMuffles) {
-    RaceManager::midRace = true;
+    setMidRace(true);
     frame();
     EXPECT_FALSE(filter->enabled());
     Quib_Eval::doingEval = true;

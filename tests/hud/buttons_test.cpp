@@ -135,6 +135,12 @@ TEST_F(ButtonsTest, ActionButtons) {
     button(Kind::retry)->OnPress(true);
     EXPECT_FALSE(FrameTicker::doingPause);
 
+    // Boost from the button (before the retry below, whose new race leaves this car behind).
+    car->setBoostFuel(1.0f);
+    car->endBoost();
+    button(Kind::nos)->OnPress(true);
+    EXPECT_EQ(car->boostLevel, 2);
+
     // Retry in a race restarts it: the race is ended as cancelled and run again.
     raceWith(car);
     engine::Handle<RaceHandler> race = RaceManager::currentRace;
@@ -142,7 +148,7 @@ TEST_F(ButtonsTest, ActionButtons) {
     button(Kind::retry)->OnPress(true);
     EXPECT_FALSE(FrameTicker::doingPause);
     EXPECT_EQ(RaceManager::lastRace.get(), race.get());
-    EXPECT_TRUE(RaceManager::midRace);
+    EXPECT_EQ(RaceManager::currentRace.get(), race.get());  // run again from its grid
 
     // A mission comes before the race.
     auto* mission = GameObject::create("mission")->addComponent<MissionHandler>();
@@ -174,11 +180,6 @@ TEST_F(ButtonsTest, ActionButtons) {
     EXPECT_FALSE(FrameTicker::doingPause);
     EXPECT_FALSE(FrameTicker::endLivesScreen);
 
-    // Boost from the button.
-    car->setBoostFuel(1.0f);
-    car->endBoost();
-    button(Kind::nos)->OnPress(true);
-    EXPECT_EQ(car->boostLevel, 2);
 }
 
 TEST_F(ButtonsTest, GamePadsWorkTheLargeButtons) {

@@ -89,10 +89,17 @@ protected:
         return mc;
     }
 
+    // Waypoints per lap of the fixture's race.
+    static constexpr int kLapLength = 10;
+
     // A race under way with the player as racer 0, of `racers` cars in all.
     static Competitor* raceWith(Motorcycle_Controller* player, int racers = 6, int laps = 3) {
         auto* track = GameObject::create("track")->addComponent<RaceHandler>();
         track->myState = RaceHandler::RaceState::PLAYING;
+        // Laps of kLapLength waypoints: the closing marker registers when it starts.
+        auto* closing = GameObject::create("closing_marker")->addComponent<RaceWaypoint>();
+        closing->m_Index = kLapLength;
+        closing->myParent = track;
         track->spawnedCars.emplace_back(player);
         for (int i = 1; i < racers; ++i) {
             auto* rival = GameObject::create("rival_" + std::to_string(i))->addComponent<Motorcycle_Controller>();
@@ -101,7 +108,6 @@ protected:
         }
         RaceManager::currentRace = track;
         RaceManager::lastRace = track;
-        RaceManager::midRace = true;
         RaceManager::isFirstRace = false;
         RaceManager::MAX_LAPS = laps;
         auto* racer = player->gameObject()->addComponent<Competitor>();

@@ -108,10 +108,10 @@ TEST_F(InstructorTest, LapAndPositionLabels) {
         Competitor* racer = raceWith(player, c.racers, c.laps);
         RaceManager::isFirstRace = c.firstRace;
         RaceManager::_position_for_competitor[0] = c.place;
-        racer->currentLap = c.lapSequence.front();
+        racer->currentID = c.lapSequence.front() * kLapLength;
         DirectorScene s;
         for (size_t i = 0; i < c.lapSequence.size(); ++i) {
-            racer->currentLap = c.lapSequence[i];
+            racer->currentID = c.lapSequence[i] * kLapLength;
             frame();
             EXPECT_EQ(s.text(s.director->lapLabel), c.lapTexts[i]) << "frame " << i;
             EXPECT_TRUE(s.shown(s.director->lapLabel));

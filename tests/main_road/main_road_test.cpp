@@ -5,17 +5,21 @@
 //   2. the race select: the tutorial offer, "No thanks", the grid, race 01,
 //      its detail and preview, "Race!";
 //   3. the intro: its title, the typed rules, the HUD and the count;
-//   4. the race, driven by the test's autodriver through the stick alone;
-//   5. the result: the plate, the stars and what they paid;
-//   6. "Garage", and back to the races with the star shown.
+//   4. the race against the five computer drivers, driven by the test's
+//      autodriver through the stick alone, the HUD counting laps and places;
+//   5. the result: the plate of the place, the stars and what they paid;
+//   6. "Garage", and back to the races with the stars shown and the next
+//      race open when the place earned a star.
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <string>
 
 #include "core/level_manager.h"
 #include "core/tt.h"
+#include "engine/core/format.h"
 #include "engine/core/preferences.h"
 #include "engine/math/bounds.h"
 #include "engine/platform/input.h"
@@ -149,6 +153,55 @@ TEST(MainRoad, GarageToRaceToResultAndBack) {
     EXPECT_EQ(nextCount, std::size(counts));
     EXPECT_FALSE(Quib_MissionStart::doingIntro) << "gone past 5.5 s";
     EXPECT_EQ(race->myState, RaceHandler::RaceState::PLAYING);
+
+    // --- 4. The race -------------------------------------------------------------------------
+    ASSERT_EQ(race->spawnedCars.size(), 6u);
+    for (const auto& car : race->spawnedCars) EXPECT_TRUE(car) << "six racers on the grid";
+    AutoDriver driver(game);
+    driver.followRace();
+    ASSERT_TRUE(driver.driveUntil([] { return RaceManager::IsRaceStarted && engine::Time::time() > 20.0f; }, 30 * 60));
+    EXPECT_EQ(labelText("lap"), "LAP 1/2");
+    EXPECT_EQ(labelText("pos"), "POS " + std::to_string(RaceManager::getPositionForCompetitor(0) + 1) + "/6");
+    ASSERT_TRUE(driver.driveUntil([] { return Quib_Eval::doingEval; }, 30000)) << "two laps end with the result";
+    driver.release();
+
+    // --- 5. The result -----------------------------------------------------------------------
+    const int place = RaceManager::getPositionForCompetitor(0);
+    ASSERT_GE(place, 0);
+    ASSERT_LE(place, 5);
+    Quib_Eval* eval = Quib_Eval::self.get();
+    ASSERT_NE(eval, nullptr);
+    // A fresh store: the stars held now are this run's. Its first star pays
+    // the prize, every other lit star in either row 1,500.
+    std::array<bool, 4> earned{};
+    int lit = 0;
+    for (int s = 0; s < 4; ++s) {
+        earned[s] = engine::PlayerPrefs::getInt("race_" + race->myName + "_starx_" + std::to_string(s), 0) > 0;
+        lit += earned[s] ? 1 : 0;
+    }
+    for (int s = 0; s < 3; ++s) EXPECT_EQ(earned[s], place <= s) << "star " << s << " for place " << place;
+    const int paid = (earned[0] ? race->levelPrize : 0) + 1500 * (2 * lit - (earned[0] ? 1 : 0));
+    game.runUntil([&] { return eval->evalTime > 2.2f; }, 5 * 60);
+    for (int p = 0; p < 6; ++p) EXPECT_EQ(eval->img_eval_sources[p]->activeSelf(), p == place) << "plate " << p;
+    EXPECT_EQ(VehicleManager::PlayerMoney(), paid);
+    EXPECT_EQ(labelText("result_reward"), paid > 0 ? "Reward: " + engine::toString(paid, "N0") : std::string("No Reward"));
+
+    // --- 6. Back to the garage and the races -------------------------------------------------------
+    clickOn(game, "btn_eval_close");
+    ASSERT_TRUE(game.runUntil([] { return up(Quib_Purchase::self.get()); }, 300)) << "the garage again";
+    EXPECT_FALSE(RaceManager::currentRace);
+    for (const auto& car : race->spawnedCars) EXPECT_FALSE(car) << "the racers are gone";
+    EXPECT_EQ(labelText("money_label"), engine::toString(paid, "N0"));
+    // After race 01 the garage asks once for a rating: "Not now".
+    ASSERT_TRUE(game.runUntil([] { return GameHarness::find("btn_rate_later") != nullptr; }, 10 * 60));
+    clickOn(game, "btn_rate_later");
+    ASSERT_TRUE(game.runUntil([] { return GameHarness::find("RatingPopup_Panel") == nullptr; }, 120));
+    clickOn(game, "btn_gotoRaces");
+    ASSERT_TRUE(game.runUntil([] { return up(Quib_Select::self.get()); }, 120));
+    EXPECT_EQ(Quib_Select::currentPanel, 0) << "the tutorial is offered only once";
+    EXPECT_EQ(labelText("stars_count"), twoDigits(lit) + "/64");
+    game.frames(60);
+    EXPECT_EQ(grid->allclickies[1]->levelText->text(), place <= 2 ? twoDigits(2) : TT::red(twoDigits(2)));
 }
 
 }  // namespace

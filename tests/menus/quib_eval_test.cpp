@@ -34,20 +34,20 @@ protected:
     }
     static Quib_Eval* eval() { return static_cast<Quib_Eval*>(QuibManager::self->getMenu("quib_eval")); }
 
-    // The race just finished in `place`, earning `earned` on a race whose
-    // stars were `held` before.
+    // The race just finished in `place`, the bonus rule (no crashes) kept
+    // when earned[3], on a race whose stars were `held` before. The director
+    // awards stars 1-3 from the place itself.
     RaceHandler* finish(int number, int place, std::array<bool, 4> earned, std::array<bool, 4> held = {}) {
         RaceHandler* track = race(number);
         RaceManager::_position_for_competitor[0] = place;
-        bool* stored[4] = {&track->star1, &track->star2, &track->star3, &track->star4};
+        for (int s = 0; s < 4; ++s)
+            engine::PlayerPrefs::setInt("race_" + track->myName + "_starx_" + std::to_string(s), held[s] ? 1 : 0);
+        track->getStar(0);
         bool* start[4] = {&track->star1StartState, &track->star2StartState, &track->star3StartState,
                           &track->star4StartState};
-        bool* end[4] = {&track->star1EndState, &track->star2EndState, &track->star3EndState, &track->star4EndState};
-        for (int s = 0; s < 4; ++s) {
-            *stored[s] = earned[s] || held[s];
-            *start[s] = held[s];
-            *end[s] = earned[s];
-        }
+        for (int s = 0; s < 4; ++s) *start[s] = held[s];
+        track->myBonusType = RaceHandler::BONUSTYPE::NOCRASH;
+        track->didBreakage = !earned[3];
         RaceManager::raceEnded(track, false, false);
         return track;
     }

@@ -3,12 +3,18 @@
 // a player with a game pad would: the left stick steers ("Horizontal") and
 // pushes the throttle ("Vertical", read outside race mode only), and the
 // back key (S) brakes when the car is faster than the speed limit. It aims at
-// one target point on the ground; each frame it looks at the car, sets the
-// inputs and runs the frame.
+// one target point on the ground, or in a race at the player's racer's next
+// two waypoints, slowing for the turns a few waypoints ahead; each frame it
+// looks at the car, sets the inputs and runs the frame.
 //
 //   AutoDriver driver(game);
 //   driver.aimAt({700, 0, 494.5f});
 //   driver.drive(600);
+//
+//   driver.followRace();
+//   game.runUntil([] { return Quib_Eval::doingEval; }, 30000);  // with driver.step() each frame
+
+#include <functional>
 
 #include <cstddef>
 #include <vector>
@@ -27,6 +33,12 @@ public:
     void aimAt(engine::Vector3 target) {
         route_.clear();
         target_ = target;
+        followRace_ = false;
+    }
+    // Aims along the race the player's car is in (its racer's waypoints).
+    void followRace() {
+        route_.clear();
+        followRace_ = true;
     }
     // Drives round the points in order, aiming at the next one once the car
     // is within reach metres (on the ground plane) of the one it aims at;
@@ -40,6 +52,10 @@ public:
     void setFullLockAngle(float degrees) { fullLockAngle_ = degrees; }
 
     void drive(int frames);
+    // Sets this frame's inputs without running it (for a test's own frame loop).
+    void step() { steer(); }
+    // Runs frames while driving until the condition holds; false if it never did.
+    bool driveUntil(const std::function<bool()>& condition, int maxFrames);
     // Centres the stick and lets go of the back key.
     void release();
 
@@ -48,6 +64,8 @@ public:
 
 private:
     void steer();
+    // The aim point and speed limit from the racer's next waypoints; false outside a race.
+    bool raceAim(engine::Vector3& target, float& limit) const;
 
     GameHarness& game_;
     engine::Vector3 target_;
@@ -55,6 +73,7 @@ private:
     size_t routeIndex_ = 0, loopFrom_ = 0;
     float reach_ = 12.0f;
     float speedLimit_ = -1.0f;
+    bool followRace_ = false;
     float fullLockAngle_ = 30.0f;
     float steering_ = 0.0f;
     bool braking_ = false;

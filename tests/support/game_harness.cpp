@@ -10,13 +10,19 @@
 #include "engine/platform/screen.h"
 #include "engine/render/render_system.h"
 #include "engine/scene/application.h"
+#include "engine/scene/frame_loop.h"
 #include "engine/scene/transform.h"
 #include "engine/ui/ui_event_system.h"
 #include "engine/ui/ui_root.h"
 #include "engine/ui/ui_widget.h"
+#include "menus/quib_manager.h"
+#include "menus/quib_menu.h"
 #include "menus/quib_purchase.h"
 #include "vehicles/bike_control.h"
 #include "menus/quib_select.h"
+#include "races/competitor.h"
+#include "races/race_handler.h"
+#include "races/race_manager.h"
 #include "vehicles/car_main.h"
 #include "vehicles/vehicle_manager.h"
 #include "vehicles/motorcycle_controller.h"
@@ -129,6 +135,63 @@ GameHarness::~GameHarness() {
     return ::testing::AssertionSuccess();
 }
 
+bool GameHarness::waitForMenu(const std::string& name, int maxFrames) {
+    return runUntil(
+        [&] {
+            QuibManager* menus = QuibManager::self.get();
+            QuibMenu* menu = menus ? menus->getMenu(name) : nullptr;
+            return menu && menu->gameObject()->activeInHierarchy() && menu->state() == QuibMenu::state_up;
+        },
+        maxFrames);
+}
+
+namespace {
+
+// The racers of the current race are on the grid: the player's car is slot 0.
+bool raceSetUp() {
+    RaceHandler* race = RaceManager::currentRace.get();
+    Motorcycle_Controller* car = Motorcycle_Controller::playerCar();
+    return race && car && car->competitor && !race->spawnedCars.empty() && race->spawnedCars.front().get() == car;
+}
+
+}  // namespace
+
+::testing::AssertionResult GameHarness::openRaceSelect() {
+    // A vehicle the garage shows but the player has not chosen is chosen on
+    // the way ("Select" opens the race select too).
+    const bool choose = Quib_Purchase::currentCarID != VehicleManager::selectedVehicle() && find("btn_selectcar");
+    ::testing::AssertionResult clicked = click(choose ? "btn_selectcar" : "btn_gotoRaces");
+    if (!clicked) return clicked;
+    if (!waitForMenu("quib_select")) return ::testing::AssertionFailure() << "the race select did not come up";
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult GameHarness::startRace(int raceNumber, int maxFrames) {
+    ::testing::AssertionResult clicked = openRaceSelect();
+    if (!clicked) return clicked;
+    if (Quib_Select::currentPanel == 2) {  // the tutorial offer of a first start
+        clicked = click("btn_notutorial");
+        if (!clicked) return clicked;
+    }
+    clicked = click("vs" + std::to_string(raceNumber));
+    if (!clicked) return clicked;
+    clicked = click("btn_play");
+    if (!clicked) return clicked;
+    if (!runUntil(raceSetUp, maxFrames))
+        return ::testing::AssertionFailure() << "race " << raceNumber << " was not set up after " << maxFrames << " frames";
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult GameHarness::startTutorialRace(int maxFrames) {
+    ::testing::AssertionResult clicked = openRaceSelect();
+    if (!clicked) return clicked;
+    clicked = click("btn_tutorial");
+    if (!clicked) return clicked;
+    if (!runUntil(raceSetUp, maxFrames))
+        return ::testing::AssertionFailure() << "the tutorial race was not set up after " << maxFrames << " frames";
+    return ::testing::AssertionSuccess();
+}
+
 ::testing::AssertionResult GameHarness::chooseVehicle(int id, int maxClicks) {
     for (int i = 0; i < maxClicks && Quib_Purchase::currentCarID != id; ++i) {
         ::testing::AssertionResult clicked = click("next");
@@ -142,6 +205,11 @@ GameHarness::~GameHarness() {
 
 void GameHarness::frame() {
     citydrive_app::runFrame(session_);
+    ++frames_;
+}
+
+void GameHarness::tick(float seconds) {
+    engine::Engine::runFrame(seconds);
     ++frames_;
 }
 

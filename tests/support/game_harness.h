@@ -65,6 +65,10 @@ public:
 
     void frame();
     void frames(int n);
+    // One long frame of the given length (at most a third of a second), in
+    // which the world runs several physics steps: for long checks that need
+    // the world to run, not every frame drawn (frameCount still counts one).
+    void tick(float seconds);
     // Runs frames until the condition holds (checked before each frame);
     // false when it did not within maxFrames.
     bool runUntil(const std::function<bool()>& condition, int maxFrames);
@@ -76,6 +80,17 @@ public:
     // select's "Free drive"; runs until the player's car or bike is in the
     // game. From the race select, only the last step.
     ::testing::AssertionResult startFreePlay(int maxFrames = 120);
+    // From the garage: "Races" (or "Select" when the garage shows a vehicle
+    // other than the chosen one), until the race select is up.
+    ::testing::AssertionResult openRaceSelect();
+    // From the garage, the route the race select's buttons take: the race
+    // select, past the tutorial offer ("No thanks") when it shows, the race's
+    // grid button and "Race!"; runs until the race's racers stand on the grid.
+    ::testing::AssertionResult startRace(int raceNumber, int maxFrames = 300);
+    // From the garage: the race select, then the tutorial offer's "Tutorial".
+    ::testing::AssertionResult startTutorialRace(int maxFrames = 300);
+    // Runs frames until the named menu ("quib_select") is up; false if it was not.
+    bool waitForMenu(const std::string& name, int maxFrames = 120);
     // In the garage: presses its "next" arrow until the catalogue vehicle
     // `id` stands on the turntable (shown, not yet chosen).
     ::testing::AssertionResult chooseVehicle(int id, int maxClicks = 16);

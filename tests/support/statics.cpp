@@ -46,8 +46,9 @@
 #include "menus/quib_mission_start.h"
 #include "menus/quib_purchase.h"
 #include "menus/quib_select.h"
-#include "menus/quib_settings.h"
+#include "races/competitor.h"
 #include "races/race_manager.h"
+#include "races/race_scenery.h"
 #include "services/ad_handler.h"
 #include "services/admob_manager.h"
 #include "services/click_lock_manager.h"
@@ -125,6 +126,8 @@ void resetAllStatics() {
     Quib_MissionStart::resetStatics();
     Quib_Detect::resetStatics();
     RaceManager::resetStatics();
+    Competitor::resetStatics();
+    RaceSelectorManager::resetStatics();
     CarMain::resetStatics();
     BikeControl::resetStatics();
     GarageCamera::resetStatics();
@@ -175,7 +178,6 @@ void resetAllStatics() {
     DebugLogger::resetStatics();
     ClearSettings::resetStatics();
     MinimapCamera::resetStatics();
-    RaceSelectorManager::resetStatics();
 }
 
 }  // namespace citydrive_test

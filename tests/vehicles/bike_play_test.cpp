@@ -168,7 +168,9 @@ TEST(BikePlay, ChosenInTheGarageAndRacedFromTheRaceSelect) {
     game.frames(240);
     game.holdKey(engine::KeyCode::W, false);
     EXPECT_GT(bike->speed, 40.0f);
-    EXPECT_GT((player->transform()->position() - start).magnitude(), 25.0f);
+    // From the back of the grid: the opponent starting ahead in the same lane
+    // holds the bike up for a moment.
+    EXPECT_GT((player->transform()->position() - start).magnitude(), 15.0f);
     EXPECT_LT(rollOf(player->transform()), 45.0f);
 }
 

@@ -96,7 +96,7 @@ TEST_F(PartsTest, PartsDestroyedAtARaceEndAreDroppedAndOutsideARaceNothingBreaks
 }
 
 TEST_F(PartsTest, AComputerCarLosesItsPartsWhenSpawned) {
-    Motorcycle_Controller* rival = spawn("opponent_1");
+    Motorcycle_Controller* rival = spawn("opponent_car_1");
     steps(1);
     EXPECT_TRUE(rival->gameObject()->getComponentsInChildren<MonitorJoint>(true).empty());
     EXPECT_TRUE(rival->breakableParts.empty());
@@ -104,7 +104,7 @@ TEST_F(PartsTest, AComputerCarLosesItsPartsWhenSpawned) {
 
 TEST_F(PartsTest, ThePickupsBedCoverIsThePlayersOnlyAndItsAxleFollowsTheRearWheels) {
     Motorcycle_Controller* mine = spawn("car_3");
-    Motorcycle_Controller* theirs = spawn("opponent_3", {10, 0, 0});
+    Motorcycle_Controller* theirs = spawn("opponent_car_3", {10, 0, 0});
     ASSERT_EQ(theirs->carId, "car_3");
     steps(1);
     auto cover = [](Motorcycle_Controller* car) {
@@ -170,7 +170,7 @@ TEST_F(PartsTest, WheelTrailsShowSmokeOrTrailByDriftAndBoostLevel) {
 
 TEST_F(PartsTest, BoostFlamesTurnYellowOverASecondInTheirOwnColourAndAComputerCarNeverFlares) {
     Motorcycle_Controller* car = spawn("car_1");
-    Motorcycle_Controller* rival = spawn("opponent_1", {10, 0, 0});
+    Motorcycle_Controller* rival = spawn("opponent_car_1", {10, 0, 0});
     car->makeCompetitor(0, 0);
     rival->makeCompetitor(1, 1);
     BoostTrail* mine = car->gameObject()->getComponentsInChildren<BoostTrail>().front();

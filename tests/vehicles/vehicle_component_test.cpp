@@ -116,7 +116,7 @@ TEST_F(VehicleComponentTest, BoostsByLevelFuelAndWhoDrives) {
     EXPECT_FLOAT_EQ(car->boostTime(), 2.84f);
 
     // A computer driver's boost only adds time.
-    Motorcycle_Controller* rival = spawn("opponent_1", {20, 0, 0});
+    Motorcycle_Controller* rival = spawn("opponent_car_1", {20, 0, 0});
     rival->useNos(false, false, false, false, false);
     rival->useNos(false, true, false, false, false);
     EXPECT_FLOAT_EQ(rival->boostTime(), 2.8f);

@@ -17,6 +17,7 @@
 #include "engine/render/mesh_filter.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/scene/transform.h"
+#include "races/race_scenery.h"
 
 using namespace engine;
 using namespace city_layout;
@@ -63,6 +64,21 @@ public:
             const Vector3 q0 = Vector3::lerp(d, c, t0), q1 = Vector3::lerp(d, c, t1);
             tri(p0, p1, q1, uv[0], uv[3], uv[2], facing);
             tri(p0, q1, q0, uv[0], uv[2], uv[1], facing);
+        }
+    }
+    // Adds a triangle as it is, already facing its way.
+    void raw(Vector3 a, Vector3 b, Vector3 c, Vector2 ua, Vector2 ub, Vector2 uc) {
+        const int v = static_cast<int>(vertices_.size());
+        vertices_.insert(vertices_.end(), {a, b, c});
+        uvs_.insert(uvs_.end(), {ua, ub, uc});
+        triangles_.insert(triangles_.end(), {v, v + 1, v + 2});
+    }
+    // Hands every triangle to f(a, b, c, ua, ub, uc).
+    template <class F>
+    void forEachTriangle(F&& f) const {
+        for (size_t k = 0; k + 2 < triangles_.size(); k += 3) {
+            const int i = triangles_[k], j = triangles_[k + 1], l = triangles_[k + 2];
+            f(vertices_[i], vertices_[j], vertices_[l], uvs_[i], uvs_[j], uvs_[l]);
         }
     }
     MeshPtr build(const std::string& name) const {
@@ -276,6 +292,26 @@ void tunnelHill(CityContext& ctx) {
 
 }  // namespace
 
+// The drawn ground in square tiles by triangle centre, each marked for the
+// race tracks' distance culling: far tiles can be left undrawn.
+void addGroundTiles(CityContext& ctx, const TriangleMesh& ground) {
+    constexpr int kTiles = static_cast<int>((kCityMax - kCityMin) / kGroundCullTile);
+    std::vector<TriangleMesh> tiles(static_cast<size_t>(kTiles * kTiles));
+    ground.forEachTriangle([&](Vector3 a, Vector3 b, Vector3 c, Vector2 ua, Vector2 ub, Vector2 uc) {
+        const Vector3 centre = (a + b + c) / 3.0f;
+        const int i = std::clamp(static_cast<int>((centre.x - kCityMin) / kGroundCullTile), 0, kTiles - 1);
+        const int j = std::clamp(static_cast<int>((centre.z - kCityMin) / kGroundCullTile), 0, kTiles - 1);
+        tiles[static_cast<size_t>(j * kTiles + i)].raw(a, b, c, ua, ub, uc);
+    });
+    for (int j = 0; j < kTiles; ++j)
+        for (int i = 0; i < kTiles; ++i) {
+            const TriangleMesh& tile = tiles[static_cast<size_t>(j * kTiles + i)];
+            if (tile.empty()) continue;
+            const std::string name = "Ground_" + std::to_string(i) + "_" + std::to_string(j);
+            addMeshObject(ctx, name, tile.build(name), ctx.groundMaterial, false)->addComponent<GroundCulling>();
+        }
+}
+
 void buildGround(CityContext& ctx) {
     const float y = kGroundY;
     const float lo = kGrid.front(), hi = kGrid.back(), R = kBendRadius;
@@ -355,7 +391,7 @@ void buildGround(CityContext& ctx) {
     lakeWall({x0, y, z1}, {x1, y, z1}, {0, 0, -1});
     ground.up({x0, bed, z0}, {x0, bed, z1}, {x1, bed, z1});
     ground.up({x0, bed, z0}, {x1, bed, z1}, {x1, bed, z0});
-    addMeshObject(ctx, "Ground", ground.build("ground"), ctx.groundMaterial, false);
+    addGroundTiles(ctx, ground);
     solid(ctx, "LakeBed", {x0, bed - 2.0f, z0}, {x1, bed, z1});
 
     QuadMeshBuilder water;

@@ -33,6 +33,8 @@ inline constexpr float kTunnelZ = 1100, kTunnelFromX = 540, kTunnelToX = 660;
 // The lake fills the block between x 700..900 and z 100..300, inset.
 inline constexpr float kLakeMinX = 725, kLakeMaxX = 875, kLakeMinZ = 125, kLakeMaxZ = 275;
 inline constexpr float kGroundY = -0.02f;
+// The drawn ground is split into tiles this wide, so far ones can be culled.
+inline constexpr float kGroundCullTile = 200;
 inline constexpr float kLakeBedY = -3.0f, kWaterY = -0.6f;
 
 }  // namespace city_layout

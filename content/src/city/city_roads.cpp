@@ -14,6 +14,7 @@
 #include "engine/render/mesh_filter.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/scene/transform.h"
+#include "races/race_scenery.h"
 #include "tools/level_geometry/lib/road/mc_road.h"
 
 using namespace engine;
@@ -183,6 +184,7 @@ public:
         GameObject* go = GameObject::create(prefix + "RoadSection_0", ctx_.root->transform());
         go->setTag("Road");
         go->addComponent<MeshRenderer>()->setSharedMaterial(ctx_.roadMaterial);
+        go->addComponent<RoadMarker>();
         auto* road = go->addComponent<MCRoad>();
         road->prefix = prefix;
         road->standalone_mode = false;
@@ -316,6 +318,7 @@ public:
                                  std::to_string(static_cast<int>(cz));
         GameObject* go = addMeshObject(ctx_, name, b.build(name), ctx_.roadMaterial, true);
         go->setTag("Road");
+        go->addComponent<RoadMarker>();
         ctx_.groundHoles.push_back({cx - H, cz - H, cx + H, cz + H});
         go->addComponent<NavMeshSource>()->setMesh(carriageway.vertices(), carriageway.triangles());
         ++ctx_.stats.junctions;

@@ -53,19 +53,18 @@ constexpr float kInner = 2.0f;
 }  // namespace
 
 const std::vector<MissionRow>& missionRows() {
-    // Givers stand mid-block on east-west streets, at least 200 m apart and
-    // well clear of the race grids (which stand on north-south streets near
-    // the corners). A chase's first fleeing car waits 40 m ahead of the
+    // Givers stand on east-west streets, at least 200 m apart and 60 m or
+    // more from every race grid. A chase's first fleeing car waits 40 m ahead of the
     // player, a second one further off.
     static const std::vector<MissionRow> rows = {
         {"chase_training", "Training", " A bike thief is loose: ram him until he gives up ", true, 90.0f, false, false,
-         giverAt(ew(500, 400)), ew(500, 360), {}, {ew(500, 400)},
+         giverAt(ew(500, 250)), ew(500, 210), {}, {ew(500, 250)},
          {ew(500, 600), ew(700, 600, -1), ew(700, 400, -1), ew(300, 400)}, {}, {}},
         {"chase_diamond_store", "Diamond Store", "", true, 120.0f, true, false, giverAt(ew(500, 800)), ew(500, 760), {},
          {ew(500, 800), ew(500, 960, -1)},
          {ew(500, 1000), ew(300, 1000, -1), ew(300, 800, -1), ew(300, 600, -1), ew(500, 600), ew(700, 800)}, {}, {}},
         {"chase_tunnel", "Tunnel Chase", " He is making for the tunnel: stop him inside ", true, 100.0f, false, true,
-         giverAt(ew(1100, 400)), ew(1100, 360), {}, {ew(1100, 400)},
+         giverAt(ew(1100, 250)), ew(1100, 210), {}, {ew(1100, 250)},
          {ew(1100, 600), ew(1100, 800), ew(900, 800, -1), ew(900, 600, -1), ew(900, 400, -1)}, {}, {}},
         {"chase_overpass", "Overpass Chase", " Two cars took the high road: catch them both ", true, 150.0f, false, false,
          giverAt(ew(700, 1000, -1)), ew(700, 1040, -1), {}, {ew(700, 1000, -1), ew(700, 970, -1, kInner)},
@@ -79,7 +78,7 @@ const std::vector<MissionRow>& missionRows() {
          {ew(300, 800, -1), ew(100, 400, -1)}},
         // The downtown run lies along one street: pickups and drop-offs take turns 150 m apart.
         {"contra_downtown", "Downtown", " Three packages, one street, and the whole police force ", false, 240.0f, true,
-         false, giverAt(ew(700, 600, -1)), ew(700, 165), {ew(700, 150, 1, kInner)},
+         false, giverAt(ew(700, 200, -1)), ew(700, 165), {ew(700, 150, 1, kInner)},
          {ew(900, 400, -1), ew(900, 600, -1)}, {ew(700, 200), ew(700, 500), ew(700, 800)},
          {ew(700, 350), ew(700, 650), ew(700, 950)}, {ew(900, 200, -1), ew(900, 800, -1), ew(900, 1000, -1)}},
         {"contra_ring_road", "Ring Road", " Round the ring road with three police cars on your tail ", false, 300.0f,

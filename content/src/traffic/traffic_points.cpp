@@ -39,9 +39,8 @@ struct LoopRow {
 };
 
 // No car starts within 60 m of a race's start grid: a race start puts every
-// traffic car back where it began. Each grid stands just past a corner of
-// its track, 10 to 26 m behind a start line 30 m on from that corner; the
-// cars below start clear of all sixteen.
+// traffic car back where it began. Each grid stands 10 to 26 m behind its
+// track's start line; the cars below start clear of all sixteen.
 //
 // Blocks in a checkerboard drive every inner street once; the two blocks of
 // the checkerboard that would have to turn where the overpass crosses z 700
@@ -58,9 +57,9 @@ const LoopRow kLoops[] = {
     {LoopKind::Block, 300, 500, 300, 500, {8, 10}},
     {LoopKind::Block, 300, 500, 700, 900, {1, 8}},
     {LoopKind::Block, 500, 700, 100, 300, {4, 10}},
-    {LoopKind::Block, 500, 700, 500, 700, {3, 10}},
+    {LoopKind::Block, 500, 700, 500, 700, {0, 10}},
     {LoopKind::Block, 500, 700, 900, 1100, {2, 8}},
-    {LoopKind::Block, 700, 900, 300, 500, {4, 8}},
+    {LoopKind::Block, 700, 900, 300, 500, {4, 7}},
     {LoopKind::Block, 900, 1100, 100, 300, {4, 7}},
     {LoopKind::Block, 900, 1100, 900, 1100, {2, 7}},
     {LoopKind::Block, 700, 1100, 700, 900, {8, 12}},

@@ -109,7 +109,8 @@ constexpr int kSirenLights = 6;
 constexpr float kVanChaseDistance = 9.0f, kVanChaseHeight = 2.2f, kVanLookHeight = 1.8f;
 
 std::string templateName(const CarRow& row) { return row.carId; }
-std::string opponentName(int i) { return "opponent_" + std::to_string(i + 1); }
+// "car_" in the name: the race takedown rule knows a car by it.
+std::string opponentName(int i) { return "opponent_car_" + std::to_string(i + 1); }
 
 MaterialPtr colour(Color c, const char* shader = "Standard") {
     auto m = std::make_shared<Material>(shader);

@@ -240,6 +240,9 @@ public:
     static WorldImpl& instance();
 
     btDiscreteDynamicsWorld& dynamics() { return *world_; }
+    // With nothing registered (a run ended, a test's scene cleared), the
+    // library world is made anew, as at the start of the process.
+    void restartIfEmpty();
 
     void addCollider(ColliderRec* c);
     void removeCollider(ColliderRec* c);
@@ -298,6 +301,7 @@ public:
 
 private:
     WorldImpl();
+    void createLibrary();
     struct PairState {
         uint64_t key;
         uint32_t a, b;  // collider ids, a < b
@@ -374,10 +378,10 @@ private:
     std::unordered_map<uint32_t, ColliderRec*> byId_;
     std::vector<ColliderRec*> pending_;  // records whose attachment or shape is out of date
     // What game code moved since the last step (change notices); our own
-    // writes of body poses are not noted (muteNotes_), bodies being ours.
+    // writes of body poses are not heard (physicsListenerGroup() is muted
+    // around them), bodies being ours.
     std::vector<BodyRec*> movedBodies_;
     std::vector<ColliderRec*> movedColliders_;
-    bool muteNotes_ = false;
     uint64_t layerChanges_ = 0;
     uint32_t nextId_ = 1;
     bool dirty_ = false;

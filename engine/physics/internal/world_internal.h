@@ -34,6 +34,10 @@ inline bool isScenery(const ObjectTag& t) { return t.kind == ObjectTag::Standalo
 inline bool samePose(Vector3 a, Vector3 b) { return std::memcmp(&a, &b, sizeof(Vector3)) == 0; }
 inline bool samePose(Quaternion a, Quaternion b) { return std::memcmp(&a, &b, sizeof(Quaternion)) == 0; }
 
+// The group the records' transform listeners are in: muted around the
+// world's own writes of body poses.
+int physicsListenerGroup();
+
 ColliderRec* resolveWrapper(const btCollisionObjectWrapper* w);
 bool onContactAdded(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int part0, int index0,
                     const btCollisionObjectWrapper* w1, int part1, int index1);

@@ -46,7 +46,15 @@ WorldImpl& WorldImpl::instance() {
     return *world;
 }
 
-WorldImpl::WorldImpl() {
+WorldImpl::WorldImpl() { createLibrary(); }
+
+void WorldImpl::createLibrary() {
+    // The library's objects go in the reverse order of their making.
+    world_.reset();
+    solver_.reset();
+    broadphase_.reset();
+    dispatcher_.reset();
+    config_.reset();
     config_ = std::make_unique<btDefaultCollisionConfiguration>();
     dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
     auto broadphase = std::make_unique<btDbvtBroadphase>();
@@ -66,6 +74,26 @@ WorldImpl::WorldImpl() {
     gravity_ = Physics::gravity();
     world_->setGravity(toBt(gravity_));
     gContactAddedCallback = &onContactAdded;
+}
+
+void WorldImpl::restartIfEmpty() {
+    if (!colliders_.empty() || !bodies_.empty() || !wheels_.empty()) return;
+    // The library's pair tables, proxy counters and pools keep the shape the
+    // last scene gave them, and the order it solves contacts in follows
+    // them: a fresh library makes a new run step exactly as a first one.
+    createLibrary();
+    byId_.clear();
+    pending_.clear();
+    nextId_ = 1;
+    dirty_ = false;
+    matrixVersion_ = 0;
+    points_.clear();
+    pairs_.clear();
+    previousPairs_.clear();
+    exits_.clear();
+    contactsPending_ = false;
+    wheelContacts_.clear();
+    previousWheelContacts_.clear();
 }
 
 // --- registration -----------------------------------------------------------------
@@ -205,10 +233,15 @@ void WheelRec::transformChanged(Transform&) {
     if (world) world->noteMoved(*this);
 }
 
+int physicsListenerGroup() {
+    static const int group = Transform::newListenerGroup();
+    return group;
+}
+
 void WorldImpl::watch(TransformWatch& w, Transform* t) {
     unwatch(w);
     if (!t) return;
-    t->addChangeListener(&w);
+    t->addChangeListener(&w, physicsListenerGroup());
     w.watched = t;
 }
 
@@ -219,19 +252,18 @@ void WorldImpl::unwatch(TransformWatch& w) {
 }
 
 void WorldImpl::noteMoved(BodyRec& b) {
-    if (muteNotes_ || b.movedSlot != SIZE_MAX) return;
+    if (b.movedSlot != SIZE_MAX) return;
     b.movedSlot = movedBodies_.size();
     movedBodies_.push_back(&b);
 }
 
 void WorldImpl::noteMoved(ColliderRec& c) {
-    if (muteNotes_ || c.movedSlot != SIZE_MAX) return;
+    if (c.movedSlot != SIZE_MAX) return;
     c.movedSlot = movedColliders_.size();
     movedColliders_.push_back(&c);
 }
 
 void WorldImpl::noteMoved(WheelRec& w) {
-    if (muteNotes_) return;
     w.poseKnown = false;
     w.needsAttach = true;
     dirty_ = true;

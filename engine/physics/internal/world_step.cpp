@@ -4,6 +4,7 @@
 #include "engine/physics/internal/world_internal.h"
 
 #include <cmath>
+#include <optional>
 
 #include "engine/core/log.h"
 #include "engine/physics/collider.h"
@@ -124,9 +125,8 @@ void WorldImpl::syncIn() {
         if (samePose(p, b->lastPosition) && samePose(q, b->lastRotation)) continue;
         if (!finite(p) || !finite(q)) {
             Log::error("Rigidbody: the object's position or rotation is not finite; the body stays where it was");
-            muteNotes_ = true;
+            Transform::MuteListeners ours(physicsListenerGroup());
             t->setPositionAndRotation(b->lastPosition, b->lastRotation);
-            muteNotes_ = false;
             continue;
         }
         teleportBody(*b);
@@ -177,7 +177,7 @@ void WorldImpl::syncOut() {
     thread_local std::vector<BodyRec*> fellAsleep;
     fellAsleep.clear();
     // Our own writes: the bodies' parts move with them, nothing to look at.
-    muteNotes_ = true;
+    std::optional<Transform::MuteListeners> ours(std::in_place, physicsListenerGroup());
     for (BodyRec* b : awake_) {
         if (!b->inWorld) continue;
         Rigidbody& r = *b->owner;
@@ -214,7 +214,9 @@ void WorldImpl::syncOut() {
         float maxW = r.maxAngularVelocity();
         if (w.length2() > maxW * maxW) rb.setAngularVelocity(w * (maxW / w.length()));
         Quaternion q = fromBt(tr.getRotation());
-        Vector3 p = fromBt(tr.getOrigin()) - q * r.centerOfMass();
+        // The record's own centre of mass: the owner's accessor would flush
+        // the world, once per body, in the middle of writing it out.
+        Vector3 p = fromBt(tr.getOrigin()) - q * b->centerOfMass;
         t->setPositionAndRotation(p, q);
         // What was written, not read back (reading would bring the world
         // pose up to date for nothing): exact for a body at the root, and a
@@ -223,7 +225,7 @@ void WorldImpl::syncOut() {
         b->lastRotation = q;
         placeBodyTriggers(*b);
     }
-    muteNotes_ = false;
+    ours.reset();
     // Out of the list after the walk: resting takes a body out of it.
     for (BodyRec* b : fellAsleep) setResting(*b, true);
 }
@@ -301,9 +303,10 @@ void WorldImpl::restoreBodies(const std::vector<float>& s) {
         for (WheelRec* wr : b->wheels) wr->angularVelocity = s[i++];
         Quaternion q = fromBt(t.getRotation());
         Transform* tr = b->owner->transform();
-        muteNotes_ = true;
-        tr->setPositionAndRotation(fromBt(t.getOrigin()) - q * b->owner->centerOfMass(), q);
-        muteNotes_ = false;
+        {
+            Transform::MuteListeners ours(physicsListenerGroup());
+            tr->setPositionAndRotation(fromBt(t.getOrigin()) - q * b->owner->centerOfMass(), q);
+        }
         b->lastPosition = tr->position();
         b->lastRotation = tr->rotation();
         wakeBody(*b);

@@ -25,8 +25,13 @@ protected:
                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir_);
         Paths::setDataDir(dir_);
+        previousAssets_ = Paths::assetDir();
+        Paths::setAssetDir({});
     }
-    void TearDown() override { fs::remove_all(dir_); }
+    void TearDown() override {
+        Paths::setAssetDir(previousAssets_);
+        fs::remove_all(dir_);
+    }
 
     static std::vector<char> readAll(const fs::path& p) {
         std::ifstream in(p, std::ios::binary);
@@ -51,6 +56,7 @@ protected:
     }
 
     fs::path dir_;
+    fs::path previousAssets_;
 };
 
 TEST_F(NavMeshCache, SecondBakeReadsTheCacheAndGivesTheSameMesh) {
@@ -171,6 +177,69 @@ TEST_F(NavMeshCache, UnwritableCacheIsLoggedAndTheMeshStillWorks) {
     auto mesh = NavMeshBuilder::buildCached(navtest::twoSquares(), navtest::testSettings(), &report);
     EXPECT_TRUE(log.contains("Navigation cache could not be written"));
     EXPECT_FALSE(route(*mesh).empty());
+}
+
+TEST_F(NavMeshCache, MeshBakedWithTheGameIsReadInPlaceAndItsAbsenceIsLogged) {
+    const NavMeshGeometry g = navtest::twoSquares();
+    const fs::path assets = dir_ / "assets";
+    Paths::setDataDir(dir_ / "data");
+    Paths::setAssetDir(assets);
+    std::string error;
+    NavMeshBuildReport baked;
+    ASSERT_TRUE(NavMeshBuilder::bakeInto(assets / "navmesh", g, navtest::testSettings(), error, &baked)) << error;
+    EXPECT_EQ(baked.cacheFile, NavMeshBuilder::bakedPath(baked.key));
+    const auto expected = route(*NavMeshBuilder::build(g, navtest::testSettings()));
+
+    {
+        LogCapture log;
+        NavMeshBuildReport report;
+        auto mesh = NavMeshBuilder::buildCached(g, navtest::testSettings(), &report);
+        EXPECT_TRUE(report.fromAssets);
+        EXPECT_EQ(report.tiles, baked.tiles);
+        EXPECT_EQ(route(*mesh), expected);
+        EXPECT_FALSE(fs::exists(report.cacheFile)) << "the build's bake is read in place";
+        EXPECT_TRUE(log.lines().empty());
+    }
+
+    // A rebake for changed geometry replaces the old file: a level the game
+    // no longer has is no reason to keep its mesh.
+    NavMeshGeometry changed;
+    changed.addRectangle(0, 0, 30, 30, 0);
+    NavMeshBuildReport changedBake;
+    ASSERT_TRUE(NavMeshBuilder::bakeInto(assets / "navmesh", changed, navtest::testSettings(), error, &changedBake));
+    EXPECT_FALSE(fs::exists(baked.cacheFile));
+
+    struct Case {
+        const char* name;
+        std::function<void()> prepare;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"baked for other geometry", [] {}, "are of other geometry"},
+        {"nothing baked", [&] { fs::remove_all(assets / "navmesh"); }, "no "},
+        {"damaged",
+         [&] {
+             fs::create_directories(baked.cacheFile.parent_path());
+             writeAll(baked.cacheFile, std::vector<char>(300, 'x'));
+         },
+         "Navigation mesh baked with the game is unusable"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir_ / "data");
+        c.prepare();
+        LogCapture log;
+        NavMeshBuildReport report;
+        auto mesh = NavMeshBuilder::buildCached(g, navtest::testSettings(), &report);
+        EXPECT_FALSE(report.fromCache);
+        EXPECT_TRUE(log.contains("none baked with the game for this geometry"));
+        EXPECT_TRUE(log.contains(c.logged));
+        EXPECT_EQ(route(*mesh), expected);
+        // The fallback bake still lands in the data folder for the next start.
+        NavMeshBuilder::buildCached(g, navtest::testSettings(), &report);
+        EXPECT_TRUE(report.fromCache);
+        EXPECT_FALSE(report.fromAssets);
+    }
 }
 
 }  // namespace

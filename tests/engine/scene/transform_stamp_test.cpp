@@ -139,4 +139,73 @@ TEST_F(TransformStampTest, CopiesGetTheirOwnStampsAndPosesButNotTheOriginalsList
     EXPECT_EQ(copyMid->getChild(0)->position(), leaf->position() + Vector3(-10, 0, 50));
 }
 
+// A listener that takes itself off at the first notice, as the static-scenery
+// index does for a renderer that starts moving.
+struct OneShot : TransformChangeListener {
+    Transform* on = nullptr;
+    int heard = 0;
+    void transformChanged(Transform&) override {
+        ++heard;
+        on->removeChangeListener(this);
+    }
+};
+
+TEST_F(TransformStampTest, MovesNobodyReadStillReachReadersAndEveryUnmutedListener) {
+    // Stamps: a subtree moved again before anyone read it still shows a
+    // stamp its last reader has not seen, and the pose it reads is current.
+    const uint64_t seen = leaf->worldVersion();
+    root->setPosition({1, 1, 1});
+    root->setPosition({2, 2, 2});
+    mid->setLocalPosition({0, 2, 2});
+    EXPECT_NE(leaf->worldVersion(), seen);
+    expectMatches(leaf, "after unread moves");
+    const uint64_t again = leaf->worldVersion();
+    EXPECT_EQ(leaf->worldVersion(), again) << "a read alone changes nothing";
+    root->setPosition({3, 3, 3});
+    EXPECT_NE(leaf->worldVersion(), again);
+
+    // Muted groups: only the muted group misses the move, and only while
+    // muted; a listener below a stale, unread subtree is still reached.
+    static const int group = Transform::newListenerGroup();
+    Recorder muted, plain;
+    leaf->addChangeListener(&muted, group);
+    leaf->addChangeListener(&plain);
+    root->setPosition({4, 0, 0});  // leaf now stale and unread
+    {
+        Transform::MuteListeners quiet(group);
+        root->setPosition({5, 0, 0});
+    }
+    root->setPosition({6, 0, 0});
+    EXPECT_EQ(muted.heard, (std::vector<std::string>{"leaf", "leaf"}));
+    EXPECT_EQ(plain.heard, (std::vector<std::string>{"leaf", "leaf", "leaf"}));
+    expectMatches(leaf, "after muted moves");
+
+    // Re-parenting carries the listeners' counts: the old parent's moves no
+    // longer walk down to them, the new parent's do.
+    mid->setParent(other);
+    muted.heard.clear();
+    plain.heard.clear();
+    root->setPosition({7, 0, 0});
+    EXPECT_TRUE(plain.heard.empty());
+    other->setPosition({8, 0, 0});
+    EXPECT_EQ(plain.heard, std::vector<std::string>{"leaf"});
+    EXPECT_EQ(muted.heard, std::vector<std::string>{"leaf"});
+    leaf->removeChangeListener(&muted);
+    leaf->removeChangeListener(&plain);
+
+    // A listener may take itself off while being told; the next one is
+    // still told, and later moves reach only those left.
+    OneShot first;
+    first.on = leaf;
+    Recorder after;
+    leaf->addChangeListener(&first);
+    leaf->addChangeListener(&after);
+    other->setPosition({9, 0, 0});
+    other->setPosition({10, 0, 0});
+    EXPECT_EQ(first.heard, 1);
+    EXPECT_EQ(after.heard.size(), 2u);
+    leaf->removeChangeListener(&after);
+    expectMatches(leaf, "at the end");
+}
+
 }  // namespace

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "content/src/city/city.h"
+#include "races/race_scenery.h"
 #include "content/src/city/city_layout.h"
 #include "content/src/city/city_view.h"
 #include "engine/navigation/nav_mesh_source.h"
@@ -288,10 +289,22 @@ private:
 TEST_F(CityTest, TheGroundStaysOutFromUnderHardRoadAndLeavesNoGaps) {
     build();
     PhysicsWorld::install();
-    GameObject* ground = GameObject::find("Ground");
-    ASSERT_NE(ground, nullptr);
-    const MeshPtr mesh = ground->getComponent<MeshFilter>()->sharedMesh();
-    const FlatCover cover(*mesh);
+    // The drawn ground comes in tiles; together they must cover the city.
+    std::vector<Vector3> vertices;
+    std::vector<int> triangles;
+    int tiles = 0;
+    for (GroundCulling* tile : Object::findObjectsOfType<GroundCulling>()) {
+        const MeshPtr part = tile->getComponent<MeshFilter>()->sharedMesh();
+        const int base = static_cast<int>(vertices.size());
+        vertices.insert(vertices.end(), part->vertices().begin(), part->vertices().end());
+        for (int t : part->triangles()) triangles.push_back(base + t);
+        ++tiles;
+    }
+    ASSERT_EQ(tiles, 36);  // 200 m squares over the 1200 m city
+    Mesh mesh("ground");
+    mesh.setVertices(vertices);
+    mesh.setTriangles(triangles);
+    const FlatCover cover(mesh);
     using namespace city_layout;
     // The ramps' ground is inside their embankments.
     struct Area {
