@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "app/boot.h"
+#include "bench/support/frame_timing.h"
 #include "content/src/vehicles/car_template.h"
 #include "core/game_manager.h"
 #include "core/state_manager.h"
@@ -53,14 +54,14 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
+using bench::percentile;
+using bench::seconds;
 using engine::GameObject;
 
 constexpr int kMeasuredFrames = 900;  // 15 s of game time
 constexpr int kWarmUpFrames = 120;
 constexpr int kCars = 46;
-
-double seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
 
 bool garageUp() {
     return StateManager::levelLoaded && !StateManager::_currentlyLoading && Quib_Purchase::isOpen &&
@@ -117,23 +118,12 @@ struct Game {
         bootSeconds = seconds(t0, Clock::now());
         for (int i = 0; i < kWarmUpFrames; ++i) frame();
     }
-    double frame() {
-        auto t0 = Clock::now();
-        citydrive_app::runFrame(session);
-        return seconds(t0, Clock::now());
-    }
+    double frame() { return bench::timedFrame(session); }
 };
 
 Game& game() {
     static Game* g = new Game;
     return *g;
-}
-
-double percentile(std::vector<double> v, double p) {
-    if (v.empty()) return 0.0;
-    std::sort(v.begin(), v.end());
-    size_t i = static_cast<size_t>(p * static_cast<double>(v.size() - 1) + 0.5);
-    return v[std::min(i, v.size() - 1)];
 }
 
 // Times every frame; returns the median.

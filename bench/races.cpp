@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/allocation_counter.h"
 #include "engine/core/log.h"
 #include "engine/core/preferences.h"
 #include "engine/physics/physics_world.h"
@@ -41,23 +42,6 @@
 #include "vehicles/car_main.h"
 #include "vehicles/motorcycle_controller.h"
 #include "vehicles/vehicle_controller.h"
-
-namespace {
-
-std::atomic<long long> g_allocations{0};
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -144,31 +128,31 @@ void BM_RaceStep(benchmark::State& state) {
     long long racerAllocs = 0, stepAllocs = 0;
     for (auto _ : state) {
         driver.step();
-        const long long allocsBefore = g_allocations.load();
+        const long long allocsBefore = bench::allocationCount();
         const auto t0 = Clock::now();
         for (const Racer& r : racers) {
             if (Motorcycle_Controller* mc = r.vehicle.get()) mc->fixedUpdate();
             if (VehicleController* vc = r.controller.get()) vc->fixedUpdate();
         }
         const auto t1 = Clock::now();
-        long long a = g_allocations.load();
+        long long a = bench::allocationCount();
         for (const Racer& r : racers)
             if (Competitor* c = r.racer.get()) c->fixedUpdate();
-        racerAllocs += g_allocations.load() - a;
+        racerAllocs += bench::allocationCount() - a;
         const auto t2 = Clock::now();
         game.tick(0.02f);
         const auto t3 = Clock::now();
-        a = g_allocations.load();
+        a = bench::allocationCount();
         for (const Racer& r : racers)
             if (Competitor* c = r.racer.get()) c->update();
-        racerAllocs += g_allocations.load() - a;
+        racerAllocs += bench::allocationCount() - a;
         const auto t4 = Clock::now();
         for (const Racer& r : racers) {
             if (Motorcycle_Controller* mc = r.vehicle.get()) mc->update();
             if (CarMain* layer = r.layer.get()) layer->update();
         }
         const auto t5 = Clock::now();
-        stepAllocs += g_allocations.load() - allocsBefore;
+        stepAllocs += bench::allocationCount() - allocsBefore;
         racersUs += microseconds(t1, t2) + microseconds(t3, t4);
         vehiclesUs += microseconds(t0, t1) + microseconds(t4, t5);
         const double step = microseconds(t0, t5);

@@ -14,6 +14,7 @@
 #include <new>
 #include <string>
 
+#include "bench/support/allocation_counter.h"
 #include "content/src/city/city.h"
 #include "content/src/city/city_dressing.h"
 #include "core/game_manager.h"
@@ -39,21 +40,6 @@
 #include "engine/scene/game_object.h"
 #include "engine/scene/transform.h"
 #include "hud/minimap_camera.h"
-
-// Every allocation of the program is counted, so a loop can tell how many it made.
-namespace {
-std::atomic<long long> g_allocations{0};
-}  // namespace
-void* operator new(size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](size_t size) { return operator new(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
-void operator delete[](void* p, size_t) noexcept { std::free(p); }
 
 using namespace engine;
 
@@ -258,7 +244,7 @@ void BM_CityDressingPerFrame(benchmark::State& state) {
         near += d.x > -100 && d.x < 100 && d.z > -100 && d.z < 100;
     }
     dressingFrame(*switcher, *foggy, *sky);
-    const long long before = g_allocations.load();
+    const long long before = bench::allocationCount();
     const auto began = std::chrono::steady_clock::now();
     long long frames = 0;
     for (auto _ : state) {
@@ -266,7 +252,7 @@ void BM_CityDressingPerFrame(benchmark::State& state) {
         ++frames;
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
-    const double perFrame = static_cast<double>(g_allocations.load() - before) / static_cast<double>(frames);
+    const double perFrame = static_cast<double>(bench::allocationCount() - before) / static_cast<double>(frames);
     state.counters["allocs_per_frame"] = perFrame;
     state.counters["billboards"] = static_cast<double>(Billboarder::billboarderList.size());
     state.counters["billboards_in_range"] = near;

@@ -34,6 +34,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/allocation_counter.h"
 #include "content/src/vehicles/bike_template.h"
 #include "content/src/vehicles/car_template.h"
 #include "core/game_manager.h"
@@ -51,21 +52,6 @@
 #include "vehicles/car_main.h"
 #include "vehicles/motorcycle_controller.h"
 #include "vehicles/vehicle_controller.h"
-
-// Every allocation of the program is counted, so a loop can tell how many it made.
-namespace {
-std::atomic<long long> g_allocations{0};
-}  // namespace
-void* operator new(size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](size_t size) { return operator new(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
-void operator delete[](void* p, size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -263,18 +249,18 @@ void BM_SixBikesAgainstSixCars(benchmark::State& s) {
         double own = 0.0, stepping = 0.0;
         for (int k = 0; k < kSteps; ++k) {
             PhysicsWorld::restoreBodies(w.state);
-            const long long a0 = g_allocations.load();
+            const long long a0 = bench::allocationCount();
             auto t0 = Clock::now();
             for (size_t i = 0; i < w.bikes.size(); ++i) {
                 w.bikes[i]->fixedUpdate();
                 w.vehicles[i]->fixedUpdate();
             }
             auto t1 = Clock::now();
-            const long long a1 = g_allocations.load();
+            const long long a1 = bench::allocationCount();
             physics->physicsStep(0.02f);
             physics->contactCallbacks();
             auto t2 = Clock::now();
-            const long long a2 = g_allocations.load();
+            const long long a2 = bench::allocationCount();
             for (size_t i = 0; i < w.bikes.size(); ++i) {
                 w.bikes[i]->update();
                 w.vehicles[i]->update();
@@ -282,7 +268,7 @@ void BM_SixBikesAgainstSixCars(benchmark::State& s) {
                 w.poses[i]->sample(0.02f);
             }
             auto t3 = Clock::now();
-            const long long a3 = g_allocations.load();
+            const long long a3 = bench::allocationCount();
             ownAllocations += (a1 - a0) + (a3 - a2);
             physicsAllocations += a2 - a1;
             own += std::chrono::duration<double>(t1 - t0).count() + std::chrono::duration<double>(t3 - t2).count();

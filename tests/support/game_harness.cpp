@@ -8,6 +8,7 @@
 #include "core/state_manager.h"
 #include "engine/platform/input.h"
 #include "engine/platform/screen.h"
+#include "engine/render/renderer.h"
 #include "engine/render/render_system.h"
 #include "engine/scene/application.h"
 #include "engine/scene/frame_loop.h"
@@ -302,6 +303,21 @@ void GameHarness::redraw() {
 bool GameHarness::readScreen(std::vector<engine::Color32>& pixels, int& width, int& height) {
     engine::RenderSystem* render = engine::RenderSystem::instance();
     return render && render->backend().readScreen(pixels, width, height);
+}
+
+double GameHarness::shareDrawnBy(const std::vector<engine::Renderer*>& parts) {
+    std::vector<engine::Color32> with, without;
+    int w = 0, h = 0;
+    redraw();
+    if (!readScreen(with, w, h)) return -1.0;
+    for (engine::Renderer* r : parts) r->setEnabled(false);
+    redraw();
+    for (engine::Renderer* r : parts) r->setEnabled(true);
+    if (!readScreen(without, w, h) || with.empty() || with.size() != without.size()) return -1.0;
+    size_t changed = 0;
+    for (size_t i = 0; i < with.size(); ++i)
+        if (with[i].r != without[i].r || with[i].g != without[i].g || with[i].b != without[i].b) ++changed;
+    return static_cast<double>(changed) / static_cast<double>(with.size());
 }
 
 bool GameHarness::screenshot(const std::string& file) {

@@ -28,6 +28,7 @@
 #include "engine/math/color.h"
 #include "engine/math/vector2.h"
 #include "engine/platform/key_code.h"
+#include "engine/render/renderer.h"
 #include "engine/scene/game_object.h"
 
 namespace citydrive_test {
@@ -137,6 +138,9 @@ public:
     void redraw();
     // The last drawn frame, row 0 at the bottom (offscreen only; false headless).
     bool readScreen(std::vector<engine::Color32>& pixels, int& width, int& height);
+    // The share of the screen's pixels these renderers draw: the frame drawn
+    // again with them hidden, compared with it drawn with them (-1 headless).
+    double shareDrawnBy(const std::vector<engine::Renderer*>& parts);
 
 private:
     Settings settings_;

@@ -75,21 +75,7 @@ std::vector<engine::Renderer*> worldRenderers() {
     return out;
 }
 
-double changedFraction(GameHarness& game) {
-    std::vector<engine::Color32> a, b;
-    int w = 0, h = 0;
-    game.redraw();
-    if (!game.readScreen(a, w, h)) return -1.0;
-    std::vector<engine::Renderer*> parts = worldRenderers();
-    for (engine::Renderer* r : parts) r->setEnabled(false);
-    game.redraw();
-    for (engine::Renderer* r : parts) r->setEnabled(true);
-    if (!game.readScreen(b, w, h)) return -1.0;
-    int changed = 0;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (a[i].r != b[i].r || a[i].g != b[i].g || a[i].b != b[i].b) ++changed;
-    return static_cast<double>(changed) / static_cast<double>(a.size());
-}
+double changedFraction(GameHarness& game) { return game.shareDrawnBy(worldRenderers()); }
 
 TEST(WorldView, PadsPortalsFencesAndConesAreDrawnWhereTheCarLooks) {
     GameHarness::Settings settings;

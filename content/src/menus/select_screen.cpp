@@ -173,7 +173,9 @@ GameObject* buildSelectScreen(GameObject* menus, GameObject* uiRoot) {
         Place at;
         Color color;
     } buttons[] = {
-        {"btn_back", "Back", kTopLeft, {.x = 110, .y = -44, .w = 180, .h = 56}, screen_parts::kQuiet},
+        // Below the garage's blur help, which stays drawn in the top-left
+        // corner while the garage set lies behind this screen.
+        {"btn_back", "Back", kTopLeft, {.x = 110, .y = -104, .w = 180, .h = 56}, screen_parts::kQuiet},
         {"btn_freeplay", "Free drive", kBottomLeft, {.x = 140, .y = 60, .w = 240, .h = 64}, screen_parts::kWarm},
         {"btn_options", "Options", kBottomRight, {.x = -120, .y = 60, .w = 200, .h = 64}, screen_parts::kQuiet},
     };
