@@ -238,6 +238,8 @@ void Quib_Eval::safeUpdate() {
 void Quib_Eval::popUp() {
     for (const auto& button : buttons) setActive(button, true);
     const bool mission = missionResult();
+    if (engine::UILabel* title = titleText.get())
+        title->setText(mission ? "[FFFFFF]Mission results[-]" : "[FFFFFF]Race results[-]");
     RaceHandler* race = RaceManager::currentRace ? RaceManager::currentRace.get() : RaceManager::lastRace.get();
     needShowRate = !mission && race && (race->raceNumber == 0 || race->raceNumber == 1);
 

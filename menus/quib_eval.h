@@ -36,6 +36,8 @@ public:
     std::vector<engine::Handle<engine::GameObject>> img_eval_sources;
     engine::Handle<engine::GameObject> img_eval, img_eval_start;
     engine::Handle<engine::UILabel> bonusText, levelRewardText;
+    // The card's heading: "Race results" or "Mission results".
+    engine::Handle<engine::UILabel> titleText;
     std::vector<engine::Handle<engine::GameObject>> starSpritesOn, starSpritesOff;
     std::vector<engine::Handle<engine::GameObject>> alltimeOn, alltimeOff;
     // Per-star reward captions ("+1,000", "+1,500").

@@ -313,6 +313,12 @@ bool AIHandler::chooseDestination(reasonType reason) {
 // --- paths -----------------------------------------------------------------------------
 
 void AIHandler::forceRepath(reasonType /*inReason*/) {
+    // A mission target that follows a vehicle moves every step: the timed
+    // repath is what keeps a chaser on the car it is after, not on where
+    // that car was when the chase began.
+    MissionHandler* mission = MissionManager::currentMission.get();
+    if (MissionTarget* target = aggressiveDriving && !(mission && mission->chaseMode) ? overrideTarget.get() : nullptr)
+        StoredDestination = AfterDestination = target->transform()->position();
     recalcPath();
     getPathPoints();
 }

@@ -383,7 +383,7 @@ Motorcycle_Controller* MissionHandler::spawnVehicle(bool isFriendly) {
     vehicle->isInTeam = true;
     vehicle->isPlayerTeam = isFriendly;
     if (BikeControl* bike = copy->getComponent<BikeControl>()) bike->isAI = true;
-    mission_drivers::makeMissionCar(vehicle, isFriendly);
+    mission_drivers::makeMissionCar(vehicle, isFriendly, chaseMode && !isFriendly);
     copy->setName((isFriendly ? "xF_" : "xO_") + copy->name());
     return vehicle;
 }
@@ -546,6 +546,7 @@ bool MissionHandler::notifyHit(Motorcycle_Controller* ownController, const engin
         // Each catch flashes its own line; "Now catch" only while the other runs.
         if (ownController == first) {
             first->disableAI();
+            mission_drivers::stopDriving(first);
             if (secondFree) {
                 if (playerTarget) playerTarget->setTarget(second->transform(), false, false);
                 flashLines({"Blue Caught!", "Now catch Red!"});
@@ -554,6 +555,7 @@ bool MissionHandler::notifyHit(Motorcycle_Controller* ownController, const engin
             }
         } else if (ownController == second) {
             second->disableAI();
+            mission_drivers::stopDriving(second);
             if (!firstCaught) flashLines({"Red Caught!", "Now catch Blue!"});
             else flash("Red Caught!");
         }

@@ -84,6 +84,7 @@ TEST_F(EvalTest, EachPlacePaysThePrizeAndFifteenHundredPerLitStar) {
         runEvalTo(2.2f);
         EXPECT_EQ(money(), c.paid) << c.name;
         EXPECT_EQ(text("result_reward"), c.label) << c.name;
+        EXPECT_EQ(text("result_title"), "[FFFFFF]Race results[-]");
         // The prize turns the reward yellow; other stars leave it white.
         const engine::Color yellow(255 / 255.0f, 235 / 255.0f, 4 / 255.0f, 1.0f);
         EXPECT_EQ(labelOf("result_reward")->color() == yellow, c.place == 0) << c.name;

@@ -4,9 +4,12 @@
 #include "core/tt.h"
 #include "engine/core/preferences.h"
 #include "hud/minimap_manager.h"
+#include "races/ai_handler.h"
 #include "tests/world/mission_fixture.h"
 #include "world/c_vehicle.h"
 #include "vehicles/car_main.h"
+#include "vehicles/vehicle_controller.h"
+#include "world/mission_target.h"
 #include "world/mission_drivers.h"
 
 namespace mission_test {
@@ -127,6 +130,8 @@ TEST_F(MissionTest, TwoFleeingCarsAreCaughtOneAfterTheOther) {
     EXPECT_EQ(hud->string1, "Now catch Red!");
     EXPECT_EQ(m->playerTarget->targetVehicle(), red);
     EXPECT_FALSE(blue->_carMain && blue->_carMain->enabled());
+    EXPECT_TRUE(blue->getComponent<AIHandler>()->parked) << "a caught car stops driving";
+    EXPECT_FALSE(red->getComponent<AIHandler>()->parked);
     EXPECT_EQ(MissionManager::currentMission.get(), m);
     // A caught car hit again counts no second catch.
     MissionManager::notifyHit(blue, hitBy(player, 50.0f));
@@ -262,7 +267,30 @@ TEST_F(MissionTest, MissionCarsAreComputerDrivenCopiesOfThePlayersVehicle) {
         }
         EXPECT_TRUE(mate->isPlayerTeam);
         EXPECT_FALSE(fleeing->isPlayerTeam);
+        // Each copy drives itself for its team at its team's target, never
+        // frozen by the grid; the fleeing car tops out below the player's car.
+        const float top = player->getComponent<VehicleController>()->maxSpeedForward;
+        const struct {
+            Motorcycle_Controller* car;
+            MissionTarget* target;
+            float topSpeed;
+        } drivers[] = {{mate, m->playerTarget.get(), top},
+                       {fleeing, m->aiTarget.get(), top * mission_drivers::kFleeingTopSpeed}};
+        for (const auto& d : drivers) {
+            auto* driver = d.car->getComponent<AIHandler>();
+            ASSERT_NE(driver, nullptr);
+            EXPECT_TRUE(driver->aggressiveDriving && driver->enabled());
+            EXPECT_EQ(driver->playerTeam, d.car->isPlayerTeam);
+            EXPECT_EQ(driver->overrideTarget.get(), d.target);
+            EXPECT_TRUE(driver->NavAgent && driver->NavGPS);
+            ASSERT_NE(d.car->getComponent<CVehicle>(), nullptr);
+            EXPECT_TRUE(d.car->getComponent<CVehicle>()->m_alwaysEnabled);
+            EXPECT_FLOAT_EQ(d.car->getComponent<VehicleController>()->maxSpeedForward, d.topSpeed);
+        }
+        EXPECT_EQ(player->getComponent<AIHandler>(), nullptr) << "the player drives their own car";
         steps(2);
+        m->updateTargets();
+        EXPECT_EQ(fleeing->getComponent<AIHandler>()->updateReason(), AIHandler::reasonType::targetMoved);
         // The copies started without taking the player's place.
         EXPECT_EQ(Motorcycle_Controller::playerCar(), player);
         EXPECT_EQ(CarMain::Instance.get(), player->getComponent<CarMain>());

@@ -63,7 +63,7 @@ GameObject* buildResultScreen(GameObject* menus, GameObject* uiRoot) {
 
     screen_parts::backdrop("shade", menu, uiRoot, screen_parts::kShade);
     GameObject* card = screen_parts::box("card", menu, screen_parts::kCard, {.w = 960, .h = 580, .depth = 1})->gameObject();
-    widgets::label("result_title", card, "[FFFFFF]Race results[-]", 40, {.y = 245, .depth = 2});
+    result->titleText = widgets::label("result_title", card, "[FFFFFF]Race results[-]", 40, {.y = 245, .depth = 2});
 
     GameObject* start = widgets::node("plate_start", card);
     start->transform()->setLocalPosition({kPlateX, kPlateY, 0});
