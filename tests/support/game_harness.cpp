@@ -6,6 +6,8 @@
 
 #include "core/game_manager.h"
 #include "core/state_manager.h"
+#include "engine/math/quaternion.h"
+#include "engine/physics/rigidbody.h"
 #include "engine/platform/input.h"
 #include "engine/platform/screen.h"
 #include "engine/render/renderer.h"
@@ -20,6 +22,7 @@
 #include "menus/quib_menu.h"
 #include "menus/quib_purchase.h"
 #include "vehicles/bike_control.h"
+#include "vehicles/cam_smooth_follow.h"
 #include "menus/quib_select.h"
 #include "races/competitor.h"
 #include "races/race_handler.h"
@@ -30,6 +33,15 @@
 #include "tests/support/statics.h"
 
 namespace citydrive_test {
+
+void putDown(Motorcycle_Controller* car, engine::Vector3 at, float yaw, float speed) {
+    const engine::Quaternion turn = engine::Quaternion::euler(0, yaw, 0);
+    car->transform()->setPositionAndRotation(at, turn);
+    car->body->setVelocity(turn * engine::Vector3(0, 0, speed));
+    car->body->setAngularVelocity(engine::Vector3::zero);
+    CamSmoothFollow::switchCounter = -1.0f;
+    CamSmoothFollow::setNewTargetFlag();
+}
 
 namespace {
 

@@ -27,11 +27,18 @@
 #include "engine/core/log.h"
 #include "engine/math/color.h"
 #include "engine/math/vector2.h"
+#include "engine/math/vector3.h"
 #include "engine/platform/key_code.h"
 #include "engine/render/renderer.h"
 #include "engine/scene/game_object.h"
 
+class Motorcycle_Controller;
+
 namespace citydrive_test {
+
+// The car put down at the point facing yaw (degrees), moving forwards at speed
+// (m/s) and not turning, with the chase camera starting afresh behind it.
+void putDown(Motorcycle_Controller* car, engine::Vector3 at, float yaw, float speed = 0.0f);
 
 class GameHarness {
 public:

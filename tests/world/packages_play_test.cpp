@@ -30,16 +30,8 @@ namespace {
 
 using citydrive_test::AutoDriver;
 using citydrive_test::GameHarness;
+using citydrive_test::putDown;
 using engine::Vector3;
-
-void putDown(Motorcycle_Controller* car, Vector3 at, float yaw, float speed = 0.0f) {
-    const engine::Quaternion turn = engine::Quaternion::euler(0, yaw, 0);
-    car->transform()->setPositionAndRotation(at, turn);
-    car->body->setVelocity(turn * Vector3(0, 0, speed));
-    car->body->setAngularVelocity(Vector3::zero);
-    CamSmoothFollow::switchCounter = -1.0f;
-    CamSmoothFollow::setNewTargetFlag();
-}
 
 float yawTowards(Vector3 from, Vector3 to) {
     return std::atan2(to.x - from.x, to.z - from.z) * engine::mathf::Rad2Deg;

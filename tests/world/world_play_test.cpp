@@ -30,18 +30,9 @@ namespace {
 
 using citydrive_test::AutoDriver;
 using citydrive_test::GameHarness;
+using citydrive_test::putDown;
 using engine::GameObject;
 using engine::Vector3;
-
-// The car put down at rest on the street, the chase camera behind it.
-void putDown(Motorcycle_Controller* car, Vector3 at, float yaw, float speed = 0.0f) {
-    const engine::Quaternion turn = engine::Quaternion::euler(0, yaw, 0);
-    car->transform()->setPositionAndRotation(at, turn);
-    car->body->setVelocity(turn * Vector3(0, 0, speed));
-    car->body->setAngularVelocity(Vector3::zero);
-    CamSmoothFollow::switchCounter = -1.0f;
-    CamSmoothFollow::setNewTargetFlag();
-}
 
 int activePuffs() { return static_cast<int>(engine::Object::findObjectsOfType<Puff>().size()); }
 
