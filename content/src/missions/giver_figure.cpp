@@ -1,3 +1,4 @@
+#include "content/src/materials.h"
 #include "content/src/missions/giver_figure.h"
 
 #include <memory>
@@ -21,26 +22,19 @@ using engine::GameObject;
 using engine::Transform;
 using engine::Vector3;
 
-engine::MaterialPtr material(const char* name, Color color) {
-    auto m = std::make_shared<engine::Material>("Standard");
-    m->name = name;
-    m->setColor(color);
-    return m;
-}
-
 struct Palette {
     engine::MaterialPtr skin, top, legs, hair;
 };
 
 const Palette& palette(Look look) {
-    static const Palette giver{material("giver_skin", Color(0.93f, 0.74f, 0.6f, 1)),
-                               material("giver_top", Color(0.95f, 0.3f, 0.55f, 1)),
-                               material("giver_legs", Color(0.2f, 0.22f, 0.35f, 1)),
-                               material("giver_hair", Color(0.35f, 0.2f, 0.1f, 1))};
-    static const Palette passenger{material("passenger_skin", Color(0.8f, 0.6f, 0.45f, 1)),
-                                   material("passenger_top", Color(0.95f, 0.8f, 0.2f, 1)),
-                                   material("passenger_legs", Color(0.25f, 0.25f, 0.25f, 1)),
-                                   material("passenger_hair", Color(0.1f, 0.1f, 0.1f, 1))};
+    static const Palette giver{content_materials::named("giver_skin", Color(0.93f, 0.74f, 0.6f, 1)),
+                               content_materials::named("giver_top", Color(0.95f, 0.3f, 0.55f, 1)),
+                               content_materials::named("giver_legs", Color(0.2f, 0.22f, 0.35f, 1)),
+                               content_materials::named("giver_hair", Color(0.35f, 0.2f, 0.1f, 1))};
+    static const Palette passenger{content_materials::named("passenger_skin", Color(0.8f, 0.6f, 0.45f, 1)),
+                                   content_materials::named("passenger_top", Color(0.95f, 0.8f, 0.2f, 1)),
+                                   content_materials::named("passenger_legs", Color(0.25f, 0.25f, 0.25f, 1)),
+                                   content_materials::named("passenger_hair", Color(0.1f, 0.1f, 0.1f, 1))};
     return look == Look::giver ? giver : passenger;
 }
 

@@ -1,3 +1,4 @@
+#include "content/src/materials.h"
 #include "content/src/missions/missions.h"
 
 #include <cmath>
@@ -92,20 +93,13 @@ const std::vector<MissionRow>& missionRows() {
 
 namespace {
 
-engine::MaterialPtr material(const char* name, Color color, const char* shader = "Standard") {
-    auto m = std::make_shared<engine::Material>(shader);
-    m->name = name;
-    m->setColor(color);
-    return m;
-}
-
 struct Looks {
-    engine::MaterialPtr friendlyTarget = material("mission_target_friendly", Color(0.3f, 0.55f, 1.0f, 1), "Unlit/Color");
-    engine::MaterialPtr otherTarget = material("mission_target_other", Color(1.0f, 0.3f, 0.25f, 1), "Unlit/Color");
-    engine::MaterialPtr crate = material("mission_crate", Color(0.62f, 0.45f, 0.24f, 1));
-    engine::MaterialPtr pole = material("mission_flag_pole", Color(0.85f, 0.85f, 0.85f, 1));
-    engine::MaterialPtr flagFriendly = material("mission_flag_friendly", Color(0.3f, 0.45f, 1.0f, 1), "Unlit/Color");
-    engine::MaterialPtr flagOther = material("mission_flag_other", Color(0.95f, 0.25f, 0.2f, 1), "Unlit/Color");
+    engine::MaterialPtr friendlyTarget = content_materials::named("mission_target_friendly", Color(0.3f, 0.55f, 1.0f, 1), "Unlit/Color");
+    engine::MaterialPtr otherTarget = content_materials::named("mission_target_other", Color(1.0f, 0.3f, 0.25f, 1), "Unlit/Color");
+    engine::MaterialPtr crate = content_materials::named("mission_crate", Color(0.62f, 0.45f, 0.24f, 1));
+    engine::MaterialPtr pole = content_materials::named("mission_flag_pole", Color(0.85f, 0.85f, 0.85f, 1));
+    engine::MaterialPtr flagFriendly = content_materials::named("mission_flag_friendly", Color(0.3f, 0.45f, 1.0f, 1), "Unlit/Color");
+    engine::MaterialPtr flagOther = content_materials::named("mission_flag_other", Color(0.95f, 0.25f, 0.2f, 1), "Unlit/Color");
 };
 
 GameObject* place(const std::string& name, Transform* parent, const Spot& s) {

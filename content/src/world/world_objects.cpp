@@ -2,6 +2,7 @@
 // after the city itself: the grid manager first, then the hand-placed table
 // (world_layout.h), then what the seeded builder lays along the streets.
 
+#include "content/src/materials.h"
 #include "content/src/world/world_objects.h"
 
 #include <algorithm>
@@ -44,13 +45,6 @@ namespace {
 
 // --- looks ------------------------------------------------------------------------------------------
 
-MaterialPtr material(const char* name, Color color, const char* shader = "Standard") {
-    auto m = std::make_shared<Material>(shader);
-    m->name = name;
-    m->setColor(color);
-    return m;
-}
-
 struct Looks {
     MeshPtr picketMesh = world_meshes::picket();
     MeshPtr treeMesh = world_meshes::tree();
@@ -60,23 +54,23 @@ struct Looks {
     MeshPtr discMesh = world_meshes::disc(kRingRadius - kRingTube - 0.05f);
     MeshPtr coneMesh = world_meshes::roadCone(0.75f, 0.22f);
     MeshPtr coinMesh = world_meshes::coin(0.6f, 0.12f);
-    MaterialPtr fence = material("world_fence", Color(0.93f, 0.92f, 0.86f, 1));
-    MaterialPtr trunk = material("world_trunk", Color(0.42f, 0.29f, 0.17f, 1));
-    MaterialPtr crown = material("world_crown", Color(0.22f, 0.52f, 0.2f, 1));
-    MaterialPtr plate = material("world_boost_plate", Color(0.16f, 0.16f, 0.2f, 1));
+    MaterialPtr fence = content_materials::named("world_fence", Color(0.93f, 0.92f, 0.86f, 1));
+    MaterialPtr trunk = content_materials::named("world_trunk", Color(0.42f, 0.29f, 0.17f, 1));
+    MaterialPtr crown = content_materials::named("world_crown", Color(0.22f, 0.52f, 0.2f, 1));
+    MaterialPtr plate = content_materials::named("world_boost_plate", Color(0.16f, 0.16f, 0.2f, 1));
     // Unlit, so the arrows read from down the street in any light.
-    MaterialPtr chevron = material("world_boost_chevron", Color(1.0f, 0.78f, 0.1f, 1), "Unlit/Color");
-    MaterialPtr wedgeTop = material("world_wedge_top", Color(0.95f, 0.55f, 0.1f, 1));
-    MaterialPtr wedgeSide = material("world_wedge_side", Color(0.3f, 0.3f, 0.34f, 1));
-    MaterialPtr ring = material("world_portal_ring", Color(0.62f, 0.25f, 0.95f, 1), "Unlit/Color");
-    MaterialPtr discA = material("world_portal_disc_a", Color(0.55f, 0.2f, 0.9f, 0.55f), "Transparent");
-    MaterialPtr discB = material("world_portal_disc_b", Color(0.9f, 0.55f, 1.0f, 0.55f), "Transparent");
-    MaterialPtr cone = material("world_cone", Color(1.0f, 0.42f, 0.05f, 1));
-    MaterialPtr band = material("world_cone_band", Color(0.96f, 0.96f, 0.96f, 1));
-    MaterialPtr fuel = material("world_fuel_cone", Color(0.1f, 0.55f, 1.0f, 1), "Unlit/Color");
-    MaterialPtr coinFace = material("world_coin", Color(1.0f, 0.82f, 0.2f, 1));
-    MaterialPtr coinRim = material("world_coin_rim", Color(0.8f, 0.6f, 0.1f, 1));
-    MaterialPtr apron = material("world_apron", Color(0.3f, 0.3f, 0.32f, 1));
+    MaterialPtr chevron = content_materials::named("world_boost_chevron", Color(1.0f, 0.78f, 0.1f, 1), "Unlit/Color");
+    MaterialPtr wedgeTop = content_materials::named("world_wedge_top", Color(0.95f, 0.55f, 0.1f, 1));
+    MaterialPtr wedgeSide = content_materials::named("world_wedge_side", Color(0.3f, 0.3f, 0.34f, 1));
+    MaterialPtr ring = content_materials::named("world_portal_ring", Color(0.62f, 0.25f, 0.95f, 1), "Unlit/Color");
+    MaterialPtr discA = content_materials::named("world_portal_disc_a", Color(0.55f, 0.2f, 0.9f, 0.55f), "Transparent");
+    MaterialPtr discB = content_materials::named("world_portal_disc_b", Color(0.9f, 0.55f, 1.0f, 0.55f), "Transparent");
+    MaterialPtr cone = content_materials::named("world_cone", Color(1.0f, 0.42f, 0.05f, 1));
+    MaterialPtr band = content_materials::named("world_cone_band", Color(0.96f, 0.96f, 0.96f, 1));
+    MaterialPtr fuel = content_materials::named("world_fuel_cone", Color(0.1f, 0.55f, 1.0f, 1), "Unlit/Color");
+    MaterialPtr coinFace = content_materials::named("world_coin", Color(1.0f, 0.82f, 0.2f, 1));
+    MaterialPtr coinRim = content_materials::named("world_coin_rim", Color(0.8f, 0.6f, 0.1f, 1));
+    MaterialPtr apron = content_materials::named("world_apron", Color(0.3f, 0.3f, 0.32f, 1));
 };
 
 GameObject* meshObject(const std::string& name, Transform* parent, const MeshPtr& mesh,
@@ -505,7 +499,7 @@ private:
 
 GameObject* puffTemplate(const std::string& name, Color color) {
     GameObject* go = Primitives::create(PrimitiveType::Sphere, name);
-    go->getComponent<MeshRenderer>()->setSharedMaterial(material("world_puff", color, "Transparent"));
+    go->getComponent<MeshRenderer>()->setSharedMaterial(content_materials::named("world_puff", color, "Transparent"));
     // 1 m across; springs from a fifth of that to 1.1 m.
     auto* puff = go->addComponent<Puff>();
     puff->m_startScale = 20.0f;
@@ -542,7 +536,7 @@ void registerWorldTemplates() {
         GameObject* look = Primitives::create(PrimitiveType::Sphere, "look");
         look->transform()->setParent(go->transform(), false);
         look->transform()->setLocalScale({3.0f, 0.5f, 3.0f});
-        look->getComponent<MeshRenderer>()->setSharedMaterial(material("world_puff_wide", Color(0.85f, 0.85f, 0.85f, 0.7f), "Transparent"));
+        look->getComponent<MeshRenderer>()->setSharedMaterial(content_materials::named("world_puff_wide", Color(0.85f, 0.85f, 0.85f, 0.7f), "Transparent"));
         auto* puff = go->addComponent<Puff>();
         puff->m_startScale = 20.0f;
         puff->m_targetScale = 100.0f;
@@ -556,7 +550,7 @@ void registerWorldTemplates() {
         GameObject* look = GameObject::create("look", go->transform());
         look->addComponent<MeshFilter>()->setSharedMesh(world_meshes::box({0.9f, 0.35f, 1.1f}));
         auto* renderer = look->addComponent<MeshRenderer>();
-        renderer->setSharedMaterial(material("world_debris", Color(0.5f, 0.5f, 0.55f, 1)));
+        renderer->setSharedMaterial(content_materials::named("world_debris", Color(0.5f, 0.5f, 0.55f, 1)));
         // Debris flies at its own size; it only waits out its time.
         auto* puff = go->addComponent<Puff>();
         puff->m_doesScale = false;
@@ -575,7 +569,7 @@ GameObject* makePoolTemplate(const std::string& name) {
         GameObject* go = GameObject::create(name);
         go->addComponent<MeshFilter>()->setSharedMesh(world_meshes::roadCone(0.75f, 0.22f));
         go->addComponent<MeshRenderer>()->setSharedMaterials(
-            {material("world_cone", Color(1.0f, 0.42f, 0.05f, 1)), material("world_cone_band", Color(0.96f, 0.96f, 0.96f, 1))});
+            {content_materials::named("world_cone", Color(1.0f, 0.42f, 0.05f, 1)), content_materials::named("world_cone_band", Color(0.96f, 0.96f, 0.96f, 1))});
         go->addComponent<FlyingCone>();
         return go;
     }

@@ -2,6 +2,7 @@
 // wandering zombies of the lake park, the minefield block and the plane in
 // the south-west bend, all from package_layout.h.
 
+#include "content/src/materials.h"
 #include "content/src/world/world_packages.h"
 
 #include <cmath>
@@ -40,13 +41,6 @@ namespace {
 
 // --- looks ------------------------------------------------------------------------------------
 
-MaterialPtr material(const char* name, Color color, const char* shader = "Standard") {
-    auto m = std::make_shared<Material>(shader);
-    m->name = name;
-    m->setColor(color);
-    return m;
-}
-
 // The band of a crate, the marker of a collected package and the zombie
 // carriers' shirts, by group; black stars are black.
 const Color kGroupColours[CollectyCoin::kGroups] = {
@@ -72,19 +66,19 @@ BoxCollider* box(GameObject* go, Vector3 centre, Vector3 size, bool trigger) {
     return collider;
 }
 
-MaterialPtr crateBoards() { return material("package_crate", Color(0.62f, 0.45f, 0.26f, 1)); }
+MaterialPtr crateBoards() { return content_materials::named("package_crate", Color(0.62f, 0.45f, 0.26f, 1)); }
 
 GameObject* crateModel(const std::string& name, int group) {
     GameObject* go = GameObject::create(name);
     meshObject("crate", go->transform(), world_meshes::crate(0.8f, 0.16f),
-               {crateBoards(), material("package_band", kGroupColours[group], "Unlit/Color")});
+               {crateBoards(), content_materials::named("package_band", kGroupColours[group], "Unlit/Color")});
     return go;
 }
 
 GameObject* starModel(const std::string& name) {
     GameObject* go = GameObject::create(name);
     meshObject("star", go->transform(), world_meshes::star(0.6f, 0.25f, 0.16f),
-               {material("package_star", kGroupColours[kStarGroup])});
+               {content_materials::named("package_star", kGroupColours[kStarGroup])});
     go->addComponent<RotateMe>()->spinnyVec = {0.0f, 90.0f, 0.0f};
     return go;
 }
@@ -93,7 +87,7 @@ GameObject* starModel(const std::string& name) {
 GameObject* collectedModel(const std::string& name, int group) {
     GameObject* go = GameObject::create(name);
     meshObject("marker", go->transform(), world_meshes::ring(0.75f, 0.18f),
-               {material("package_collected", kGroupColours[group], "Unlit/Color")},
+               {content_materials::named("package_collected", kGroupColours[group], "Unlit/Color")},
                {0.0f, 0.03f - kModelHeight, 0.0f}, Quaternion::euler(90.0f, 0.0f, 0.0f));
     return go;
 }
@@ -258,7 +252,7 @@ std::vector<MaterialPtr> zombieSkins() {
         {"zombie_green", kGroupColours[3]},
     };
     std::vector<MaterialPtr> out;
-    for (const auto& row : rows) out.push_back(material(row.name, row.color));
+    for (const auto& row : rows) out.push_back(content_materials::named(row.name, row.color));
     return out;
 }
 
@@ -277,7 +271,7 @@ GameObject* buildZombie(const std::string& name, int carriedGroup) {
     groan->setSpatial(true);
 
     const std::vector<MaterialPtr> skins = zombieSkins();
-    const MaterialPtr flesh = material("zombie_flesh", Color(0.55f, 0.68f, 0.5f, 1));
+    const MaterialPtr flesh = content_materials::named("zombie_flesh", Color(0.55f, 0.68f, 0.5f, 1));
     for (const BoneRow& row : kBones) {
         const std::string path = row.path;
         const size_t slash = path.rfind('/');
@@ -297,7 +291,7 @@ GameObject* buildZombie(const std::string& name, int carriedGroup) {
     }
     if (carriedGroup >= 0) {
         meshObject("crate", root->transform()->find(kSkinBone), world_meshes::crate(0.42f, 0.08f),
-                   {crateBoards(), material("package_band", kGroupColours[carriedGroup], "Unlit/Color")},
+                   {crateBoards(), content_materials::named("package_band", kGroupColours[carriedGroup], "Unlit/Color")},
                    {0, 0.3f, 0.42f});
     }
 
@@ -394,8 +388,8 @@ public:
         const Vector3 foot{kGoalRampFoot.x, surfaceAt(kGoalRampFoot.x, kGoalRampFoot.z, Level::Street), kGoalRampFoot.z};
         GameObject* ramp = meshObject("goal_ramp", go->transform(),
                                       world_meshes::launchWedge(kGoalRampWidth, kGoalRampLength, kGoalRampPitch),
-                                      {material("goal_ramp_top", Color(0.25f, 0.8f, 0.3f, 1)),
-                                       material("goal_ramp_side", Color(0.3f, 0.3f, 0.34f, 1))});
+                                      {content_materials::named("goal_ramp_top", Color(0.25f, 0.8f, 0.3f, 1)),
+                                       content_materials::named("goal_ramp_side", Color(0.3f, 0.3f, 0.34f, 1))});
         ramp->transform()->setPositionAndRotation(foot, Quaternion::euler(-kGoalRampPitch, 0, 0));
         ramp->setTag("Road");
         box(ramp, {0, -0.2f, kGoalRampLength * 0.5f}, {kGoalRampWidth, 0.4f, kGoalRampLength}, false);
@@ -411,10 +405,10 @@ public:
         go->transform()->setPositionAndRotation({kPlaneAt.x, surfaceAt(kPlaneAt.x, kPlaneAt.z, Level::Street), kPlaneAt.z},
                                                 Quaternion::euler(0, kPlaneHeading, 0));
         auto* plane = go->addComponent<SmashyPlane>();
-        const MaterialPtr paint = material("plane_paint", Color(0.92f, 0.92f, 0.95f, 1));
-        const MaterialPtr trim = material("plane_trim", Color(0.85f, 0.2f, 0.15f, 1));
-        const MaterialPtr dark = material("plane_dark", Color(0.15f, 0.15f, 0.17f, 1));
-        const MaterialPtr glass = material("plane_glass", Color(0.35f, 0.55f, 0.8f, 1));
+        const MaterialPtr paint = content_materials::named("plane_paint", Color(0.92f, 0.92f, 0.95f, 1));
+        const MaterialPtr trim = content_materials::named("plane_trim", Color(0.85f, 0.2f, 0.15f, 1));
+        const MaterialPtr dark = content_materials::named("plane_dark", Color(0.15f, 0.15f, 0.17f, 1));
+        const MaterialPtr glass = content_materials::named("plane_glass", Color(0.35f, 0.55f, 0.8f, 1));
         Transform* t = go->transform();
 
         // The parts stand at the prop's origin, their boxes in its frame: the
@@ -517,7 +511,7 @@ private:
     // Pickets all round, open at the two gates in the middle of the short sides.
     void fieldFence(Transform* parent) {
         const MeshPtr mesh = world_meshes::picket();
-        const MaterialPtr paint = material("minefield_fence", Color(0.85f, 0.25f, 0.2f, 1));
+        const MaterialPtr paint = content_materials::named("minefield_fence", Color(0.85f, 0.25f, 0.2f, 1));
         const float piece = 5.2f;
         auto side = [&](Vector3 from, Vector3 to, bool gate) {
             const Vector3 dir = (to - from).normalized();
@@ -557,7 +551,7 @@ GameObject* makePoolTemplate(const std::string& name) {
         GameObject* go = GameObject::create(name);
         go->addComponent<MeshFilter>()->setSharedMesh(world_meshes::studdedDisc(0.9f, 0.12f));
         go->addComponent<MeshRenderer>()->setSharedMaterials(
-            {material("mine_body", Color(0.28f, 0.3f, 0.2f, 1)), material("mine_studs", Color(0.85f, 0.15f, 0.1f, 1))});
+            {content_materials::named("mine_body", Color(0.28f, 0.3f, 0.2f, 1)), content_materials::named("mine_studs", Color(0.85f, 0.15f, 0.1f, 1))});
         // Tall enough to meet a car's body box, which rides above the wheels.
         box(go, {0, 0.6f, 0}, {2.4f, 1.2f, 2.4f}, true);
         go->addComponent<Mine>();
