@@ -70,7 +70,6 @@ bool garageUp() {
 
 struct Game {
     citydrive_app::Session session;
-    std::filesystem::path dataDir;
     bool up = false;
     double bootSeconds = 0.0;
     double firstGarageFrame = 0.0;
@@ -80,22 +79,7 @@ struct Game {
 
     Game() {
         engine::Log::setConsoleOutput(false);
-        dataDir = std::filesystem::temp_directory_path() / ("citydrive_bench_frame_" + std::to_string(::getpid()));
-        std::filesystem::remove_all(dataDir);
-        std::filesystem::create_directories(dataDir);
-        // The run is left as it is at exit (the engine's statics go in their
-        // own order); only the data folder is cleared away.
-        static std::filesystem::path folder;
-        folder = dataDir;
-        std::atexit([] {
-            std::error_code ec;
-            std::filesystem::remove_all(folder, ec);
-        });
-        citydrive_app::Options options;
-        options.headless = true;
-        options.dataDir = dataDir;
-        options.hasSeed = true;
-        options.seed = 7;
+        const citydrive_app::Options options = bench::freshHeadlessRun("frame");
         auto t0 = Clock::now();
         session = citydrive_app::start(options);
         if (!session.ok()) return;

@@ -75,7 +75,6 @@ std::vector<CVehicle*> trafficCars() {
 
 struct Game {
     citydrive_app::Session session;
-    std::filesystem::path dataDir;
     bool up = false;
     std::string failure;
     double spawnFrame = 0.0, slowestOther = 0.0;
@@ -83,20 +82,7 @@ struct Game {
 
     Game() {
         engine::Log::setConsoleOutput(false);
-        dataDir = std::filesystem::temp_directory_path() / ("citydrive_bench_traffic_" + std::to_string(::getpid()));
-        std::filesystem::remove_all(dataDir);
-        std::filesystem::create_directories(dataDir);
-        static std::filesystem::path folder;
-        folder = dataDir;
-        std::atexit([] {
-            std::error_code ec;
-            std::filesystem::remove_all(folder, ec);
-        });
-        citydrive_app::Options options;
-        options.headless = true;
-        options.dataDir = dataDir;
-        options.hasSeed = true;
-        options.seed = 7;
+        const citydrive_app::Options options = bench::freshHeadlessRun("traffic");
         session = citydrive_app::start(options);
         if (!session.ok()) {
             failure = "the game did not start";

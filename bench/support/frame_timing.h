@@ -2,8 +2,14 @@
 
 // Timing of whole game frames for the benchmarks that boot the real game.
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
 #include <vector>
 
 #include "app/boot.h"
@@ -13,6 +19,26 @@ namespace bench {
 using Clock = std::chrono::steady_clock;
 
 inline double seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+
+// The options of a headless, seeded run on an empty data folder of its own,
+// cleared away at exit. The run itself is left as it is at exit (the engine's
+// statics go in their own order).
+inline citydrive_app::Options freshHeadlessRun(const std::string& name) {
+    static std::filesystem::path folder;
+    folder = std::filesystem::temp_directory_path() / ("citydrive_bench_" + name + "_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    std::atexit([] {
+        std::error_code ec;
+        std::filesystem::remove_all(folder, ec);
+    });
+    citydrive_app::Options options;
+    options.headless = true;
+    options.dataDir = folder;
+    options.hasSeed = true;
+    options.seed = 7;
+    return options;
+}
 
 // One frame of the game as the executable runs it, in seconds.
 inline double timedFrame(citydrive_app::Session& session) {
