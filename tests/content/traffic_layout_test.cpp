@@ -34,17 +34,17 @@ namespace {
 
 using namespace engine;
 using namespace city_layout;
-using traffic::PointSpec;
+using traffic::PointPlace;
 
-std::map<int, std::vector<PointSpec>> byGroup() {
-    std::map<int, std::vector<PointSpec>> groups;
-    for (const PointSpec& p : traffic::layoutPoints()) groups[p.group].push_back(p);
+std::map<int, std::vector<PointPlace>> byGroup() {
+    std::map<int, std::vector<PointPlace>> groups;
+    for (const PointPlace& p : traffic::layoutPoints()) groups[p.group].push_back(p);
     return groups;
 }
 
 // Lateral offset of a point from the street it drives along, to its right;
 // NaN where it is not heading along a street (in a bend).
-float laneOffset(const PointSpec& p) {
+float laneOffset(const PointPlace& p) {
     const float yaw = std::fmod(p.yaw + 720.0f, 360.0f);
     for (int k = 0; k < 4; ++k) {
         if (std::fabs(yaw - 90.0f * static_cast<float>(k)) > 0.5f && !(k == 0 && std::fabs(yaw - 360.0f) < 0.5f)) continue;
@@ -83,7 +83,7 @@ TEST(TrafficLayout, LoopsOnTheOuterRightLaneDriveEveryStreet) {
             EXPECT_LE(gap, aggressive ? 100.0f : bend ? 15.5f : 50.0f) << "after point " << i;
             EXPECT_GT(gap, 5.0f) << "after point " << i;
         }
-        for (const PointSpec& p : points) {
+        for (const PointPlace& p : points) {
             const float offset = laneOffset(p);
             if (!std::isnan(offset)) {
                 EXPECT_NEAR(offset, traffic::kLaneOffset, 0.05f) << "point " << p.id;
@@ -101,7 +101,7 @@ TEST(TrafficLayout, LoopsOnTheOuterRightLaneDriveEveryStreet) {
                 const float from = kGrid[k], to = kGrid[k + 1];
                 bool driven = false;
                 for (const auto& [group, points] : groups)
-                    for (const PointSpec& p : points) {
+                    for (const PointPlace& p : points) {
                         if (group == 0) continue;
                         const float along = axis == 0 ? p.position.x : p.position.z;
                         const float across = axis == 0 ? p.position.z : p.position.x;
@@ -114,7 +114,7 @@ TEST(TrafficLayout, LoopsOnTheOuterRightLaneDriveEveryStreet) {
 
 TEST(TrafficLayout, FortyCarsSpawnSomeNearTheFreePlayStart) {
     int drivingCars = 0, parkedCars = 0, nearStart = 0;
-    for (const PointSpec& p : traffic::layoutPoints()) {
+    for (const PointPlace& p : traffic::layoutPoints()) {
         if (!p.spawns) continue;
         (p.group == 0 ? parkedCars : drivingCars)++;
         if (p.group > 0 && (p.position - vehicle_props::kDriftStart).magnitude() < 200.0f) ++nearStart;
@@ -127,9 +127,9 @@ TEST(TrafficLayout, FortyCarsSpawnSomeNearTheFreePlayStart) {
     EXPECT_GE(nearStart, 4);
     // Parked cars stand off the lanes the loops drive, beside the kerb.
     const auto groups = byGroup();
-    const std::vector<PointSpec> all = traffic::layoutPoints();
-    for (const PointSpec& parked : groups.at(0))
-        for (const PointSpec& p : all)
+    const std::vector<PointPlace> all = traffic::layoutPoints();
+    for (const PointPlace& parked : groups.at(0))
+        for (const PointPlace& p : all)
             if (p.group > 0) {
                 EXPECT_GT((p.position - parked.position).magnitude(), 2.5f);
             }
@@ -142,7 +142,7 @@ TEST(TrafficLayout, NoCarStartsNearARaceStartGrid) {
     race_tracks::placeRaces();
     const std::vector<RaceHandler*> races = Object::findObjectsOfType<RaceHandler>();
     ASSERT_EQ(races.size(), 16u);
-    for (const PointSpec& p : traffic::layoutPoints()) {
+    for (const PointPlace& p : traffic::layoutPoints()) {
         if (!p.spawns) continue;
         for (RaceHandler* race : races)
             for (const Handle<GameObject>& slot : race->startPositions) {

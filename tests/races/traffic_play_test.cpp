@@ -91,7 +91,7 @@ std::vector<Vector3> playOnce(int* parkedOut = nullptr) {
     if (parkedOut) *parkedOut = parked;
 
     std::vector<Vector3> route;
-    for (const traffic::PointSpec& p : traffic::layoutPoints())
+    for (const traffic::PointPlace& p : traffic::layoutPoints())
         if (p.group == 6 && p.id > 0) route.push_back(p.position);
     const Vector3 start = Motorcycle_Controller::playerCar()->transform()->position();
     size_t first = 0;

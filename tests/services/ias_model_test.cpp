@@ -21,11 +21,11 @@ AdSlotData slotOf(int number, std::vector<std::string> adverts, int lastSlotId) 
     slot.lastSlotId = lastSlotId;
     for (size_t i = 0; i < adverts.size(); ++i) {
         AdData ad(char16_t(u'a' + i));
-        const std::string& spec = adverts[i];
-        ad.packageName = spec.substr(0, spec.find(':'));
-        ad.isActive = spec.find(":x") == std::string::npos;
-        ad.isSelf = spec.find(":s") != std::string::npos;
-        ad.isInstalled = spec.find(":i") != std::string::npos;
+        const std::string& entry = adverts[i];
+        ad.packageName = entry.substr(0, entry.find(':'));
+        ad.isActive = entry.find(":x") == std::string::npos;
+        ad.isSelf = entry.find(":s") != std::string::npos;
+        ad.isInstalled = entry.find(":i") != std::string::npos;
         slot.advert.push_back(ad);
     }
     return slot;

@@ -28,7 +28,7 @@ namespace {
 
 enum class Kind { Street, Bend, RampUp, Elevated, Span, RampDown, Tunnel };
 
-struct SectionSpec {
+struct SectionPlan {
     Vector3 start, handle1, handle2, end;
     float turnStart = 0, turnEnd = 0;
     int segs = 8;
@@ -37,8 +37,8 @@ struct SectionSpec {
 
 float yawOf(Vector3 d) { return std::atan2(d.x, d.z) * mathf::Rad2Deg; }
 
-SectionSpec straight(Vector3 a, Vector3 b, Kind kind, int segs = 0) {
-    SectionSpec s;
+SectionPlan straight(Vector3 a, Vector3 b, Kind kind, int segs = 0) {
+    SectionPlan s;
     s.start = a;
     s.end = b;
     s.handle1 = a + (b - a) / 3.0f;
@@ -51,8 +51,8 @@ SectionSpec straight(Vector3 a, Vector3 b, Kind kind, int segs = 0) {
 }
 
 // A climb or descent with level ends: the handles keep the heights of their ends.
-SectionSpec ramp(Vector3 a, Vector3 b, Kind kind) {
-    SectionSpec s = straight(a, b, kind, 8);
+SectionPlan ramp(Vector3 a, Vector3 b, Kind kind) {
+    SectionPlan s = straight(a, b, kind, 8);
     Vector3 flat = b - a;
     flat.y = 0;
     s.handle1 = a + flat * 0.4f;
@@ -96,7 +96,7 @@ const KindProfile& profileOf(Kind kind) {
     return kKinds[0];
 }
 
-void applyProfile(MCRoad& r, const SectionSpec& s, const CityOptions& options) {
+void applyProfile(MCRoad& r, const SectionPlan& s, const CityOptions& options) {
     r.numSegs_CenterLeft = r.numSegs_CenterRight = 1;
     r.numSegs_LaneLeft = r.numSegs_LaneRight = kLanes;
     r.numSegs_SidewalkLeft = r.numSegs_SidewalkRight = 3;
@@ -167,20 +167,20 @@ public:
     explicit RoadBuilder(CityContext& ctx) : ctx_(ctx) {}
 
     // Builds the sections in order, each joined to the one before.
-    void chain(const std::string& prefix, const std::vector<SectionSpec>& specs) {
+    void chain(const std::string& prefix, const std::vector<SectionPlan>& plans) {
         std::vector<MCRoad*> built;
         MCRoad* previous = nullptr;
-        for (const SectionSpec& s : specs) {
+        for (const SectionPlan& s : plans) {
             previous = section(prefix, s, previous);
             built.push_back(previous);
         }
         if (previous && previous->lastRoad) previous->updateIDs();
         // Counted, made walkable and so on once the whole chain stands: a
         // later joint may have rebuilt an earlier section.
-        for (size_t k = 0; k < built.size(); ++k) finish(*built[k], specs[k]);
+        for (size_t k = 0; k < built.size(); ++k) finish(*built[k], plans[k]);
     }
 
-    MCRoad* section(const std::string& prefix, const SectionSpec& s, MCRoad* previous) {
+    MCRoad* section(const std::string& prefix, const SectionPlan& s, MCRoad* previous) {
         GameObject* go = GameObject::create(prefix + "RoadSection_0", ctx_.root->transform());
         go->setTag("Road");
         go->addComponent<MeshRenderer>()->setSharedMaterial(ctx_.roadMaterial);
@@ -204,7 +204,7 @@ public:
         return road;
     }
 
-    void finish(MCRoad& road, const SectionSpec& s) {
+    void finish(MCRoad& road, const SectionPlan& s) {
         GameObject* go = road.gameObject();
         if (road.lastMesh) {
             ctx_.countMesh(*road.lastMesh);
@@ -346,10 +346,10 @@ private:
 };
 
 // Splits a straight run into sections of at most about 100 m.
-std::vector<SectionSpec> straightRun(Vector3 a, Vector3 b) {
+std::vector<SectionPlan> straightRun(Vector3 a, Vector3 b) {
     const float length = (b - a).magnitude();
     const int parts = std::max(1, static_cast<int>(std::ceil(length / 100.0f)));
-    std::vector<SectionSpec> out;
+    std::vector<SectionPlan> out;
     for (int k = 0; k < parts; ++k)
         out.push_back(straight(Vector3::lerp(a, b, static_cast<float>(k) / parts),
                                Vector3::lerp(a, b, static_cast<float>(k + 1) / parts), Kind::Street));
@@ -396,24 +396,24 @@ void buildRoads(CityContext& ctx) {
                 const float b = g(i) - (toCorner ? R : H);
                 const std::string prefix = std::string(axis == 0 ? "EW" : "NS") + std::to_string(static_cast<int>(c)) +
                                            "_" + std::to_string(static_cast<int>(g(from))) + "_";
-                std::vector<SectionSpec> specs;
+                std::vector<SectionPlan> plans;
                 if (axis == 1 && c == kOverpassX && g(from) < kOverpassCrossZ && g(i) > kOverpassCrossZ) {
                     const float z = kOverpassCrossZ, h = kOverpassHeight;
-                    specs.push_back(straight(at(a), at(z - 160), Kind::Street));
-                    specs.push_back(ramp(at(z - 160), at(z - 80, h), Kind::RampUp));
-                    specs.push_back(straight(at(z - 80, h), at(z - 20, h), Kind::Elevated, 6));
-                    specs.push_back(straight(at(z - 20, h), at(z + 20, h), Kind::Span, 4));
-                    specs.push_back(straight(at(z + 20, h), at(z + 80, h), Kind::Elevated, 6));
-                    specs.push_back(ramp(at(z + 80, h), at(z + 160), Kind::RampDown));
-                    specs.push_back(straight(at(z + 160), at(b), Kind::Street));
+                    plans.push_back(straight(at(a), at(z - 160), Kind::Street));
+                    plans.push_back(ramp(at(z - 160), at(z - 80, h), Kind::RampUp));
+                    plans.push_back(straight(at(z - 80, h), at(z - 20, h), Kind::Elevated, 6));
+                    plans.push_back(straight(at(z - 20, h), at(z + 20, h), Kind::Span, 4));
+                    plans.push_back(straight(at(z + 20, h), at(z + 80, h), Kind::Elevated, 6));
+                    plans.push_back(ramp(at(z + 80, h), at(z + 160), Kind::RampDown));
+                    plans.push_back(straight(at(z + 160), at(b), Kind::Street));
                 } else if (axis == 0 && c == kTunnelZ && g(from) < kTunnelFromX && g(i) > kTunnelToX) {
-                    specs.push_back(straight(at(a), at(kTunnelFromX), Kind::Street));
-                    specs.push_back(straight(at(kTunnelFromX), at(kTunnelToX), Kind::Tunnel, 12));
-                    specs.push_back(straight(at(kTunnelToX), at(b), Kind::Street));
+                    plans.push_back(straight(at(a), at(kTunnelFromX), Kind::Street));
+                    plans.push_back(straight(at(kTunnelFromX), at(kTunnelToX), Kind::Tunnel, 12));
+                    plans.push_back(straight(at(kTunnelToX), at(b), Kind::Street));
                 } else {
-                    specs = straightRun(at(a), at(b));
+                    plans = straightRun(at(a), at(b));
                 }
-                roads.chain(prefix, specs);
+                roads.chain(prefix, plans);
                 from = i;
             }
         }
@@ -432,7 +432,7 @@ void buildRoads(CityContext& ctx) {
         {{lo + R, 0, hi}, {-1, 0, 0}, {lo, 0, hi - R}, {0, 0, -1}, "BendNW_"},
     };
     for (const Bend& bend : bends) {
-        SectionSpec s;
+        SectionPlan s;
         s.start = bend.a;
         s.end = bend.b;
         s.handle1 = bend.a + bend.da * k;

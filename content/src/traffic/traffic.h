@@ -43,7 +43,7 @@ void registerTrafficTemplates();
 void placeTraffic();
 
 // One traffic point as the content lays it out.
-struct PointSpec {
+struct PointPlace {
     int group = 0;
     int id = 0;
     engine::Vector3 position;
@@ -52,6 +52,6 @@ struct PointSpec {
     bool aggressive = false;
 };
 // Every point of every loop, in the spawner's child order.
-std::vector<PointSpec> layoutPoints();
+std::vector<PointPlace> layoutPoints();
 
 }  // namespace traffic

@@ -230,16 +230,16 @@ float roadHeight(Vector3 at) {
 
 }  // namespace
 
-std::vector<PointSpec> layoutPoints() {
-    std::vector<PointSpec> points;
+std::vector<PointPlace> layoutPoints() {
+    std::vector<PointPlace> points;
     for (size_t p = 0; p < std::size(kParked); ++p) {
-        PointSpec spec;
-        spec.group = 0;
-        spec.id = static_cast<int>(p);
-        spec.position = kParked[p].at;
-        spec.yaw = kParked[p].yaw;
-        spec.spawns = true;
-        points.push_back(spec);
+        PointPlace place;
+        place.group = 0;
+        place.id = static_cast<int>(p);
+        place.position = kParked[p].at;
+        place.yaw = kParked[p].yaw;
+        place.spawns = true;
+        points.push_back(place);
     }
     int group = 1;
     for (const LoopRow& row : kLoops) {
@@ -248,14 +248,14 @@ std::vector<PointSpec> layoutPoints() {
         const int n = static_cast<int>(stations.size());
         const std::vector<int> spawning(std::begin(row.spawnIds), std::end(row.spawnIds));
         for (int id = 0; id <= n; ++id) {
-            PointSpec spec;
-            spec.group = group;
-            spec.id = id;
+            PointPlace place;
+            place.group = group;
+            place.id = id;
             // The last point closes the loop where it began.
-            lane.at(stations[static_cast<size_t>(id % n)], spec.position, spec.yaw);
-            spec.spawns = id < n && std::find(spawning.begin(), spawning.end(), id) != spawning.end();
-            spec.aggressive = row.kind == LoopKind::Block;
-            points.push_back(spec);
+            lane.at(stations[static_cast<size_t>(id % n)], place.position, place.yaw);
+            place.spawns = id < n && std::find(spawning.begin(), spawning.end(), id) != spawning.end();
+            place.aggressive = row.kind == LoopKind::Block;
+            points.push_back(place);
         }
         ++group;
     }
@@ -266,19 +266,19 @@ void placeTraffic() {
     GameObject* root = GameObject::create(kSpawnerName);
     auto* spawner = root->addComponent<SimpleTrafficSpawner>();
     for (const char* name : kTemplates) spawner->templateList.emplace_back(Resources::load(name));
-    for (const PointSpec& spec : layoutPoints()) {
+    for (const PointPlace& place : layoutPoints()) {
         GameObject* object = GameObject::create(
-            "traffic_point_" + std::to_string(spec.group) + "_" + std::to_string(spec.id), root->transform());
-        Vector3 at = spec.position;
+            "traffic_point_" + std::to_string(place.group) + "_" + std::to_string(place.id), root->transform());
+        Vector3 at = place.position;
         at.y = roadHeight(at);
-        object->transform()->setPositionAndRotation(at, Quaternion::euler(0, spec.yaw, 0));
+        object->transform()->setPositionAndRotation(at, Quaternion::euler(0, place.yaw, 0));
         auto* point = object->addComponent<SimpleTrafficPoint>();
-        point->loopGroup = spec.group;
-        point->ID = spec.id;
-        point->spawnType = spec.spawns ? SimpleTrafficPoint::SpawnType::ALWAYS_SPAWN
+        point->loopGroup = place.group;
+        point->ID = place.id;
+        point->spawnType = place.spawns ? SimpleTrafficPoint::SpawnType::ALWAYS_SPAWN
                                        : SimpleTrafficPoint::SpawnType::NEVER_SPAWN;
-        point->drivingStyle = spec.group == 0 ? SimpleTrafficPoint::DrivingStyle::TEMPLATE
-                              : spec.aggressive ? SimpleTrafficPoint::DrivingStyle::AGGRESSIVE
+        point->drivingStyle = place.group == 0 ? SimpleTrafficPoint::DrivingStyle::TEMPLATE
+                              : place.aggressive ? SimpleTrafficPoint::DrivingStyle::AGGRESSIVE
                                                 : SimpleTrafficPoint::DrivingStyle::CALM;
     }
 }
