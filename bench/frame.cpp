@@ -55,7 +55,6 @@
 namespace {
 
 using bench::Clock;
-using bench::percentile;
 using bench::seconds;
 using engine::GameObject;
 
@@ -112,18 +111,7 @@ Game& game() {
 
 // Times every frame; returns the median.
 double measureFrames(benchmark::State& state, Game& g) {
-    std::vector<double> samples;
-    samples.reserve(kMeasuredFrames);
-    for (auto _ : state) {
-        double t = g.frame();
-        samples.push_back(t);
-        state.SetIterationTime(t);
-    }
-    double median = percentile(samples, 0.5);
-    state.counters["median_ms"] = median * 1e3;
-    state.counters["p99_ms"] = percentile(samples, 0.99) * 1e3;
-    state.counters["max_ms"] = percentile(samples, 1.0) * 1e3;
-    return median;
+    return bench::reportFrames(state, kMeasuredFrames, [&g] { return g.frame(); });
 }
 
 bool ready(benchmark::State& state, Game& g) {

@@ -50,7 +50,6 @@
 namespace {
 
 using bench::Clock;
-using bench::percentile;
 using bench::seconds;
 using engine::GameObject;
 
@@ -132,21 +131,14 @@ Game& game() {
 
 // Times every frame; returns the median. Counts the traffic cars shown.
 double measureFrames(benchmark::State& state, Game& g) {
-    std::vector<double> samples;
-    samples.reserve(kMeasuredFrames);
     const std::vector<CVehicle*> cars = trafficCars();
     double shown = 0.0;
-    for (auto _ : state) {
-        double t = g.frame();
-        samples.push_back(t);
-        state.SetIterationTime(t);
+    int frames = 0;
+    const double median = bench::reportFrames(state, kMeasuredFrames, [&g] { return g.frame(); }, [&] {
+        ++frames;
         for (CVehicle* car : cars) shown += car->currentlyEnabled() ? 1.0 : 0.0;
-    }
-    double median = percentile(samples, 0.5);
-    state.counters["median_ms"] = median * 1e3;
-    state.counters["p99_ms"] = percentile(samples, 0.99) * 1e3;
-    state.counters["max_ms"] = percentile(samples, 1.0) * 1e3;
-    if (!samples.empty()) state.counters["cars_shown"] = shown / static_cast<double>(samples.size());
+    });
+    if (frames > 0) state.counters["cars_shown"] = shown / static_cast<double>(frames);
     return median;
 }
 

@@ -4,8 +4,11 @@
 
 #include <unistd.h>
 
+#include <benchmark/benchmark.h>
+
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -53,6 +56,26 @@ inline double percentile(std::vector<double> v, double p) {
     std::sort(v.begin(), v.end());
     const size_t i = static_cast<size_t>(p * static_cast<double>(v.size() - 1) + 0.5);
     return v[std::min(i, v.size() - 1)];
+}
+
+// Times one game frame per iteration of the benchmark's loop, with after(),
+// when given, called after each frame; sets the median, 99th percentile and
+// worst frame as counters and returns the median in seconds.
+template <typename Frame, typename After = void (*)()>
+double reportFrames(benchmark::State& state, std::size_t expected, Frame frame, After after = [] {}) {
+    std::vector<double> samples;
+    samples.reserve(expected);
+    for (auto _ : state) {
+        const double t = frame();
+        samples.push_back(t);
+        state.SetIterationTime(t);
+        after();
+    }
+    const double median = percentile(samples, 0.5);
+    state.counters["median_ms"] = median * 1e3;
+    state.counters["p99_ms"] = percentile(samples, 0.99) * 1e3;
+    state.counters["max_ms"] = percentile(samples, 1.0) * 1e3;
+    return median;
 }
 
 }  // namespace bench
