@@ -13,44 +13,20 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/child_process.h"
+
 #ifdef CITYDRIVE_APP_PATH
 
 namespace {
 
-struct RunResult {
-    int exitCode = -1;
-    std::string output;
-};
+using RunResult = citydrive_test::ProcessRun;
 
 // The program's own arguments, no shell: the data folder path is passed as it is.
 RunResult runGame(const std::filesystem::path& dataDir, std::vector<std::string> args) {
     args.insert(args.begin(), CITYDRIVE_APP_PATH);
     args.push_back("--data-dir");
     args.push_back(dataDir.string());
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    int pipeFds[2];
-    if (pipe(pipeFds) != 0) return {};
-    const pid_t pid = fork();
-    if (pid == 0) {
-        dup2(pipeFds[1], STDOUT_FILENO);
-        dup2(pipeFds[1], STDERR_FILENO);
-        close(pipeFds[0]);
-        close(pipeFds[1]);
-        execv(CITYDRIVE_APP_PATH, argv.data());
-        _exit(127);
-    }
-    close(pipeFds[1]);
-    RunResult result;
-    std::array<char, 4096> buffer;
-    ssize_t n;
-    while ((n = read(pipeFds[0], buffer.data(), buffer.size())) > 0) result.output.append(buffer.data(), size_t(n));
-    close(pipeFds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
+    return citydrive_test::runProgram(args);
 }
 
 const std::vector<std::string> kHeadless = {"--headless", "--frames", "600", "--seed", "1"};

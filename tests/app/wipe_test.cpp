@@ -15,6 +15,7 @@
 #include "core/frame_ticker.h"
 #include "engine/core/preferences.h"
 #include "engine/scene/application.h"
+#include "tests/support/child_process.h"
 #include "tests/support/game_harness.h"
 
 namespace {
@@ -22,37 +23,10 @@ namespace {
 constexpr const char* kChildMode = "CITYDRIVE_WIPE_CHILD_MODE";
 constexpr const char* kChildDir = "CITYDRIVE_WIPE_CHILD_DIR";
 
-struct RunResult {
-    int exitCode = -1;
-    std::string output;
-};
+using RunResult = citydrive_test::ProcessRun;
 
 RunResult run(const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {
-    int pipeFds[2];
-    if (pipe(pipeFds) != 0) return {};
-    const pid_t pid = fork();
-    if (pid == 0) {
-        dup2(pipeFds[1], STDOUT_FILENO);
-        dup2(pipeFds[1], STDERR_FILENO);
-        close(pipeFds[0]);
-        close(pipeFds[1]);
-        for (const std::string& e : env) putenv(const_cast<char*>(e.c_str()));
-        std::vector<char*> argv;
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    close(pipeFds[1]);
-    RunResult result;
-    std::array<char, 4096> buffer;
-    ssize_t n;
-    while ((n = read(pipeFds[0], buffer.data(), buffer.size())) > 0) result.output.append(buffer.data(), size_t(n));
-    close(pipeFds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
+    return citydrive_test::runProgram(args, env);
 }
 
 bool anyStoreFile(const std::filesystem::path& dir) {
