@@ -33,7 +33,9 @@ using engine::Vector2;
 struct Picture {
     std::shared_ptr<engine::Texture2D> image;
 
-    static Picture take(GameHarness& game, const std::string& file) {
+    // Written into the run's own data folder, so no run leaves pictures behind.
+    static Picture take(GameHarness& game, const std::string& name) {
+        const std::string file = (game.dataDir() / name).string();
         EXPECT_TRUE(game.screenshot(file)) << file;
         return {engine::Texture2D::load(file)};
     }
