@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "engine/core/strings.h"
 #include "core/frame_ticker.h"
 #include "core/tt.h"
 #include "engine/core/log.h"
@@ -160,7 +161,7 @@ void Competitor::ProcessTriggers(engine::Collider* obj, bool /*stay*/) {
     if (!obj) return;
     engine::GameObject* volume = obj->gameObject();
     if (volume->name() == "BorderTrigger" && volume->activeInHierarchy()) notifyBreakage(false);
-    if (volume->name().rfind("x_race_", 0) != 0) return;
+    if (!engine::strings::startsWith(volume->name(), "x_race_")) return;
     // Only the trigger of the index driven to counts: a racer advances one waypoint at a time.
     if (auto* trigger = volume->getComponent<RaceWaypointTrigger>())
         if (trigger->myIndex == wrapWaypoint(targetID)) findNextWaypoint(false, false);

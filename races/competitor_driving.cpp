@@ -43,12 +43,7 @@ constexpr float kNearPlayerSq = 14400.0f;
 constexpr float kNoMoveSq = 0.022f;
 constexpr float kNudge = 0.022f;
 
-Competitor* racerOf(Motorcycle_Controller* mc) { return mc ? mc->competitor.get() : nullptr; }
-
-Competitor* playerRacer(RaceHandler* race) {
-    if (!race || race->spawnedCars.empty()) return nullptr;
-    return racerOf(race->spawnedCars.front().get());
-}
+Competitor* playerRacer(const RaceHandler* race) { return race ? race->playerRacer() : nullptr; }
 
 // Turns the vehicle about y to face the point, level.
 void faceTowards(engine::Transform* t, engine::Rigidbody* rb, Vector3 point) {

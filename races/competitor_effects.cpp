@@ -43,11 +43,7 @@ constexpr float kLessonScale = FrameTicker::frozenScale;
 constexpr float kLessonTimeout = 8.0f;
 constexpr float kDriftLessonTimeout = 5.0f;
 
-Competitor* playerRacer(RaceHandler* race) {
-    if (!race || race->spawnedCars.empty()) return nullptr;
-    Motorcycle_Controller* mc = race->spawnedCars.front().get();
-    return mc ? mc->competitor.get() : nullptr;
-}
+Competitor* playerRacer(const RaceHandler* race) { return race ? race->playerRacer() : nullptr; }
 
 bool isCarName(const std::string& name) {
     return name.find("_car") != std::string::npos || name.find("car_") != std::string::npos;

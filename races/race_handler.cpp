@@ -54,6 +54,12 @@ engine::GameObject* RaceHandler::spawnSlot(int slot, int character) {
     return VehicleManager::spawnAndEnableCar(catalogue->opponentVehicles[static_cast<size_t>(entry)].get(), true);
 }
 
+Competitor* RaceHandler::playerRacer() const {
+    if (spawnedCars.empty()) return nullptr;
+    Motorcycle_Controller* mc = spawnedCars.front().get();
+    return mc ? mc->competitor.get() : nullptr;
+}
+
 void RaceHandler::setup(bool /*isRetrying*/) {
     setTriggers(true, false);
     unClaimWaypoints();

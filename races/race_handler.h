@@ -25,6 +25,7 @@
 #include "engine/scene/handle.h"
 #include "races/race_waypoint.h"
 
+class Competitor;
 class Motorcycle_Controller;
 namespace engine {
 class Renderer;
@@ -58,6 +59,8 @@ public:
     RaceState myState = RaceState::INIT;
     // Slot order (0 the player); an empty handle is a slot whose spawn failed.
     std::vector<engine::Handle<Motorcycle_Controller>> spawnedCars;
+    // The player's racer, or null before the grid is spawned or once it is gone.
+    Competitor* playerRacer() const;
     bool didBreakage = false;
     bool star1 = false, star2 = false, star3 = false, star4 = false;
     bool star1StartState = false, star2StartState = false, star3StartState = false, star4StartState = false;

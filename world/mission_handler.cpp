@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 
+#include "engine/core/strings.h"
 #include "core/game_manager.h"
 #include "core/sound_handler.h"
 #include "core/state_manager.h"
@@ -423,9 +424,7 @@ void MissionHandler::setGiverBodies(bool visible) {
         engine::Transform* t = giver->transform();
         for (int i = 0; i < t->childCount(); ++i) {
             GameObject* child = t->getChild(i)->gameObject();
-            std::string lower = child->name();
-            std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
-            if (lower != "visualbit") continue;
+            if (!engine::strings::equalsIgnoreCase(child->name(), "visualbit")) continue;
             for (engine::Renderer* renderer : child->getComponentsInChildren<engine::Renderer>(true))
                 renderer->setEnabled(visible);
             for (engine::Collider* collider : child->getComponentsInChildren<engine::Collider>(true))

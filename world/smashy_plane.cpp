@@ -4,6 +4,7 @@
 #include <cctype>
 #include <string>
 
+#include "engine/core/strings.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/scene/transform.h"
@@ -38,9 +39,7 @@ void SmashyPlane::flumph(engine::GameObject* go) {
 
 void SmashyplaneTrigger::onTriggerEnter(engine::Collider* other) {
     if (!Motorcycle_Controller::playerCar() || !other) return;
-    std::string name = other->gameObject()->name();
-    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    if (name.find("zombie") != std::string::npos) return;
+    if (engine::strings::contains(engine::strings::toLowerInvariant(other->gameObject()->name()), "zombie")) return;
     if (SmashyPlane* plane = myParent.get()) {
         if (isLeft) plane->smashLeftWing();
         if (isRight) plane->smashRightWing();
