@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "menus/menu_helpers.h"
 #include "core/level_manager.h"
 #include "core/tt.h"
 #include "engine/scene/game_object.h"
@@ -12,11 +13,9 @@
 namespace {
 
 // "01" .. "16": two digits, as the grid and the race intro number levels.
-std::string twoDigits(int value) { return (value >= 0 && value < 10 ? "0" : "") + std::to_string(value); }
+using menu_helpers::twoDigits;
 
-void setActive(const engine::Handle<engine::GameObject>& object, bool on) {
-    if (engine::GameObject* o = object.get(); o && o->activeSelf() != on) o->setActive(on);
-}
+using menu_helpers::setActive;
 
 }  // namespace
 

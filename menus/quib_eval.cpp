@@ -1,5 +1,6 @@
 #include "menus/quib_eval.h"
 
+#include "menus/menu_helpers.h"
 #include "core/game_manager.h"
 #include "core/screen_manager.h"
 #include "core/sound_handler.h"
@@ -35,9 +36,7 @@ const engine::Color kPrizeYellow(255 / 255.0f, 235 / 255.0f, 4 / 255.0f, 1.0f);
 constexpr float kThisRunMarks[4] = {1.0f, 1.25f, 1.5f, 1.75f};
 constexpr float kAllTimeMarks[4] = {1.85f, 1.95f, 2.05f, 2.14f};
 
-void setActive(const engine::Handle<engine::GameObject>& object, bool on) {
-    if (engine::GameObject* o = object.get(); o && o->activeSelf() != on) o->setActive(on);
-}
+using menu_helpers::setActive;
 
 void setAlpha(const engine::Handle<engine::GameObject>& object, float alpha) {
     if (engine::GameObject* o = object.get())

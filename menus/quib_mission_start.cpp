@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "menus/menu_helpers.h"
 #include "core/screen_manager.h"
 #include "core/state_manager.h"
 #include "core/tt.h"
@@ -38,11 +39,9 @@ constexpr std::string_view kSymbols[] = {":star:", ":nostar:"};
 // mission's first computer-driven car.
 constexpr float kMissionCameraDelay = 5.0f;
 
-std::string twoDigits(int value) { return (value >= 0 && value < 10 ? "0" : "") + std::to_string(value); }
+using menu_helpers::twoDigits;
 
-void setActive(const engine::Handle<engine::GameObject>& object, bool on) {
-    if (engine::GameObject* o = object.get(); o && o->activeSelf() != on) o->setActive(on);
-}
+using menu_helpers::setActive;
 
 void flash(const std::string& text) { Instructor::flash(text, false); }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "menus/menu_helpers.h"
 #include "core/game_manager.h"
 #include "core/level_manager.h"
 #include "core/rooter.h"
@@ -41,11 +42,9 @@ constexpr float kCentreDelay = 0.1f;
 // m²: the preview moves on to the next waypoint inside √50 of its target.
 constexpr float kAdvanceDistanceSq = 50.0f;
 
-std::string twoDigits(int value) { return (value >= 0 && value < 10 ? "0" : "") + std::to_string(value); }
+using menu_helpers::twoDigits;
 
-void setActive(const engine::Handle<engine::GameObject>& object, bool on) {
-    if (engine::GameObject* o = object.get(); o && o->activeSelf() != on) o->setActive(on);
-}
+using menu_helpers::setActive;
 
 // Whether the garage set (and its camera) is on: a select opened from the
 // garage stands over it, one opened in play does not.
