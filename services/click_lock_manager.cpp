@@ -69,7 +69,8 @@ void ClickLockManager::showTopAfterPop() {
 }
 
 void ClickLockManager::setOverlay(bool shown) {
-    if (skipOverlay) skipOverlay->setActive(shown);
+    // Asked every frame once a lock's skip is due: switch only on a change.
+    if (skipOverlay && skipOverlay->activeSelf() != shown) skipOverlay->setActive(shown);
 }
 
 void ClickLockManager::update() {
