@@ -6,6 +6,8 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "engine/math/quaternion.h"
 #include "engine/math/vector3.h"
@@ -24,6 +26,17 @@ inline bool finite(Quaternion q) {
 }
 inline bool finite(const btVector3& v) {
     return std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z());
+}
+// One test for many values, without a branch per value: a float is finite
+// unless its exponent bits are all set.
+template <size_t N>
+inline bool allFinite(const btScalar (&values)[N]) {
+    static_assert(sizeof(btScalar) == sizeof(uint32_t), "single-precision Bullet");
+    uint32_t bits[N];
+    std::memcpy(bits, values, sizeof bits);
+    uint32_t special = 0;
+    for (size_t i = 0; i < N; ++i) special |= static_cast<uint32_t>((bits[i] & 0x7f800000u) == 0x7f800000u);
+    return special == 0;
 }
 inline bool finite(const btTransform& t) {
     const btQuaternion q = t.getRotation();

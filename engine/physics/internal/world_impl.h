@@ -58,7 +58,7 @@ struct ObjectTag {
 
 enum class ShapeKind { Box, Sphere, Capsule, ConvexMesh, TriangleMesh };
 
-struct ColliderRec : TransformWatch {
+struct ColliderRec final : TransformWatch {
     void transformChanged(Transform& changed) override;
 
     Collider* owner = nullptr;
@@ -116,7 +116,7 @@ struct ColliderRec : TransformWatch {
     Vector3 centerInBodyObject;  // collider centre in the body object's frame, for the automatic centre of mass
 };
 
-struct WheelRec : TransformWatch {
+struct WheelRec final : TransformWatch {
     void transformChanged(Transform& changed) override;
 
     WheelCollider* owner = nullptr;
@@ -152,10 +152,13 @@ struct WheelRec : TransformWatch {
     float compression = 0.0f;
 };
 
-struct BodyRec : TransformWatch {
+struct BodyRec final : TransformWatch {
     void transformChanged(Transform& changed) override;
 
     Rigidbody* owner = nullptr;
+    // The owner's transform, fixed for the component's life: the per-step
+    // write-back reaches it without going through the object.
+    Transform* transform = nullptr;
     WorldImpl* world = nullptr;
     std::unique_ptr<btRigidBody> body;
     std::unique_ptr<btCompoundShape> compound;

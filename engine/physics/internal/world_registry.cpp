@@ -153,7 +153,8 @@ void WorldImpl::addBody(BodyRec* b) {
     bodies_.push_back(b);
     b->needsShape = true;
     dirty_ = true;
-    watch(*b, b->owner->transform());
+    b->transform = b->owner->transform();
+    watch(*b, b->transform);
     reattachUnder(b->owner);
 }
 

@@ -182,7 +182,7 @@ void WorldImpl::syncOut() {
         if (!b->inWorld) continue;
         Rigidbody& r = *b->owner;
         btRigidBody& rb = *b->body;
-        Transform* t = r.transform();
+        Transform* t = b->transform;
         if (r.isKinematic()) {
             if (b->hasKinematicTarget) {
                 b->hasKinematicTarget = false;
@@ -199,8 +199,16 @@ void WorldImpl::syncOut() {
             fellAsleep.push_back(b);
             continue;
         }
-        btTransform tr = rb.getWorldTransform();
-        if (!finite(tr) || !finite(rb.getLinearVelocity()) || !finite(rb.getAngularVelocity())) {
+        const btTransform& tr = rb.getWorldTransform();
+        // The rotation is read off the matrix once: the check below and the
+        // write-back both need it.
+        const btQuaternion bq = tr.getRotation();
+        const btVector3& o = tr.getOrigin();
+        const btVector3& v = rb.getLinearVelocity();
+        const btVector3& w = rb.getAngularVelocity();
+        const btScalar motion[] = {o.x(),  o.y(),  o.z(), bq.x(), bq.y(), bq.z(), bq.w(),
+                                   v.x(),  v.y(),  v.z(), w.x(),  w.y(),  w.z()};
+        if (!allFinite(motion)) {
             Log::error("Rigidbody: the body's motion became non-finite; it is put back at rest");
             btTransform f = bodyFrame(*b, b->lastPosition, b->lastRotation);
             rb.setWorldTransform(f);
@@ -210,10 +218,9 @@ void WorldImpl::syncOut() {
             rb.clearForces();
             continue;
         }
-        btVector3 w = rb.getAngularVelocity();
-        float maxW = r.maxAngularVelocity();
+        const float maxW = r.maxAngularVelocity();
         if (w.length2() > maxW * maxW) rb.setAngularVelocity(w * (maxW / w.length()));
-        Quaternion q = fromBt(tr.getRotation());
+        const Quaternion q = fromBt(bq);
         // The record's own centre of mass: the owner's accessor would flush
         // the world, once per body, in the middle of writing it out.
         Vector3 p = fromBt(tr.getOrigin()) - q * b->centerOfMass;
@@ -223,7 +230,7 @@ void WorldImpl::syncOut() {
         // change notice is all that ever compares against it.
         b->lastPosition = p;
         b->lastRotation = q;
-        placeBodyTriggers(*b);
+        if (!b->triggers.empty()) placeBodyTriggers(*b);
     }
     ours.reset();
     // Out of the list after the walk: resting takes a body out of it.
