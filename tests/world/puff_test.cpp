@@ -42,13 +42,17 @@ TEST_F(PuffTest, APuffSpringsToSizeWobblesAndGoesBackOnItsSixtyNinthFrame) {
     for (int frame = 1; frame <= 68; ++frame) {
         steps(1);
         ASSERT_TRUE(held) << "frame " << frame;
-        if (frame == 23) EXPECT_NEAR(puff->outScale(), 110.0f, 1e-3f) << "the target at frame 23";
+        if (frame == 23) {
+            EXPECT_NEAR(puff->outScale(), 110.0f, 1e-3f) << "the target at frame 23";
+        }
         if (frame == 24) {
             // 40 x 0.94 about the target, the wobble's first swing.
             amplitude = std::fabs(puff->outScale() - 110.0f) / std::fabs(std::cos(98.0f * mathf::Deg2Rad));
             EXPECT_NEAR(amplitude, 40.0f * 0.94f, 0.05f);
         }
-        if (frame < 68) EXPECT_FALSE(puff->finished()) << "frame " << frame;
+        if (frame < 68) {
+            EXPECT_FALSE(puff->finished()) << "frame " << frame;
+        }
     }
     EXPECT_TRUE(puff->finished()) << "the phase reaches 450 at frame 68";
     EXPECT_EQ(puff->counter(), 450.0f);
