@@ -76,15 +76,6 @@ const char* AIHandler::reasonName(reasonType reason) {
     return i >= 0 && i < static_cast<int>(std::size(kNames)) ? kNames[i] : "unknown";
 }
 
-float AIHandler::wrapDegrees(float angle) {
-    if (!std::isfinite(angle)) return 0.0f;
-    // One fold instead of a loop of 360 steps: an angle of 1e30 would take for ever.
-    float a = std::fmod(angle, 360.0f);
-    if (a <= -180.0f) a += 360.0f;
-    if (a > 180.0f) a -= 360.0f;
-    return a;
-}
-
 void AIHandler::setUpdateReason(reasonType reason) {
     updateReason_ = reason;
     if (debugMode) engine::Log::log(std::string("Update Reason: ") + reasonName(reason));
@@ -445,7 +436,7 @@ void AIHandler::ProcessTriggers() {
         engine::Collider* other = handle.get();
         const Vector3 local = transform()->inverseTransformPoint(other->transform()->position());
         auto noteHeading = [&] {
-            if (headOnAngleSet == 0.0f) headOnAngleSet = wrapDegrees(yawOf(other->transform()) - yaw);
+            if (headOnAngleSet == 0.0f) headOnAngleSet = engine::mathf::wrapAngle(yawOf(other->transform()) - yaw);
         };
         if (local.z > -0.2f) {
             if (!obastacleLeft && !obstacleRight) {
@@ -643,7 +634,7 @@ void AIHandler::UpdateVehicleValues() {
 float AIHandler::relativeAngleToPoint(Vector3 inPoint) const {
     const Vector3 here = transform()->position();
     const float heading = mathf::atan2(inPoint.x - here.x, inPoint.z - here.z) * mathf::Rad2Deg;
-    const float bearing = wrapDegrees(heading - yawOf(transform())) / 360.0f;
+    const float bearing = engine::mathf::wrapAngle(heading - yawOf(transform())) / 360.0f;
     return std::isfinite(bearing) ? bearing : 0.0f;
 }
 

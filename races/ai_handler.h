@@ -157,8 +157,6 @@ public:
     // A destination has been chosen: until then the driver holds.
     bool hasDestination() const { return hasDestination_; }
 
-    // Brings an angle into (-180, 180]; non-finite gives 0.
-    static float wrapDegrees(float angle);
 
     // --- class-wide counters (tests and the benchmark) ---------------------------------
     struct NavigationCounters {

@@ -15,18 +15,9 @@ int wrapWaypoint(int p, int L) {
 
 int lapOf(int id, int L) { return L == 0 ? 0 : id / L; }
 
-float foldDegrees(float degrees) {
-    if (!std::isfinite(degrees)) return 0.0f;
-    // fmod first: a huge angle would otherwise take millions of 360 steps.
-    float a = std::fmod(degrees, 360.0f);
-    if (a < 0.0f) a += 360.0f;
-    if (a > 180.0f) a -= 360.0f;
-    return a;
-}
-
 float relativeTurns(engine::Vector3 from, float headingDegrees, engine::Vector3 point) {
     const float a = std::atan2(point.x - from.x, point.z - from.z) * engine::mathf::Rad2Deg - headingDegrees;
-    return foldDegrees(a) / 360.0f;
+    return engine::mathf::wrapAngle(a) / 360.0f;
 }
 
 float steeringInput(float wantedTurns, bool bike) {

@@ -20,9 +20,6 @@ int wrapWaypoint(int p, int L);
 // Laps completed at progress number id; 0 when L is 0.
 int lapOf(int id, int L);
 
-// An angle in degrees folded into (-180, 180] in a bounded number of steps;
-// a non-finite angle gives 0 (an unbounded fold would never end on it).
-float foldDegrees(float degrees);
 // Turns from a heading (degrees about y) to the point, in (-0.5, 0.5],
 // positive to the right.
 float relativeTurns(engine::Vector3 from, float headingDegrees, engine::Vector3 point);

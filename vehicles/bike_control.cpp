@@ -350,7 +350,7 @@ void BikeControl::update() {
     if (currentGear == 0 && speed < gears[0] * -10.0f) accel = -accel;
 
     const float maxSteer = bikeSetting.maxSteerAngle;
-    steer2 += bike_model::shortAngle(-steer() * maxSteer - steer2) * mathf::clamp01(10.0f * dt);
+    steer2 += mathf::wrapAngle(-steer() * maxSteer - steer2) * mathf::clamp01(10.0f * dt);
     MotorRotation += (steer2 * bikeSetting.maxTurn * mathf::clamp01(speed / 100.0f) - MotorRotation) * mathf::clamp01(5.0f * dt);
 
     if (engine::Transform* bar = bikeSetting.bikeSteer.get()) {

@@ -57,10 +57,4 @@ float pitchDegrees(engine::Quaternion q) {
     return std::atan2(2.0f * (q.w * q.x - q.y * q.z), 1.0f - 2.0f * (q.x * q.x + q.z * q.z)) * mathf::Rad2Deg;
 }
 
-float shortAngle(float degrees) {
-    float d = mathf::repeat(degrees, 360.0f);
-    if (d > 180.0f) d -= 360.0f;
-    return d;
-}
-
 }  // namespace bike_model

@@ -39,7 +39,5 @@ float rollDegrees(engine::Quaternion q);
 // atan2(2(wx - yz), 1 - 2(x^2 + z^2)) in degrees.
 float pitchDegrees(engine::Quaternion q);
 
-// d wrapped into [0, 360], minus 360 above 180: the short way round.
-float shortAngle(float degrees);
 
 }  // namespace bike_model

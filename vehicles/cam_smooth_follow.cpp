@@ -111,7 +111,7 @@ void CamSmoothFollow::countDown(float frameTime) {
     }
 }
 
-float CamSmoothFollow::fixAngle(float inAngle) { return camera_math::wrap180(inAngle); }
+float CamSmoothFollow::fixAngle(float inAngle) { return engine::mathf::wrapAngle(inAngle); }
 
 void CamSmoothFollow::checkForNewTarget() {
     Transform* next = nextCenterOfMass.get();

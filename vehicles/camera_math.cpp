@@ -6,14 +6,6 @@
 
 namespace camera_math {
 
-float wrap180(float degrees) {
-    if (!std::isfinite(degrees)) return 0.0f;
-    float a = std::fmod(degrees, 360.0f);
-    if (a < 0.0f) a += 360.0f;
-    if (a > 180.0f) a -= 360.0f;
-    return a;
-}
-
 float factor(float f) { return f > 0.0f ? (f < 1.0f ? f : 1.0f) : 0.0f; }
 
 float dampAngle(float current, float target, float f) {

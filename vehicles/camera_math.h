@@ -5,9 +5,6 @@
 
 namespace camera_math {
 
-// The angle wrapped into (-180, 180] degrees; a non-finite angle gives 0.
-float wrap180(float degrees);
-
 // An easing factor (rate x time, or a gain) made safe to step with: held to
 // [0, 1], so a large tuning value lands on the target instead of overshooting
 // and diverging; NaN gives 0 (no step).

@@ -114,7 +114,7 @@ void CamMouseOrbit::lateUpdate() {
     const Transform* centre = target.get();
     if (!centre) return;
     const float dt = engine::Time::deltaTime();
-    x = camera_math::wrap180(x + axis("Mouse X") * xSpeed);
+    x = engine::mathf::wrapAngle(x + axis("Mouse X") * xSpeed);
     y = camera_math::clampAngle(y - axis("Mouse Y") * ySpeed, yMinLimit, yMaxLimit, y);
     distance = engine::mathf::clamp(distance - axis("Mouse ScrollWheel") * distSpeed, distMinLimit, distMaxLimit);
     dist += (distance - dist) * factor(distDamping * dt);

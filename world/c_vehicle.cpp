@@ -44,7 +44,7 @@ void stopBody(engine::Rigidbody* body) {
 
 }  // namespace
 
-float CVehicle::fixAngle(float inAngle) { return AIHandler::wrapDegrees(inAngle); }
+float CVehicle::fixAngle(float inAngle) { return engine::mathf::wrapAngle(inAngle); }
 
 // --- start ------------------------------------------------------------------------------
 

@@ -73,6 +73,16 @@ float deltaAngle(float current, float target) {
     return delta;
 }
 
+float wrapAngle(float degrees) {
+    if (!std::isfinite(degrees)) return 0.0f;
+    // fmod is exact, and only the ends need a turn added or taken: angles
+    // already in range come back untouched, bit for bit.
+    float a = std::fmod(degrees, 360.0f);
+    if (a <= -180.0f) a += 360.0f;
+    if (a > 180.0f) a -= 360.0f;
+    return a;
+}
+
 float lerpAngle(float a, float b, float t) {
     float delta = repeat(b - a, 360.0f);
     if (delta > 180.0f) delta -= 360.0f;

@@ -86,6 +86,9 @@ float repeat(float t, float length);
 float pingPong(float t, float length);
 // Shortest difference between two angles, in (-180, 180].
 float deltaAngle(float current, float target);
+// An angle folded into (-180, 180]; a non-finite angle reads 0. One fold,
+// however large the angle (a loop of 360 steps would never end on 1e30).
+float wrapAngle(float degrees);
 float lerpAngle(float a, float b, float t);
 float moveTowards(float current, float target, float maxDelta);
 float moveTowardsAngle(float current, float target, float maxDelta);

@@ -6,60 +6,21 @@
 #include "engine/scene/mesh.h"
 
 namespace engine {
-namespace {
-// Never destroyed, so a renderer outliving main can still unregister.
-std::vector<Renderer*>& registry() {
-    static auto* renderers = new std::vector<Renderer*>;
-    return *renderers;
-}
-
-void unregister(Renderer* r, int& index) {
-    auto& all = registry();
-    if (index < 0 || index >= static_cast<int>(all.size()) || all[static_cast<size_t>(index)] != r) return;
-    // Swap-remove: scenes switch thousands of renderers on and off by distance every frame.
-    all[static_cast<size_t>(index)] = all.back();
-    all.pop_back();
-    index = -1;
-}
-}  // namespace
 
 uint64_t Renderer::renderFrame_ = 0;
 uint64_t Renderer::materialStamp_ = 0;
-
-// The registry index is fixed up through this accessor after swap-removes.
-struct RendererIndexFix {
-    static void fix(Renderer* r, int index) { r->registryIndex_ = index; }
-};
 
 Renderer::Renderer(const Renderer& o)
     : Component(o), shadowCastingMode(o.shadowCastingMode), receiveShadows(o.receiveShadows),
       sharedMaterials_(o.sharedMaterials_) {}
 
-Renderer::~Renderer() {
-    RenderIndex::remove(this, false);
-    if (registryIndex_ >= 0) {
-        auto& all = registry();
-        int index = registryIndex_;
-        unregister(this, registryIndex_);
-        if (index < static_cast<int>(all.size())) RendererIndexFix::fix(all[static_cast<size_t>(index)], index);
-    }
-}
+Renderer::~Renderer() { RenderIndex::remove(this, false); }
 
-void Renderer::onEnable() {
-    if (registryIndex_ >= 0) return;
-    registryIndex_ = static_cast<int>(registry().size());
-    registry().push_back(this);
-    RenderIndex::add(this);
-}
+void Renderer::onEnable() { RenderIndex::add(this); }
 
 void Renderer::onDisable() {
     RenderIndex::remove(this);
     visibleFrame_ = 0;
-    if (registryIndex_ < 0) return;
-    auto& all = registry();
-    int index = registryIndex_;
-    unregister(this, registryIndex_);
-    if (index < static_cast<int>(all.size())) RendererIndexFix::fix(all[static_cast<size_t>(index)], index);
 }
 
 void Renderer::transformChanged(Transform&) { RenderIndex::moved(this); }
@@ -70,8 +31,6 @@ int Renderer::drawCount(const RenderView& view) {
     collect(view, scratch);
     return static_cast<int>(scratch.size());
 }
-
-const std::vector<Renderer*>& Renderer::all() { return registry(); }
 
 void Renderer::setSharedMaterial(MaterialPtr material) {
     if (sharedMaterials_.empty())

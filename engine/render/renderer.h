@@ -76,9 +76,6 @@ public:
     void onEnable() override;
     void onDisable() override;
 
-    // Enabled renderers on active objects.
-    static const std::vector<Renderer*>& all();
-
     // The render system's: marks it drawn in the render phase under way.
     void setVisible(bool v) { visibleFrame_ = v ? renderFrame() : 0; }
     // The bounds the render index placed it with (current for a tiled one).
@@ -97,7 +94,6 @@ protected:
     int meshDrawCount(const Mesh& mesh) const;
 
 private:
-    friend struct RendererIndexFix;
     friend class RenderIndex;
     friend struct RenderTile;
     friend class StaticBatches;
@@ -106,7 +102,6 @@ private:
     std::vector<MaterialPtr> sharedMaterials_;
     bool instanced_ = false;
     uint64_t visibleFrame_ = 0;
-    int registryIndex_ = -1;
 
     // The render index's bookkeeping.
     RenderTile* tile_ = nullptr;  // null: on the moving list (or not indexed)

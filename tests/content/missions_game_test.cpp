@@ -268,7 +268,9 @@ TEST(MissionsInTheCity, GiversAndPlacesStandWhereThePlayerCanReachThem) {
         const Vector3 giver = missions::position(rows[i].giver);
         for (RaceHandler* race : engine::Object::findObjectsOfType<RaceHandler>(true))
             for (const auto& grid : race->startPositions)
-                if (grid) EXPECT_GE(flat(giver, grid->transform()->position()), 60.0f) << "race " << race->raceNumber;
+                if (grid) {
+                    EXPECT_GE(flat(giver, grid->transform()->position()), 60.0f) << "race " << race->raceNumber;
+                }
         for (size_t j = i + 1; j < rows.size(); ++j)
             EXPECT_GE(flat(giver, missions::position(rows[j].giver)), 200.0f) << "with " << rows[j].name;
         std::vector<missions::Spot> spots = rows[i].pickups;

@@ -232,7 +232,9 @@ TEST_F(GameManagerTest, CityLoadRunsBehindTheLoadingPanel) {
         frame();
         if (gm->ass.valid()) {
             // The bar reads the load in update; the load advances at the end of the frame.
-            if (!progress.empty()) EXPECT_FLOAT_EQ(slider->value(), progress.back());
+            if (!progress.empty()) {
+                EXPECT_FLOAT_EQ(slider->value(), progress.back());
+            }
             progress.push_back(gm->ass.progress());
             loadingShownAtEveryPendingFrame &= loading->activeSelf();
         }

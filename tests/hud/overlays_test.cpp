@@ -96,7 +96,9 @@ TEST_F(OverlaysTest, EachKindLightsOnItsOwnEvent) {
             EXPECT_EQ(lit(o), expected) << static_cast<int>(o->myType);
         }
         // The highlight drives the texture's alpha by the intensity.
-        if (c.lights == Overlay::smash) EXPECT_NEAR(all[4]->myTexture->alpha(), all[4]->currentTime, 1e-6f);
+        if (c.lights == Overlay::smash) {
+            EXPECT_NEAR(all[4]->myTexture->alpha(), all[4]->currentTime, 1e-6f);
+        }
     }
 }
 

@@ -174,7 +174,7 @@ TEST_F(DriverTest, OnlyNearCornerAdvancesTheLoopPoint) {
     EXPECT_EQ(driver->updateReason(), Reason::water);
 }
 
-TEST_F(DriverTest, BearingsAndAngleFolding) {
+TEST_F(DriverTest, Bearings) {
     bakeSquare(20);
     AIHandler* driver = trafficCar({0, 0, 0}, 0, false);
     const struct {
@@ -183,11 +183,6 @@ TEST_F(DriverTest, BearingsAndAngleFolding) {
     } points[] = {{{0, 0, -10}, 0.5f}, {{10, 0, 0}, 0.25f}, {{-10, 0, 0}, -0.25f}, {{0, 0, 10}, 0.0f},
                   {{10, 0, 10}, 0.125f}, {{NAN, 0, 0}, 0.0f}};
     for (const auto& p : points) EXPECT_NEAR(driver->relativeAngleToPoint(p.point), p.bearing, 1e-4f) << p.point.x;
-    const struct {
-        float in, out;
-    } angles[] = {{190, -170}, {-190, 170}, {180, 180}, {-180, 180}, {720, 0}, {mathf::Infinity, 0}, {NAN, 0}};
-    for (const auto& a : angles) EXPECT_NEAR(AIHandler::wrapDegrees(a.in), a.out, 1e-3f) << a.in;
-    EXPECT_LE(std::fabs(AIHandler::wrapDegrees(1e30f)), 180.0f);
 }
 
 TEST_F(DriverTest, PathPointsFollowTheStoredPathsCorners) {
@@ -409,14 +404,14 @@ TEST_F(DriverTest, StuckItTurnsThenResetsWithinEightSeconds) {
         if (!c.restoredJustBefore) {
             EXPECT_NEAR(driver->lastRestoredTime, Time::time() - 0.02f, 0.03f);
             if (farOff)
-                EXPECT_NEAR(AIHandler::wrapDegrees(yawOf(t) - yawBefore - 180.0f), 0.0f, 0.5f);
+                EXPECT_NEAR(mathf::wrapAngle(yawOf(t) - yawBefore - 180.0f), 0.0f, 0.5f);
             else
                 EXPECT_NEAR(driver->relativeAngleToPoint(point1), 0.0f, 0.005f);
             EXPECT_LT((t->position() - Vector3(5, 0, 5)).magnitude(), 0.05f);
         } else if (!c.aggressive) {
             EXPECT_EQ(driver->lastRestoredTime, -1.0f);
             EXPECT_LT((t->position() - Vector3(0, 0, 0)).magnitude(), 0.05f);
-            EXPECT_NEAR(AIHandler::wrapDegrees(yawOf(t) - yawBefore - 180.0f), 0.0f, 0.5f);
+            EXPECT_NEAR(mathf::wrapAngle(yawOf(t) - yawBefore - 180.0f), 0.0f, 0.5f);
             EXPECT_EQ(driver->currentWaypoint, driver->initialWaypoint);
         } else {
             EXPECT_LT((t->position() - (c.destination + Vector3(0, 1, 0))).magnitude(), 0.05f);

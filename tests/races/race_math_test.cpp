@@ -24,19 +24,7 @@ TEST(RaceMath, WaypointIndicesWrapWithinALap) {
     }
 }
 
-TEST(RaceMath, AnglesFoldIntoHalfATurnEachSideAndNonFiniteGivesNothing) {
-    const float inf = std::numeric_limits<float>::infinity();
-    const struct {
-        float in, out;
-    } cases[] = {
-        {0, 0}, {180, 180}, {181, -179}, {-90, -90}, {540, 180}, {-540, 180}, {720.5f, 0.5f},
-        {inf, 0}, {-inf, 0}, {std::numeric_limits<float>::quiet_NaN(), 0},
-    };
-    for (const auto& c : cases) EXPECT_NEAR(foldDegrees(c.in), c.out, 1e-3f) << c.in;
-    // Huge angles fold at once and stay in range.
-    const float big = foldDegrees(3.0e38f);
-    EXPECT_TRUE(big > -180.0f && big <= 180.0f);
-
+TEST(RaceMath, TurnsToAPointFoldIntoHalfATurnEachSide) {
     // A point ahead and 45 degrees to the right of a car heading along +z.
     EXPECT_NEAR(relativeTurns({0, 0, 0}, 0.0f, {10, 0, 10}), 0.125f, 1e-5f);
     EXPECT_NEAR(relativeTurns({0, 0, 0}, 90.0f, {10, 0, 10}), -0.125f, 1e-5f);

@@ -145,7 +145,9 @@ TEST(WholeRace, TheTutorialRaceThenRetriesFromTheHudAndTheResultScreen) {
         ASSERT_GE(l.ended, 0) << l.name;
         // The rotate lesson keeps its first frames before the freeze takes hold.
         EXPECT_GE(l.frozen, 0) << l.name;
-        if (l.frozen >= 0) EXPECT_LE(l.frozen - l.began, 72) << l.name;
+        if (l.frozen >= 0) {
+            EXPECT_LE(l.frozen - l.began, 72) << l.name;
+        }
         EXPECT_LE(l.ended - l.began, 8 * 60 + 1) << l.name;
     }
     // One lap, counted as cancelled: nothing stored, and the tutorial is over.

@@ -57,10 +57,6 @@ TEST(BikeModel, LookupsAndDivisorsStayInRange) {
     EXPECT_FLOAT_EQ(bike_model::rearSlideValue(0.5f, true, 0.8f, 0.0f), 0.5f * 0.48f * 0.8f);
     EXPECT_FLOAT_EQ(bike_model::rearSlideValue(0.5f, false, 1.0f, -45.0f), 1.0f);
     EXPECT_FLOAT_EQ(bike_model::rearSlideValue(0.1f, false, 1.0f, 9.0f), 0.2f);
-
-    EXPECT_FLOAT_EQ(bike_model::shortAngle(-190.0f), 170.0f);
-    EXPECT_FLOAT_EQ(bike_model::shortAngle(200.0f), -160.0f);
-    EXPECT_FLOAT_EQ(bike_model::shortAngle(-30.0f), -30.0f);
 }
 
 TEST(BikeModel, BankRollAndPitchReadTheWayTheBikeLeans) {

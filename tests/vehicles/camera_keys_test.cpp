@@ -91,7 +91,9 @@ TEST(CameraKeys, CSwitchesTheViewVStepsThroughTheSpectatorsBNegatesAndLeavingPla
             EXPECT_LT((eye->position() - mount->position()).magnitude(), 1e-3f);
             EXPECT_LT(Vector3::dot(eye->forward(), car->transform()->forward()), -0.8f);
         }
-        if (view == "spectator_drone") EXPECT_NEAR(eye->position().y - carAt.y, 15.0f, 1.0f);
+        if (view == "spectator_drone") {
+            EXPECT_NEAR(eye->position().y - carAt.y, 15.0f, 1.0f);
+        }
         if (holdsCar) {
             // The drone and free views move with A/D, W/S, Q/E: the car stands still meanwhile.
             const Vector3 before = eye->position();

@@ -69,6 +69,19 @@ TEST(Mathf, AnglesRepeatAndPingPong) {
         {{0, 90}, 90}, {{0, 180}, 180}, {{0, -180}, 180}, {{10, 350}, -20}, {{350, 10}, 20}, {{0, 540}, 180},
         {{720, 0}, 0}, {{0, 181}, -179}};
     for (auto [in, expected] : delta) EXPECT_NEAR(mathf::deltaAngle(in.first, in.second), expected, 1e-4f);
+    const float inf = std::numeric_limits<float>::infinity();
+    const std::pair<float, float> wrapped[] = {
+        {0, 0},     {180, 180}, {-180, 180}, {181, -179}, {190, -170}, {-190, 170},   {200, -160},
+        {-30, -30}, {540, 180}, {-540, 180}, {720, 0},    {720.5f, 0.5f}, {inf, 0}, {-inf, 0},
+        {std::numeric_limits<float>::quiet_NaN(), 0}};
+    for (auto [in, expected] : wrapped) EXPECT_NEAR(mathf::wrapAngle(in), expected, 1e-3f) << in;
+    // In range comes back bit for bit; a huge angle folds at once and stays in range.
+    EXPECT_EQ(mathf::wrapAngle(-0.1f), -0.1f);
+    EXPECT_EQ(mathf::wrapAngle(179.9f), 179.9f);
+    for (float big : {3.0e38f, -1e30f}) {
+        const float a = mathf::wrapAngle(big);
+        EXPECT_TRUE(a > -180.0f && a <= 180.0f) << big;
+    }
     EXPECT_NEAR(mathf::lerpAngle(350.0f, 10.0f, 0.5f), 360.0f, 1e-4f);
     EXPECT_NEAR(mathf::repeat(-1.0f, 3.0f), 2.0f, 1e-6f);
     EXPECT_NEAR(mathf::repeat(7.5f, 2.5f), 0.0f, 1e-6f);
