@@ -33,7 +33,10 @@ bool checkFinite(Vector3 v, const char* what) {
 
 }  // namespace
 
-Rigidbody::Rigidbody() : rec_(new BodyRec()) { rec_->owner = this; }
+Rigidbody::Rigidbody() : rec_(new BodyRec()) {
+    rec_->owner = this;
+    publishSettings();
+}
 
 Rigidbody::Rigidbody(const Rigidbody& other)
     : ComponentOf<Rigidbody>(other), mass_(other.mass_), drag_(other.drag_), angularDrag_(other.angularDrag_),
@@ -46,6 +49,7 @@ Rigidbody::Rigidbody(const Rigidbody& other)
     rec_->owner = this;
     rec_->centerOfMass = centerOfMass_;
     rec_->centerOfMassSet = centerOfMassSet_;
+    publishSettings();
 }
 
 Rigidbody::~Rigidbody() {
@@ -71,7 +75,12 @@ void Rigidbody::onDisable() {
     rec_->world->removeBody(rec_);
 }
 
+void Rigidbody::publishSettings() {
+    rec_->settings = {mass_, drag_, angularDrag_, maxAngularVelocity_, constraints_, isKinematic_};
+}
+
 void Rigidbody::applySettings() {
+    publishSettings();
     if (rec_->world && rec_->inWorld) rec_->world->applyBodySettings(*rec_);
 }
 
@@ -101,6 +110,7 @@ void Rigidbody::setUseGravity(bool use) {
 void Rigidbody::setIsKinematic(bool kinematic) {
     if (kinematic == isKinematic_) return;
     isKinematic_ = kinematic;
+    publishSettings();
     // Static and moving bodies live in different parts of the library world.
     if (rec_->world) {
         rec_->world->bodyChanged(rec_);
@@ -126,6 +136,7 @@ void Rigidbody::setCollisionDetectionMode(CollisionDetectionMode mode) {
 void Rigidbody::setMaxAngularVelocity(float v) {
     if (!checkFinite(v, "maxAngularVelocity")) return;
     maxAngularVelocity_ = std::max(v, 0.0f);
+    publishSettings();
 }
 
 void Rigidbody::setMaxDepenetrationVelocity(float v) {

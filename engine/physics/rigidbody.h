@@ -119,6 +119,8 @@ public:
 private:
     friend class physics_detail::WorldImpl;
     void applySettings();
+    // Copies what the per-step loops read into the record.
+    void publishSettings();
 
     float mass_ = 1.0f;
     float drag_ = 0.0f;

@@ -23,7 +23,10 @@ bool finiteCurve(const WheelFrictionCurve& c) {
 }
 }  // namespace
 
-WheelCollider::WheelCollider() : rec_(new WheelRec()) { rec_->owner = this; }
+WheelCollider::WheelCollider() : rec_(new WheelRec()) {
+    rec_->owner = this;
+    publish();
+}
 
 WheelCollider::WheelCollider(const WheelCollider& other)
     : ComponentOf<WheelCollider>(other), center_(other.center_), radius_(other.radius_), mass_(other.mass_),
@@ -33,6 +36,7 @@ WheelCollider::WheelCollider(const WheelCollider& other)
       motorTorque_(other.motorTorque_), brakeTorque_(other.brakeTorque_), steerAngle_(other.steerAngle_),
       rec_(new WheelRec()) {
     rec_->owner = this;
+    publish();
 }
 
 WheelCollider::~WheelCollider() {
@@ -45,6 +49,23 @@ void WheelCollider::onEnable() { WorldImpl::instance().addWheel(rec_); }
 void WheelCollider::onDisable() {
     if (rec_->world) rec_->world->removeWheel(rec_);
     rec_->grounded = false;
+}
+
+// The torques and the steer angle, set by the controllers every step, copy
+// only themselves.
+void WheelCollider::publish() {
+    physics_detail::WheelSettings& s = rec_->settings;
+    s.radius = radius_;
+    s.suspensionDistance = suspensionDistance_;
+    s.mass = mass_;
+    s.dampingRate = wheelDampingRate_;
+    s.forceAppPointDistance = forceAppPointDistance_;
+    s.motorTorque = motorTorque_;
+    s.brakeTorque = brakeTorque_;
+    s.steerAngle = steerAngle_;
+    s.spring = spring_;
+    s.forwardFriction = forwardFriction_;
+    s.sidewaysFriction = sidewaysFriction_;
 }
 
 bool WheelCollider::checked(float v, const char* what) {
@@ -63,19 +84,31 @@ void WheelCollider::setCenter(Vector3 c) {
 }
 
 void WheelCollider::setRadius(float r) {
-    if (checked(r, "radius")) radius_ = std::max(std::fabs(r), 1e-3f);
+    if (checked(r, "radius")) {
+        radius_ = std::max(std::fabs(r), 1e-3f);
+        publish();
+    }
 }
 
 void WheelCollider::setMass(float m) {
-    if (checked(m, "mass")) mass_ = std::max(m, 1e-4f);
+    if (checked(m, "mass")) {
+        mass_ = std::max(m, 1e-4f);
+        publish();
+    }
 }
 
 void WheelCollider::setWheelDampingRate(float rate) {
-    if (checked(rate, "wheelDampingRate")) wheelDampingRate_ = std::max(rate, 0.0f);
+    if (checked(rate, "wheelDampingRate")) {
+        wheelDampingRate_ = std::max(rate, 0.0f);
+        publish();
+    }
 }
 
 void WheelCollider::setSuspensionDistance(float d) {
-    if (checked(d, "suspensionDistance")) suspensionDistance_ = std::max(d, 0.0f);
+    if (checked(d, "suspensionDistance")) {
+        suspensionDistance_ = std::max(d, 0.0f);
+        publish();
+    }
 }
 
 void WheelCollider::setSuspensionSpring(const JointSpring& spring) {
@@ -86,10 +119,14 @@ void WheelCollider::setSuspensionSpring(const JointSpring& spring) {
     spring_.spring = std::max(spring.spring, 0.0f);
     spring_.damper = std::max(spring.damper, 0.0f);
     spring_.targetPosition = mathf::clamp01(spring.targetPosition);
+    publish();
 }
 
 void WheelCollider::setForceAppPointDistance(float d) {
-    if (checked(d, "forceAppPointDistance")) forceAppPointDistance_ = d;
+    if (checked(d, "forceAppPointDistance")) {
+        forceAppPointDistance_ = d;
+        publish();
+    }
 }
 
 void WheelCollider::setForwardFriction(const WheelFrictionCurve& curve) {
@@ -98,6 +135,7 @@ void WheelCollider::setForwardFriction(const WheelFrictionCurve& curve) {
         return;
     }
     forwardFriction_ = curve;
+    publish();
 }
 
 void WheelCollider::setSidewaysFriction(const WheelFrictionCurve& curve) {
@@ -106,21 +144,29 @@ void WheelCollider::setSidewaysFriction(const WheelFrictionCurve& curve) {
         return;
     }
     sidewaysFriction_ = curve;
+    publish();
 }
 
 void WheelCollider::setMotorTorque(float torque) {
     if (!checked(torque, "motorTorque")) return;
     motorTorque_ = torque;
+    rec_->settings.motorTorque = torque;
     // A parked car comes back to life when a wheel is driven again.
     if (torque != 0.0f && rec_->world && rec_->body && rec_->body->resting) rec_->world->wakeBody(*rec_->body);
 }
 
 void WheelCollider::setBrakeTorque(float torque) {
-    if (checked(torque, "brakeTorque")) brakeTorque_ = std::max(torque, 0.0f);
+    if (checked(torque, "brakeTorque")) {
+        brakeTorque_ = std::max(torque, 0.0f);
+        rec_->settings.brakeTorque = brakeTorque_;
+    }
 }
 
 void WheelCollider::setSteerAngle(float degrees) {
-    if (checked(degrees, "steerAngle")) steerAngle_ = degrees;
+    if (checked(degrees, "steerAngle")) {
+        steerAngle_ = degrees;
+        rec_->settings.steerAngle = degrees;
+    }
 }
 
 void WheelCollider::configureVehicleSubsteps(float, int, int) {}
@@ -156,7 +202,7 @@ void WheelCollider::getWorldPose(Vector3& position, Quaternion& rotation) const 
     float travel = rec_->grounded ? mathf::clamp(rec_->hitDistance - radius_, 0.0f, suspensionDistance_)
                                   : suspensionDistance_;
     position = top + down * travel;
-    rotation = t->rotation() * Quaternion::euler(spinAngle_ * mathf::Rad2Deg, steerAngle_, 0.0f);
+    rotation = t->rotation() * Quaternion::euler(rec_->spinAngle * mathf::Rad2Deg, steerAngle_, 0.0f);
 }
 
 Rigidbody* WheelCollider::attachedRigidbody() const {

@@ -115,6 +115,8 @@ public:
 private:
     friend class physics_detail::WorldImpl;
     static bool checked(float v, const char* what);
+    // Copies the settings into the record, which the wheel pass reads.
+    void publish();
 
     Vector3 center_;
     float radius_ = 0.5f;
@@ -128,7 +130,6 @@ private:
     float motorTorque_ = 0.0f;
     float brakeTorque_ = 0.0f;
     float steerAngle_ = 0.0f;
-    float spinAngle_ = 0.0f;  // radians, for the pose
     physics_detail::WheelRec* rec_ = nullptr;
 };
 

@@ -17,14 +17,15 @@
 namespace engine::physics_detail {
 
 void WorldImpl::updateSprungMasses(BodyRec& b, const std::vector<Vector3>& local) {
-    Rigidbody& r = *b.owner;
+    // The record's mass and centre of mass: called in the step, after the flush.
+    const float mass = b.settings.mass;
     size_t n = b.wheels.size();
-    Vector3 com = r.centerOfMass();
-    if (b.sprungForMass == r.mass() && samePose(b.sprungForCenter, com) && b.sprungForWheels.size() == n &&
+    Vector3 com = b.centerOfMass;
+    if (b.sprungForMass == mass && samePose(b.sprungForCenter, com) && b.sprungForWheels.size() == n &&
         std::equal(local.begin(), local.begin() + static_cast<long>(n), b.sprungForWheels.begin(),
                    [](Vector3 a, Vector3 c) { return samePose(a, c); }))
         return;
-    b.sprungForMass = r.mass();
+    b.sprungForMass = mass;
     b.sprungForCenter = com;
     b.sprungForWheels.assign(local.begin(), local.begin() + static_cast<long>(n));
     thread_local std::vector<float> xs, zs, out;
@@ -35,7 +36,7 @@ void WorldImpl::updateSprungMasses(BodyRec& b, const std::vector<Vector3>& local
         xs[i] = local[i].x;
         zs[i] = local[i].z;
     }
-    wheel_model::solveSprungMasses(xs.data(), zs.data(), n, r.mass(), com.x, com.z, out.data());
+    wheel_model::solveSprungMasses(xs.data(), zs.data(), n, mass, com.x, com.z, out.data());
     for (size_t i = 0; i < n; ++i) b.wheels[i]->sprungMass = out[i];
 }
 
@@ -222,8 +223,7 @@ void WorldImpl::stepWheels(float dt) {
     // Bodies at rest are skipped: a parked car keeps its last contacts.
     for (size_t bi = 0; bi < awake_.size(); ++bi) {
         BodyRec* b = awake_[bi];
-        if (!b->inWorld || b->wheels.empty() || b->owner->isKinematic()) continue;
-        Rigidbody& r = *b->owner;
+        if (!b->inWorld || b->wheels.empty() || b->settings.kinematic) continue;
         btRigidBody& rb = *b->body;
         const btTransform& tr = rb.getWorldTransform();
         const btVector3 com = tr.getOrigin();
@@ -240,7 +240,7 @@ void WorldImpl::stepWheels(float dt) {
             if (!w->poseKnown) {
                 WheelCollider& wc = *w->owner;
                 Transform* t = wc.transform();
-                Transform* bodyT = r.transform();
+                Transform* bodyT = b->transform;
                 const Vector3 bodyScale = bodyT->localScale();
                 // Wheels sit straight under the body almost always: their
                 // pose in the body frame is their local pose.
@@ -266,31 +266,31 @@ void WorldImpl::stepWheels(float dt) {
             WheelRay& ray = rays[i];
             ray = WheelRay();
             ray.from = com + toBt(bodyRot * (localCentres[i] - bodyCom));
-            ray.to = ray.from - up * (w->owner->suspensionDistance() + w->owner->radius());
+            ray.to = ray.from - up * (w->settings.suspensionDistance + w->settings.radius);
             ray.mask = w->rayMask;
         }
         castWheelRays(*b, rays);
 
         for (size_t i = 0; i < n; ++i) {
             WheelRec* w = b->wheels[i];
-            WheelCollider& wc = *w->owner;
-            float radius = wc.radius();
-            float travel = wc.suspensionDistance();
+            const WheelSettings& wc = w->settings;
+            float radius = wc.radius;
+            float travel = wc.suspensionDistance;
             const QueryHit& hit = rays[i].hit;
             bool grounded = rays[i].fraction <= 1.0f;
 
             wheel_model::SpinInput in;
             in.angularVelocity = w->angularVelocity;
             in.radius = radius;
-            in.inertia = 0.5f * wc.mass() * radius * radius;
-            in.motorTorque = wc.motorTorque();
-            in.brakeTorque = wc.brakeTorque();
-            in.dampingRate = wc.wheelDampingRate();
+            in.inertia = 0.5f * wc.mass * radius * radius;
+            in.motorTorque = wc.motorTorque;
+            in.brakeTorque = wc.brakeTorque;
+            in.dampingRate = wc.dampingRate;
             in.dt = dt;
             in.grounded = grounded;
             in.sprungMass = w->sprungMass;
-            in.forwardFriction = wc.forwardFriction();
-            in.sidewaysFriction = wc.sidewaysFriction();
+            in.forwardFriction = wc.forwardFriction;
+            in.sidewaysFriction = wc.sidewaysFriction;
 
             btVector3 appPoint, fwd, side, groundVelocity(0, 0, 0);
             btRigidBody* ground = nullptr;
@@ -304,12 +304,12 @@ void WorldImpl::stepWheels(float dt) {
                 w->hitVelocity = fromBt(vRel);
                 float compression = wheel_model::compressionFromDistance(hit.distance, radius, travel);
                 float rate = -vRel.dot(up);
-                suspension = wheel_model::suspensionForce(w->sprungMass, g, wc.suspensionSpring(), travel,
+                suspension = wheel_model::suspensionForce(w->sprungMass, g, wc.spring, travel,
                                                           compression, rate);
                 suspension += wheel_model::bumpStopForce(w->sprungMass, g, radius - hit.distance, rate, suspension,
                                                          dt);
                 btVector3 nrm = hit.normal;
-                float steer = wc.steerAngle() * mathf::Deg2Rad;
+                float steer = wc.steerAngle * mathf::Deg2Rad;
                 Vector3 steered = steer == 0.0f ? Vector3::forward : Vector3(std::sin(steer), 0.0f, std::cos(steer));
                 fwd = toBt(wheelRotations[i] * steered);
                 fwd -= nrm * fwd.dot(nrm);
@@ -319,13 +319,14 @@ void WorldImpl::stepWheels(float dt) {
                 in.load = std::max(suspension, 0.0f);
                 in.forwardSpeed = vRel.dot(fwd);
                 in.sidewaysSpeed = vRel.dot(side);
-                appPoint = hit.point + up * wc.forceAppPointDistance();
+                appPoint = hit.point + up * wc.forceAppPointDistance;
                 w->compression = compression;
                 // The tyre may only cancel the slip, and the body it cancels
                 // it against turns as well as moves: the mass it feels at the
                 // contact is smaller than the sprung mass when the contact is
                 // far below the centre of mass.
-                float share = r.mass() > 0.0f ? w->sprungMass / r.mass() : 0.0f;
+                const float mass = b->settings.mass;
+                float share = mass > 0.0f ? w->sprungMass / mass : 0.0f;
                 float dF = rb.computeImpulseDenominator(appPoint, fwd);
                 float dS = rb.computeImpulseDenominator(appPoint, side);
                 in.forwardMass = dF > 0.0f ? share / dF : 0.0f;
@@ -367,10 +368,10 @@ void WorldImpl::stepWheels(float dt) {
             w->forwardSlip = res.forwardSlip;
             w->sidewaysSlip = res.sidewaysSlip;
             w->angularVelocity = std::isfinite(res.angularVelocity) ? res.angularVelocity : 0.0f;
-            float angle = wc.spinAngle_ + w->angularVelocity * dt;
+            float angle = w->spinAngle + w->angularVelocity * dt;
             const float turn = 2.0f * mathf::PI;
             if (angle >= turn || angle < 0.0f) angle -= turn * std::floor(angle / turn);
-            wc.spinAngle_ = angle;
+            w->spinAngle = angle;
         }
 
         // A motor torque of exactly zero on every wheel that stands on the
@@ -378,7 +379,7 @@ void WorldImpl::stepWheels(float dt) {
         // anything else (a driven wheel, one in the air) keeps it awake.
         bool mayRest = true;
         for (size_t i = 0; i < n && mayRest; ++i)
-            mayRest = b->wheels[i]->grounded && b->wheels[i]->owner->motorTorque() == 0.0f;
+            mayRest = b->wheels[i]->grounded && b->wheels[i]->settings.motorTorque == 0.0f;
         int state = rb.getActivationState();
         if (mayRest && state == DISABLE_DEACTIVATION) {
             rb.forceActivationState(ACTIVE_TAG);

@@ -116,14 +116,33 @@ struct ColliderRec final : TransformWatch {
     Vector3 centerInBodyObject;  // collider centre in the body object's frame, for the automatic centre of mass
 };
 
+// The component's settings the wheel pass reads, copied by its setters: the
+// pass walks hundreds of wheels a step and touches only their records, never
+// the components (a separate allocation each, read from cold memory).
+struct WheelSettings {
+    float radius = 0.5f;
+    float suspensionDistance = 0.3f;
+    float mass = 20.0f;
+    float dampingRate = 0.25f;
+    float forceAppPointDistance = 0.0f;
+    float motorTorque = 0.0f;
+    float brakeTorque = 0.0f;
+    float steerAngle = 0.0f;  // degrees
+    JointSpring spring;
+    WheelFrictionCurve forwardFriction, sidewaysFriction;
+};
+
 struct WheelRec final : TransformWatch {
     void transformChanged(Transform& changed) override;
 
-    WheelCollider* owner = nullptr;
-    WorldImpl* world = nullptr;
+    // What the wheel pass reads and writes each step comes first, together.
     BodyRec* body = nullptr;
-    bool needsAttach = true;
-
+    WheelSettings settings;
+    float angularVelocity = 0.0f;
+    float sprungMass = 0.0f;
+    float spinAngle = 0.0f;  // radians, for the wheel's pose
+    uint32_t rayMask = ~0u;
+    bool grounded = false;
     // Where the wheel sits on its body (centre in the body's unscaled frame,
     // turn relative to the body) and the layers its ray meets: worked out
     // when they may have changed (a change notice, a new centre, a layer or
@@ -131,11 +150,7 @@ struct WheelRec final : TransformWatch {
     bool poseKnown = false;
     Vector3 localCentre;
     Quaternion localRotation;
-    uint32_t rayMask = ~0u;
 
-    float angularVelocity = 0.0f;
-    float sprungMass = 0.0f;
-    bool grounded = false;
     // Last ground hit as the ray found it; read through wheelContactNow,
     // which carries the point and the directions on with the body.
     Vector3 hitPoint, hitNormal, forwardDir, sidewaysDir;
@@ -150,11 +165,27 @@ struct WheelRec final : TransformWatch {
     // The contact point's velocity over the ground, for wheel-contact reports.
     Vector3 hitVelocity;
     float compression = 0.0f;
+
+    WheelCollider* owner = nullptr;
+    WorldImpl* world = nullptr;
+    bool needsAttach = true;
+};
+
+// The owner's settings the per-step loops read, copied by its setters: the
+// step walks every awake body and, with these here, never the component.
+struct BodySettings {
+    float mass = 1.0f;
+    float drag = 0.0f;
+    float angularDrag = 0.05f;
+    float maxAngularVelocity = 7.0f;
+    int constraints = 0;
+    bool kinematic = false;
 };
 
 struct BodyRec final : TransformWatch {
     void transformChanged(Transform& changed) override;
 
+    BodySettings settings;
     Rigidbody* owner = nullptr;
     // The owner's transform, fixed for the component's life: the per-step
     // write-back reaches it without going through the object.

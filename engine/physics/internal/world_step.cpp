@@ -180,10 +180,10 @@ void WorldImpl::syncOut() {
     std::optional<Transform::MuteListeners> ours(std::in_place, physicsListenerGroup());
     for (BodyRec* b : awake_) {
         if (!b->inWorld) continue;
-        Rigidbody& r = *b->owner;
+        const BodySettings& r = b->settings;
         btRigidBody& rb = *b->body;
         Transform* t = b->transform;
-        if (r.isKinematic()) {
+        if (r.kinematic) {
             if (b->hasKinematicTarget) {
                 b->hasKinematicTarget = false;
                 t->setPositionAndRotation(b->kinematicPosition, b->kinematicRotation);
@@ -218,7 +218,7 @@ void WorldImpl::syncOut() {
             rb.clearForces();
             continue;
         }
-        const float maxW = r.maxAngularVelocity();
+        const float maxW = r.maxAngularVelocity;
         if (w.length2() > maxW * maxW) rb.setAngularVelocity(w * (maxW / w.length()));
         const Quaternion q = fromBt(bq);
         // The record's own centre of mass: the owner's accessor would flush
@@ -258,13 +258,13 @@ void WorldImpl::physicsStep(float dt) {
     stepWheels(dt);
     for (BodyRec* b : awake_) {
         if (!b->inWorld) continue;
-        Rigidbody& r = *b->owner;
-        if (!r.isKinematic() && (r.drag() > 0.0f || r.angularDrag() > 0.0f) && b->body->isActive()) {
+        const BodySettings& r = b->settings;
+        if (!r.kinematic && (r.drag > 0.0f || r.angularDrag > 0.0f) && b->body->isActive()) {
             btRigidBody& rb = *b->body;
-            rb.setLinearVelocity(rb.getLinearVelocity() / (1.0f + r.drag() * dt));
-            rb.setAngularVelocity(rb.getAngularVelocity() / (1.0f + r.angularDrag() * dt));
+            rb.setLinearVelocity(rb.getLinearVelocity() / (1.0f + r.drag * dt));
+            rb.setAngularVelocity(rb.getAngularVelocity() / (1.0f + r.angularDrag * dt));
         }
-        if (b->owner->constraints() != RigidbodyConstraintsNone) {
+        if (r.constraints != RigidbodyConstraintsNone) {
             // Frozen axes hold still even against velocity the body already had.
             btRigidBody& rb = *b->body;
             rb.setLinearVelocity(rb.getLinearVelocity() * rb.getLinearFactor());

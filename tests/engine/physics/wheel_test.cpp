@@ -2,6 +2,7 @@
 // spin step), then a 1200 kg car on four wheels in the world.
 
 #include <cmath>
+#include <functional>
 #include <numeric>
 
 #include "engine/physics/wheel_model.h"
@@ -237,6 +238,80 @@ TEST_F(CarTest, ParkedCarSeesAMovedParentAReparentedWheelAndAScaledBodyNextStep)
         EXPECT_NEAR(hit.point.x, expected.x, 0.01f);
         EXPECT_NEAR(hit.point.z, expected.z, 0.01f);
         EXPECT_NEAR(hit.point.y, 0.0f, 0.01f);
+    }
+}
+
+// Every setting the step reads, changed while the car drives, acts on the
+// very next step: each case runs the same drive twice, once with the change
+// made before the last step, and the quantity it governs must differ.
+TEST_F(CarTest, EverySettingChangedWhileDrivingActsOnTheNextStep) {
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        std::function<Vector3()> observed;
+    };
+    auto force = [this]() {
+        WheelHit hit;
+        return wheels[0]->getGroundHit(hit) ? Vector3(hit.force, 0, 0) : Vector3(-1, -1, -1);
+    };
+    auto heading = [this]() {
+        WheelHit hit;
+        return wheels[0]->getGroundHit(hit) ? hit.forwardDir : Vector3();
+    };
+    auto frontRpm = [this]() { return Vector3(wheels[0]->rpm(), 0, 0); };
+    auto rearRpm = [this]() { return Vector3(wheels[2]->rpm(), 0, 0); };
+    auto velocity = [this]() { return body->velocity(); };
+    auto spin = [this]() { return body->angularVelocity(); };
+    auto all = [this](auto set) {
+        for (WheelCollider* w : wheels) set(*w);
+    };
+    const Case cases[] = {
+        {"radius", [&]() { all([](WheelCollider& w) { w.setRadius(0.4f); }); }, force},
+        {"suspension distance",
+         [&]() { all([](WheelCollider& w) { w.setSuspensionDistance(0.2f); }); }, force},
+        {"spring", [&]() { all([](WheelCollider& w) { w.setSuspensionSpring({60000, 4500, 0.5f}); }); },
+         force},
+        {"forward friction",
+         [&]() { all([](WheelCollider& w) { w.setForwardFriction({0.4f, 1, 0.8f, 0.5f, 0.2f}); }); },
+         rearRpm},
+        {"sideways friction",
+         [&]() { all([](WheelCollider& w) { w.setSidewaysFriction({0, 0, 0, 0, 0}); }); },
+         spin},
+        {"wheel mass", [&]() { all([](WheelCollider& w) { w.setMass(60.0f); }); }, rearRpm},
+        {"motor torque", [this]() { wheels[2]->setMotorTorque(900.0f); }, rearRpm},
+        {"brake torque", [this]() { wheels[0]->setBrakeTorque(400.0f); }, frontRpm},
+        {"damping rate", [this]() { wheels[0]->setWheelDampingRate(40.0f); }, frontRpm},
+        {"steer angle", [this]() { wheels[0]->setSteerAngle(-10.0f); }, heading},
+        {"force point", [&]() { all([](WheelCollider& w) { w.setForceAppPointDistance(0.6f); }); },
+         spin},
+        {"body mass", [this]() { body->setMass(1800.0f); },
+         [this]() { return Vector3(wheels[0]->sprungMass(), 0, 0); }},
+        {"drag", [this]() { body->setDrag(5.0f); }, velocity},
+        {"angular drag", [this]() { body->setAngularDrag(20.0f); }, spin},
+        {"frozen turn", [this]() { body->setConstraints(FreezeRotationY); }, spin},
+        {"maximum angular velocity", [this]() { body->setMaxAngularVelocity(0.01f); }, spin},
+        {"kinematic", [this]() { body->setIsKinematic(true); },
+         [this]() { return body->transform()->position(); }},
+    };
+    for (const Case& c : cases) {
+        Vector3 seen[2];
+        for (int changed = 0; changed < 2; ++changed) {
+            Engine::resetForTests();
+            Physics::resetStatics();
+            PhysicsWorld::install();
+            build();
+            steps(40);
+            // Driving a curve: driven rear wheels, steered front ones.
+            wheels[2]->setMotorTorque(300.0f);
+            wheels[3]->setMotorTorque(300.0f);
+            wheels[0]->setSteerAngle(10.0f);
+            wheels[1]->setSteerAngle(10.0f);
+            steps(40);
+            if (changed) c.change();
+            steps(1);
+            seen[changed] = c.observed();
+        }
+        EXPECT_GT((seen[1] - seen[0]).magnitude(), 1e-4f) << c.name;
     }
 }
 
