@@ -89,7 +89,8 @@ float VehicleController::ComputeDriveForce(float demandedForce, float maxForce) 
 }
 
 void VehicleController::ComputeTireForces(WheelData& wd) {
-    const WheelCollider* wc = wd.collider.get();
+    // Inside the step the wheel is already resolved (pose_); tests also call this on its own.
+    const WheelCollider* wc = pose_.wheel == &wd ? pose_.collider : wd.collider.get();
     const float radius = wc ? wc->radius() : 0.5f;
     const float vy = wd.localVelocity.y;
 
@@ -212,9 +213,9 @@ void VehicleController::ComputeTireForces(WheelData& wd) {
 
 Vector3 VehicleController::GetSidewaysForceAppPoint(const WheelData& wd, Vector3 contactPoint) const {
     // Pushing higher up, towards the centre of mass, rolls the body less.
-    const Transform* t = wd.transform.get();
+    const bool stepping = pose_.wheel == &wd;
+    const Transform* t = stepping ? pose_.transform : wd.transform.get();
     if (!t) return contactPoint;  // the wheel is gone: nothing to lift the point along
-    const bool stepping = pose_.transform == t;
     Vector3 at = contactPoint + (stepping ? pose_.up : t->up()) * (antiRoll * wd.forceDistance);
     if (wd.wheel.steer && wd.steerAngle != 0.0f && sign(wd.steerAngle) != sign(wd.tireSlip.x))
         at += (stepping ? pose_.forward : t->forward()) *
@@ -224,11 +225,14 @@ Vector3 VehicleController::GetSidewaysForceAppPoint(const WheelData& wd, Vector3
 
 void VehicleController::ApplyTireForces(WheelData& wd) {
     if (!wd.grounded) return;
-    Rigidbody* rb = m_rigidbody.get();
+    const bool stepping = pose_.wheel == &wd;
+    Rigidbody* rb = stepping ? car_.body : m_rigidbody.get();
+    if (!rb) return;
     // Parked and asleep: the forces would only keep the car where it is, and
     // any force would wake it. An input wakes it (fixedUpdate).
     if (rb->isSleeping()) return;
-    if (!disallowRuntimeChanges) wd.forceDistance = wheelForceDistance(wd);
+    if (!disallowRuntimeChanges)
+        wd.forceDistance = stepping ? wheelForceDistance(rb, pose_.collider, pose_.transform) : wheelForceDistance(wd);
     Vector3 longitudinal = wd.hit.forwardDir * (wd.tireForce.y + wd.dragForce.y);
     rb->addForceAtPosition(longitudinal, wd.hit.point);
     Vector3 at = GetSidewaysForceAppPoint(wd, wd.hit.point);

@@ -29,6 +29,18 @@ bool isDrifting(const M* vehicle) {
     else return false;
 }
 
+// Asks the memory system for a component's own fields (those after its
+// Component part) ahead of use; a hint only, never a read.
+void prefetchFields(const Component* c, size_t size, bool write = false) {
+    if (!c) return;
+    const char* p = reinterpret_cast<const char*>(c);
+    for (size_t at = sizeof(Component); at < size + 63; at += 64) {
+        const char* line = p + (at < size ? at : size - 1);
+        if (write) __builtin_prefetch(line, 1);
+        else __builtin_prefetch(line, 0);
+    }
+}
+
 bool isDescendantOf(const Transform* t, const Transform* ancestor) {
     for (const Transform* p = t ? t->parent() : nullptr; p; p = p->parent())
         if (p == ancestor) return true;
@@ -185,9 +197,10 @@ void VehicleController::applyCenterOfMass() {
 }
 
 float VehicleController::wheelForceDistance(const WheelData& wd) const {
-    const Rigidbody* rb = m_rigidbody.get();
-    const WheelCollider* wc = wd.collider.get();
-    const Transform* t = wd.transform.get();
+    return wheelForceDistance(m_rigidbody.get(), wd.collider.get(), wd.transform.get());
+}
+
+float VehicleController::wheelForceDistance(const Rigidbody* rb, const WheelCollider* wc, const Transform* t) {
     if (!rb || !wc || !t) return 0.0f;
     return rb->centerOfMass().y - t->localPosition().y + wc->radius() +
            wc->suspensionDistance() * (1.0f - wc->suspensionSpring().targetPosition);
@@ -199,6 +212,9 @@ void VehicleController::fixedUpdate() {
     Rigidbody* rb = m_rigidbody.get();
     Transform* self = m_transform.get();
     if (!rb || !self || m_wheelData.empty()) return;
+    car_.body = rb;
+    car_.self = self;
+    prefetchWheels();
 
     ++part;
     if (!disallowRuntimeChanges) applyCenterOfMass();
@@ -251,8 +267,7 @@ void VehicleController::fixedUpdate() {
 
     for (WheelData& wd : m_wheelData) {
         // A wheel removed from the car since enabling is skipped, not followed.
-        if (!wd.collider || !wd.transform) continue;
-        readPose(wd);
+        if (!readPose(wd)) continue;
         if (steeringStep_) steerWheel(wd);
         updateSuspension(wd);
         updateLocalFrame(wd);
@@ -265,7 +280,7 @@ void VehicleController::fixedUpdate() {
         if (computeExtendedTireData) ComputeExtendedTireData(wd, referenceDownforce);
     }
 
-    pose_.transform = nullptr;
+    pose_ = WheelPose();
 
     // Every fourth step skips the aerodynamics and the impact events, to
     // spread the cost; impacts gathered meanwhile wait for the next step.
@@ -275,11 +290,32 @@ void VehicleController::fixedUpdate() {
     }
 }
 
-void VehicleController::readPose(const WheelData& wd) {
+void VehicleController::prefetchWheels() {
+    // With hundreds of cars, a car's objects have left the cache by the time
+    // its step comes round, and every wheel reads four of them spread over
+    // the heap (its collider, its transform, the hub and the mesh). Asked for
+    // all at once here, before the first wheel needs any, their misses overlap
+    // instead of following one another. A Transform's local pose and parent
+    // lead its own fields; the mesh is written.
+    constexpr size_t localPose = sizeof(Component) + 48;
+    for (WheelData& wd : m_wheelData) {
+        prefetchFields(wd.collider.get(), sizeof(WheelCollider));
+        prefetchFields(wd.transform.get(), localPose);
+        prefetchFields(wd.wheel.caliperTransform.get(), localPose);
+        prefetchFields(wd.wheel.wheelTransform.get(), localPose, true);
+    }
+}
+
+bool VehicleController::readPose(WheelData& wd) {
     Transform* t = wd.transform.get();
+    pose_.wheel = &wd;
+    pose_.collider = wd.collider.get();
     pose_.transform = t;
+    if (!t || !pose_.collider) return false;
+    pose_.mesh = wd.wheel.wheelTransform.get();
+    pose_.caliper = wd.wheel.caliperTransform.get();
     Vector3 s;
-    if (t->parent() == m_transform.get()) {
+    if (t->parent() == car_.self) {
         // The world pose the transform would derive, from the car's.
         pose_.rotation = car_.rotation * t->localRotation();
         pose_.position = car_.position + car_.rotation * Vector3::scale(car_.scale, t->localPosition());
@@ -292,6 +328,7 @@ void VehicleController::readPose(const WheelData& wd) {
     pose_.up = pose_.rotation * Vector3::up;
     pose_.forward = pose_.rotation * Vector3::forward;
     pose_.unitScale = s.x == 1.0f && s.y == 1.0f && s.z == 1.0f;
+    return true;
 }
 
 void VehicleController::computeSteerAngle() {
@@ -313,7 +350,7 @@ void VehicleController::computeSteerAngle() {
 void VehicleController::steerWheel(WheelData& wd) {
     wd.steerAngle = wd.wheel.steer ? m_steerAngle : 0.0f;
     float angle = wd.steerAngle;
-    Transform* self = m_transform.get();
+    Transform* self = car_.self;
     Quaternion mount = pose_.transform->localRotation();
     // A wheel mounted straight under the car needs no correction: the common
     // case, and it saves the trigonometry on every wheel of every car.
@@ -329,11 +366,11 @@ void VehicleController::steerWheel(WheelData& wd) {
         angle = Vector3::angle(carForward, dir);
         if (Vector3::dot(dir, self->right()) < 0.0f) angle = -angle;
     }
-    wd.collider->setSteerAngle(angle);
+    pose_.collider->setSteerAngle(angle);
 }
 
 void VehicleController::updateSuspension(WheelData& wd) {
-    WheelCollider* wc = wd.collider.get();
+    WheelCollider* wc = pose_.collider;
     wd.grounded = wc->getGroundHit(wd.hit);
     wd.origin = pose_.unitScale ? pose_.position + pose_.rotation * wc->center()
                                 : pose_.transform->transformPoint(wc->center());
@@ -352,8 +389,8 @@ void VehicleController::updateSuspension(WheelData& wd) {
 }
 
 void VehicleController::updateLocalFrame(WheelData& wd) {
-    WheelCollider* wc = wd.collider.get();
-    Rigidbody* rb = m_rigidbody.get();
+    WheelCollider* wc = pose_.collider;
+    Rigidbody* rb = car_.body;
     if (!wd.grounded) {
         Vector3 up = pose_.up;
         wd.hit = WheelHit();
@@ -426,7 +463,7 @@ void VehicleController::updateGroundMaterial(WheelData& wd) {
 void VehicleController::updateWheelRest(WheelData& wd) {
     bool rest = wd.localVelocity.magnitude() < sleepVelocity && Time::time() - m_lastStrongImpactTime > 0.2f &&
                 ((wd.isBraking && wd.finalInput > 0.01f) || (m_usesHandbrake && handbrakeInput > 0.1f));
-    wd.collider->setMotorTorque(rest ? 0.0f : 1e-5f);
+    pose_.collider->setMotorTorque(rest ? 0.0f : 1e-5f);
 
     // A resting wheel on the ground holds its spot from now on; one that slid
     // (the hold needed more grip than it has) takes the spot where it is.
@@ -446,14 +483,14 @@ void VehicleController::updateWheelRest(WheelData& wd) {
 }
 
 void VehicleController::placeWheel(WheelData& wd) {
-    Transform* mesh = wd.wheel.wheelTransform.get();
-    Transform* caliper = wd.wheel.caliperTransform.get();
+    Transform* mesh = pose_.mesh;
+    Transform* caliper = pose_.caliper;
     wd.rayHit.point = wd.hit.point;
     wd.rayHit.normal = wd.hit.normal;
     // A wheel mesh without a hub (or a hub without a mesh) has nothing to be
     // placed relative to; it is left where the template put it.
     if (!mesh || !caliper) return;
-    WheelCollider* wc = wd.collider.get();
+    WheelCollider* wc = pose_.collider;
     const float turn = 2.0f * mathf::PI;
     wd.angularPosition = std::fmod(wd.angularPosition + wd.angularVelocity * Time::fixedDeltaTime(), turn);
     if (wd.angularPosition < 0.0f) wd.angularPosition += turn;
@@ -464,7 +501,7 @@ void VehicleController::placeWheel(WheelData& wd) {
     Motorcycle_Controller* player = Motorcycle_Controller::playerCar();
     if (player && player->gameObject() == gameObject() && isDrifting(player)) visibleSteer = -0.5f * wd.steerAngle;
     const Quaternion turned = Quaternion::euler(wd.angularPosition * mathf::Rad2Deg, visibleSteer, 0.0f);
-    Transform* self = m_transform.get();
+    Transform* self = car_.self;
     const Vector3 s = car_.scale;
     if (caliper->parent() == self && mesh->parent() == self && s.x != 0.0f && s.y != 0.0f && s.z != 0.0f) {
         // Both straight under the car: placed in the car's frame.
@@ -477,8 +514,8 @@ void VehicleController::placeWheel(WheelData& wd) {
 }
 
 void VehicleController::applyAerodynamics() {
-    Rigidbody* rb = m_rigidbody.get();
-    Transform* self = m_transform.get();
+    Rigidbody* rb = car_.body;
+    Transform* self = car_.self;
     Vector3 v = rb->velocity();
     float speed = v.magnitude();
     Vector3 dir = speed > 1e-5f ? v / speed : Vector3::zero;

@@ -162,6 +162,8 @@ private:
     void computeVehicleFrame();
     void applyCenterOfMass();
     float wheelForceDistance(const WheelData& wd) const;
+    static float wheelForceDistance(const engine::Rigidbody* rb, const engine::WheelCollider* wc,
+                                    const engine::Transform* t);
     void computeSteerAngle();
     void steerWheel(WheelData& wd);
     void updateSuspension(WheelData& wd);
@@ -208,7 +210,11 @@ private:
     bool steeringStep_ = false;
     // The pose of the wheel being stepped, read once per wheel and step.
     struct WheelPose {
+        const WheelData* wheel = nullptr;  // the record being stepped; null between steps
         const engine::Transform* transform = nullptr;
+        engine::WheelCollider* collider = nullptr;
+        engine::Transform* mesh = nullptr;
+        engine::Transform* caliper = nullptr;
         engine::Vector3 position, up, forward;
         engine::Quaternion rotation;
         bool unitScale = false;
@@ -218,9 +224,13 @@ private:
     // meshes straight under the car are placed from it and their own local
     // poses, so a step need not bring each of their world poses up to date.
     struct CarPose {
+        engine::Rigidbody* body = nullptr;
+        engine::Transform* self = nullptr;
         engine::Vector3 position, scale;
         engine::Quaternion rotation, inverseRotation;
     };
     CarPose car_;
-    void readPose(const WheelData& wd);
+    // False when the wheel was removed from the car since enabling.
+    bool readPose(WheelData& wd);
+    void prefetchWheels();
 };

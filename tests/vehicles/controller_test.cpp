@@ -451,5 +451,62 @@ TEST_F(VehicleTest, WheelKnockedOffBetweenStepsLeavesNoDanglingRecord) {
     for (size_t i = 1; i < 4; ++i) EXPECT_TRUE(vc->wheelData()[i].collider) << i;
 }
 
+// The step resolves each wheel's collider, transform, hub and mesh once, up
+// front, and hands the pointers along. Whatever happens to a wheel's mesh or
+// hub mid-drive, the very next step must act on the wheel as it now is.
+TEST_F(VehicleTest, WheelPartsChangedMidDriveAreSeenByTheNextStep) {
+    car_template::buildFlatTestGround(3000.0f);
+    enum class Change { MeshDestroyed, HubDestroyed, MeshSwapped, HubRaised };
+    for (Change change : {Change::MeshDestroyed, Change::HubDestroyed, Change::MeshSwapped, Change::HubRaised}) {
+        reset();
+        car_template::buildFlatTestGround(3000.0f);
+        VehicleController* vc = spawnCar();
+        drive(vc, 0.6f, 0.0f, 0.5f);
+        steps(30);
+        VehicleWheelData& wd = vc->wheelData()[0];
+        Transform* mesh = wd.wheel.wheelTransform.get();
+        Transform* hub = wd.wheel.caliperTransform.get();
+        Transform* spare = GameObject::create("Spare", vc->transform())->transform();
+        Transform* lift = GameObject::create("Lift", vc->transform())->transform();
+        lift->setLocalPosition({0.0f, 1.0f, 0.0f});
+        switch (change) {
+            case Change::MeshDestroyed: Object::destroy(mesh->gameObject()); break;
+            case Change::HubDestroyed: Object::destroy(hub->gameObject()); break;
+            case Change::MeshSwapped: wd.wheel.wheelTransform = spare; break;
+            case Change::HubRaised: hub->setParent(lift, false); break;
+        }
+        const Vector3 meshBefore = mesh->localPosition();
+        const Quaternion spareTurn = spare->localRotation();
+        steps(1);  // a deferred destroy is carried out at the end of this frame
+        const Vector3 meshAt = change == Change::MeshDestroyed ? Vector3::zero : mesh->localPosition();
+        steps(1);
+        const Transform* placed = vc->wheelData()[0].wheel.wheelTransform.get();
+        switch (change) {
+            case Change::MeshDestroyed: EXPECT_EQ(placed, nullptr); break;
+            case Change::HubDestroyed:
+                // Without its hub the mesh is left where it was.
+                EXPECT_EQ(vc->wheelData()[0].wheel.caliperTransform.get(), nullptr);
+                EXPECT_EQ((mesh->localPosition() - meshAt).magnitude(), 0.0f);
+                break;
+            case Change::MeshSwapped:
+                EXPECT_EQ(placed, spare);
+                EXPECT_FALSE(spare->localRotation() == spareTurn);
+                EXPECT_EQ((mesh->localPosition() - meshAt).magnitude(), 0.0f);  // the old one is let go
+                break;
+            case Change::HubRaised:
+                // Now placed from the hub's world pose, a metre higher.
+                EXPECT_GT(mesh->localPosition().y, meshBefore.y + 0.8f);
+                break;
+        }
+        // The other wheels, and the car, carry on.
+        const Quaternion otherTurn = vc->wheels[1].wheelTransform->localRotation();
+        steps(10);
+        EXPECT_FALSE(vc->wheels[1].wheelTransform->localRotation() == otherTurn) << static_cast<int>(change);
+        EXPECT_TRUE(finite(vc->cachedRigidbody()->position()));
+        EXPECT_GT(vc->speed(), 1.0f) << static_cast<int>(change);
+    }
+}
+
+
 }  // namespace
 }  // namespace vehicle_test
