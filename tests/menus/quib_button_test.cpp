@@ -94,7 +94,9 @@ TEST_F(QuibButtonTest, RoutingTable) {
             EXPECT_TRUE(lines.empty()) << lines.front();
         else
             EXPECT_EQ(lines, std::vector<std::string>{c.expected});
-        if (!c.log.empty()) EXPECT_TRUE(log.contains(c.log));
+        if (!c.log.empty()) {
+            EXPECT_TRUE(log.contains(c.log));
+        }
         EXPECT_FALSE(log.contains("has no receiver"));
         EXPECT_FALSE(log.contains("message went nowhere"));
     }

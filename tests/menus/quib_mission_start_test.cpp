@@ -58,7 +58,9 @@ TEST_F(IntroTest, RaceIntroTitlesTheRaceAndTypesItsRulesWithoutEverShowingHalfAT
         // Whatever is shown is a whole prefix: no tag or symbol cut in two.
         EXPECT_EQ(rules.compare(0, now.size(), now), 0) << now;
         for (const char* cut : {"[ffff6", "[-", ":sta", ":star"})
-            if (now.size() >= 5) EXPECT_NE(now.substr(now.size() - std::string(cut).size()), cut) << now;
+            if (now.size() >= 5) {
+                EXPECT_NE(now.substr(now.size() - std::string(cut).size()), cut) << now;
+            }
         last = now;
     }
     EXPECT_TRUE(sawEmpty) << "the first frame up shows the empty text";

@@ -234,9 +234,11 @@ TEST_F(PrefsTest, TruncatedFileIsSetAsideKeepingTheRowsThatStillRead) {
         EXPECT_LT(kept, 400u);
         EXPECT_TRUE(log.contains("kept the " + std::to_string(kept) + " preferences that still read"))
             << log.lines()[0];
-        for (int i = 0; i < 400; ++i)
-            if (PlayerPrefs::hasKey("key" + std::to_string(i)))
+        for (int i = 0; i < 400; ++i) {
+            if (PlayerPrefs::hasKey("key" + std::to_string(i))) {
                 EXPECT_EQ(PlayerPrefs::getString("key" + std::to_string(i)), std::string(200, 'z')) << i;
+            }
+        }
         ASSERT_EQ(asideFiles().size(), 1u);
         EXPECT_TRUE(readAll(asideFiles()[0]) == oldBytes);
     }
@@ -487,7 +489,9 @@ TEST_F(PrefsTest, PrefsTableOfTheWrongShapeIsSetAside) {
         EXPECT_TRUE(log.contains("moved it to")) << log.lines()[0];
         EXPECT_EQ(asideFiles().size(), 1u);
         EXPECT_EQ(PlayerPrefs::count(), c.kept);
-        if (c.kept) EXPECT_EQ(PlayerPrefs::getInt("coins"), 250);
+        if (c.kept) {
+            EXPECT_EQ(PlayerPrefs::getInt("coins"), 250);
+        }
         PlayerPrefs::setInt("after", 5);
         EXPECT_TRUE(PlayerPrefs::save());
         EXPECT_FALSE(log.contains("could not be saved"));
@@ -565,7 +569,9 @@ TEST_F(PrefsTest, StoredValuesThatAreNotTheirTypeReadAsTheDefault) {
         }
         const std::string named = "\"" + std::string(c.key) + "\"";
         EXPECT_EQ(log.count(named), c.valid ? 0u : 1u);  // one line per key, however often it is read
-        if (!c.valid) EXPECT_TRUE(log.contains(named + " is not a valid " + (c.type == 0 ? "int" : "float")));
+        if (!c.valid) {
+            EXPECT_TRUE(log.contains(named + " is not a valid " + (c.type == 0 ? "int" : "float")));
+        }
     }
     // Nothing stored is lost: other saves leave those rows as they were, and
     // the game's own value replaces one when it sets the key.
@@ -575,7 +581,9 @@ TEST_F(PrefsTest, StoredValuesThatAreNotTheirTypeReadAsTheDefault) {
     PlayerPrefs::close();
     auto after = rowsOn(file_);
     for (const Case& c : cases)
-        if (std::string(c.key) != "trailing") EXPECT_EQ(after[c.key], onDisk.at(c.key)) << c.key;
+        if (std::string(c.key) != "trailing") {
+            EXPECT_EQ(after[c.key], onDisk.at(c.key)) << c.key;
+        }
     EXPECT_EQ(after["trailing"], "12");
     ASSERT_TRUE(PlayerPrefs::open(file_));
     EXPECT_EQ(PlayerPrefs::getInt("trailing"), 12);
