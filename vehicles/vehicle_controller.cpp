@@ -18,6 +18,7 @@
 using namespace engine;
 
 VehicleController* VehicleController::current = nullptr;
+engine::Handle<GroundMaterialManager> VehicleController::sceneGroundTable_;
 
 namespace {
 
@@ -70,7 +71,12 @@ void VehicleController::onEnable() {
     // The scene's table is looked for only when the one held is gone: the
     // search walks the whole scene, and traffic cars are switched on each
     // time they come into view.
-    if (!m_groundMaterialManager) m_groundMaterialManager = Object::findObjectOfType<GroundMaterialManager>();
+    if (!m_groundMaterialManager) {
+        const GroundMaterialManager* known = sceneGroundTable_.get();
+        if (!known || !known->isActiveAndEnabled())
+            sceneGroundTable_ = Object::findObjectOfType<GroundMaterialManager>();
+        m_groundMaterialManager = sceneGroundTable_;
+    }
     // A copied car starts on its own ground, not on whatever its original stood on.
     m_referenceBody.reset();
     m_referenceCandidate.reset();

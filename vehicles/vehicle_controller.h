@@ -110,7 +110,10 @@ public:
 
     // The controller whose impact event is being raised; null otherwise.
     static VehicleController* current;
-    static void resetStatics() { current = nullptr; }
+    static void resetStatics() {
+        current = nullptr;
+        sceneGroundTable_.reset();
+    }
 
     // Applies the tuning clamps (speeds, forces and slips at least 0, the
     // force-to-slip values at least 1). The template builders call it after
@@ -176,6 +179,10 @@ private:
     void HandleImpacts();
     void updateDragState(engine::Vector3 localPosition, engine::Vector3 localVelocity, int hardness);
     int hardnessOf(const engine::Collider* other);
+
+    // The table the last car found: the search walks the whole scene, and
+    // forty traffic cars spawning in one frame would each walk it.
+    static engine::Handle<GroundMaterialManager> sceneGroundTable_;
 
     engine::Handle<engine::Transform> m_transform;
     engine::Handle<engine::Rigidbody> m_rigidbody;

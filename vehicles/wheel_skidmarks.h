@@ -23,4 +23,12 @@ public:
 
     void start() override;
     void fixedUpdate() override;
+
+    static void resetStatics() { sceneMarks_.reset(); }
+
+private:
+    // The renderer the last wheel found: every wheel of every car starts by
+    // looking for it, and the look walks the whole scene (a car coming into
+    // the garage or 40 traffic cars spawning would walk it once per wheel).
+    static engine::Handle<engine::SkidMarks> sceneMarks_;
 };

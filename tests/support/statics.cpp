@@ -73,6 +73,7 @@
 #include "vehicles/motorcycle_controller.h"
 #include "vehicles/police_sirens.h"
 #include "vehicles/vehicle_controller.h"
+#include "vehicles/wheel_skidmarks.h"
 #include "vehicles/vehicle_manager.h"
 #include "world/c_object.h"
 #include "world/c_object_manager.h"
@@ -159,6 +160,7 @@ void resetAllStatics() {
     MaterialSwitcher::resetStatics();
     Billboarder::resetStatics();
     VehicleController::resetStatics();
+    WheelSkidmarks::resetStatics();
     CameraSwitch::resetStatics();
     CrashLogger::resetStatics();
     policeSirens::resetStatics();
