@@ -73,6 +73,45 @@ TEST_F(WheelEffectsTest, WithoutASkidMarkRendererEachWheelSaysSoOnceAndDrawsNoth
         EXPECT_EQ(w->lastSkidmark, -1);
 }
 
+TEST_F(WheelEffectsTest, ACarSpawnedAfterTheRendererWasReplacedOrHiddenMarksWithTheOneNowInTheScene) {
+    // Wheels keep the renderer the last wheel found; a later car must still
+    // see what the scene holds when it starts.
+    auto sliding = [this](Motorcycle_Controller* car) {
+        car->getComponent<CarMain>()->setEnabled(false);
+        car->setValues(0, 0, 0, 0);
+        steps(50);
+        car->body->setVelocity(car->transform()->right() * 15.0f);
+        steps(10);
+    };
+    GameObject* first = GameObject::create("skidmarks");
+    first->addComponent<SkidMarks>();
+    Motorcycle_Controller* a = spawn("car_1");
+    ASSERT_NE(a, nullptr);
+    sliding(a);
+    Object::destroyImmediate(a->gameObject());
+    Object::destroyImmediate(first);
+
+    auto* second = GameObject::create("skidmarks 2")->addComponent<SkidMarks>();
+    auto* third = GameObject::create("skidmarks 3")->addComponent<SkidMarks>();
+    Motorcycle_Controller* b = spawn("car_1");
+    ASSERT_NE(b, nullptr);
+    sliding(b);
+    SkidMarks* used = second->markCount() > 0 ? second : third;
+    EXPECT_GT(used->markCount(), 0) << "the replacement renderer is found";
+    Object::destroyImmediate(b->gameObject());
+
+    // The object of the one in use switched off: the next car takes the other.
+    used->gameObject()->setActive(false);
+    SkidMarks* other = used == second ? third : second;
+    const int before = other->markCount();
+    Motorcycle_Controller* c = spawn("car_1");
+    ASSERT_NE(c, nullptr);
+    sliding(c);
+    EXPECT_GT(other->markCount(), before);
+    for (const WheelSkidmarks* w : c->gameObject()->getComponentsInChildren<WheelSkidmarks>())
+        EXPECT_EQ(w->skidmarks.get(), other);
+}
+
 // A body in empty space (no gravity, no ground), so the pushes are all there is.
 class NitroTest : public WheelEffectsTest {
 protected:
