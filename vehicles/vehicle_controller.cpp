@@ -71,12 +71,7 @@ void VehicleController::onEnable() {
     // The scene's table is looked for only when the one held is gone: the
     // search walks the whole scene, and traffic cars are switched on each
     // time they come into view.
-    if (!m_groundMaterialManager) {
-        const GroundMaterialManager* known = sceneGroundTable_.get();
-        if (!known || !known->isActiveAndEnabled())
-            sceneGroundTable_ = Object::findObjectOfType<GroundMaterialManager>();
-        m_groundMaterialManager = sceneGroundTable_;
-    }
+    if (!m_groundMaterialManager) m_groundMaterialManager = Object::findKeptObjectOfType(sceneGroundTable_);
     // A copied car starts on its own ground, not on whatever its original stood on.
     m_referenceBody.reset();
     m_referenceCandidate.reset();

@@ -16,10 +16,7 @@ engine::Handle<engine::SkidMarks> WheelSkidmarks::sceneMarks_;
 void WheelSkidmarks::start() {
     skidCaller = transform()->root()->gameObject();
     wheel_col = getComponent<engine::WheelCollider>();
-    // The one found before still counts while the search would find it too.
-    const engine::SkidMarks* known = sceneMarks_.get();
-    if (!known || !known->isActiveAndEnabled()) sceneMarks_ = engine::Object::findObjectOfType<engine::SkidMarks>();
-    skidmarks = sceneMarks_;
+    skidmarks = engine::Object::findKeptObjectOfType(sceneMarks_);
     if (!skidmarks) engine::Log::log("No skidmarks object found. Skidmarks will not be drawn");
 }
 

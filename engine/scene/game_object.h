@@ -247,6 +247,13 @@ T* Object::findObjectOfType(bool includeInactive) {
     return all.empty() ? nullptr : all.front();
 }
 
+template <class T>
+T* Object::findKeptObjectOfType(Handle<T>& kept) {
+    T* known = kept.get();
+    if (!known || !known->isActiveAndEnabled()) kept = findObjectOfType<T>();
+    return kept.get();
+}
+
 namespace detail {
 // Copies the component's whole object (at pose, when given) and returns the
 // copy's matching component.

@@ -75,6 +75,11 @@ public:
     static std::vector<T*> findObjectsOfType(bool includeInactive = false);
     template <class T>
     static T* findObjectOfType(bool includeInactive = false);
+    // findObjectOfType's answer, remembered in `kept`: code that looks the
+    // same thing up for every object it starts (each wheel, each car) walks
+    // the scene again only once the remembered one is gone or switched off.
+    template <class T>
+    static T* findKeptObjectOfType(Handle<T>& kept);
 
     // True from the call of destroy (or destroyImmediate) on.
     bool isMarkedForDestroy() const { return markedForDestroy_; }

@@ -181,3 +181,38 @@ TEST_F(SceneTest, DestroyingOthersMidPassIsSafe) {
     EXPECT_LT(left, 20u);
     EXPECT_GT(Object::findObjectsOfType<Recorder>().size(), 0u);
 }
+
+namespace {
+
+TEST_F(SceneTest, AKeptLookUpIsReusedUntilItsObjectIsGoneOrSwitchedOff) {
+    Handle<Marker> kept;
+    EXPECT_EQ(Object::findKeptObjectOfType(kept), nullptr);  // none in the scene, none kept
+    Marker* first = GameObject::create("first")->addComponent<Marker>();
+    EXPECT_EQ(Object::findKeptObjectOfType(kept), first);
+    // Another one in the scene changes nothing while the kept one stands.
+    GameObject::create("second")->addComponent<Marker>();
+    EXPECT_EQ(Object::findKeptObjectOfType(kept), first);
+
+    // Once the kept one is lost, the answer is the search's again.
+    const struct {
+        const char* what;
+        void (*lose)(Marker*);
+        bool searchStillFindsIt;  // the search counts switched-off components
+    } cases[] = {
+        {"component switched off", [](Marker* m) { m->setEnabled(false); }, true},
+        {"object switched off", [](Marker* m) { m->gameObject()->setActive(false); }, false},
+        {"object destroyed", [](Marker* m) { Object::destroyImmediate(m->gameObject()); }, false},
+    };
+    for (const auto& c : cases) {
+        Marker* held = Object::findKeptObjectOfType(kept);
+        ASSERT_NE(held, nullptr) << c.what;
+        c.lose(held);
+        Marker* now = Object::findKeptObjectOfType(kept);
+        EXPECT_EQ(now, Object::findObjectOfType<Marker>()) << c.what;
+        EXPECT_EQ(now == held, c.searchStillFindsIt) << c.what;
+        if (c.searchStillFindsIt) Object::destroyImmediate(held->gameObject());
+        GameObject::create("again")->addComponent<Marker>();
+    }
+}
+
+}  // namespace
