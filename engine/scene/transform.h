@@ -225,12 +225,14 @@ private:
     // Children with a valid cache: while none, and nobody listens below, a
     // change need not look at the children at all.
     uint32_t validChildren_ = 0;
-
-    mutable WorldPose world_;
-    mutable Matrix4x4 worldToLocal_;
+    // Next to the counts above: a change writes both, and the caches below
+    // are only read when something asks for a world pose.
     mutable bool worldValid_ = false;
     mutable bool inverseValid_ = false;
     uint64_t worldVersion_ = newStamp();
+
+    mutable WorldPose world_;
+    mutable Matrix4x4 worldToLocal_;
 
     static uint64_t newStamp();
     static int mutedGroup_;

@@ -384,7 +384,7 @@ void WorldImpl::rebuildBody(BodyRec* b) {
         rb.setDeactivationTime(0);
         markAwake(*b);
     }
-    b->preStepVelocity = b->preStepAngularVelocity = Vector3();
+    b->preStepVelocity = Vector3();
     joinDynamics(*b, !(rest && b->solids.empty()));
     b->inWorld = true;
     b->sprungForMass = -1.0f;
@@ -525,7 +525,7 @@ void WorldImpl::setResting(BodyRec& b, bool resting) {
     if (resting) {
         markResting(b);
         // What the reports read as its velocity before the step.
-        b.preStepVelocity = b.preStepAngularVelocity = Vector3();
+        b.preStepVelocity = Vector3();
     } else {
         markAwake(b);
     }

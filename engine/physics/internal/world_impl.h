@@ -185,16 +185,24 @@ struct BodySettings {
 struct BodyRec final : TransformWatch {
     void transformChanged(Transform& changed) override;
 
+    // What every step reads and writes for every moving body comes first,
+    // together, so a body costs the step as few cache lines as it can.
     BodySettings settings;
-    Rigidbody* owner = nullptr;
     // The owner's transform, fixed for the component's life: the per-step
     // write-back reaches it without going through the object.
     Transform* transform = nullptr;
-    WorldImpl* world = nullptr;
     std::unique_ptr<btRigidBody> body;
+    bool inWorld = false;
+    Vector3 centerOfMass;       // in the object's frame
+    Vector3 lastPosition;       // object pose when last synced
+    Quaternion lastRotation;
+    Vector3 preStepVelocity;    // for collision reports
+    std::vector<ColliderRec*> triggers;   // standalone objects riding the body
+
+    Rigidbody* owner = nullptr;
+    WorldImpl* world = nullptr;
     std::unique_ptr<btCompoundShape> compound;
     ObjectTag tag;
-    bool inWorld = false;
     // In the library's dynamics world. A body at rest with no solid part (a
     // hidden fence: a kinematic body carrying only a trigger) leaves it:
     // nothing can touch it, and the library walks its bodies every step.
@@ -211,21 +219,14 @@ struct BodyRec final : TransformWatch {
 
     std::vector<ColliderRec*> colliders;  // every attached collider
     std::vector<ColliderRec*> solids;     // compound children, by child index
-    std::vector<ColliderRec*> triggers;   // standalone objects riding the body
     std::vector<WheelRec*> wheels;
 
-    Vector3 centerOfMass;       // in the object's frame
     bool centerOfMassSet = false;
     Vector3 inertia{1, 1, 1};   // per kilogram, body frame
 
-    Vector3 lastPosition;       // object pose when last synced
-    Quaternion lastRotation;
     bool hasKinematicTarget = false;
     Vector3 kinematicPosition;
     Quaternion kinematicRotation;
-
-    Vector3 preStepVelocity;    // for collision reports
-    Vector3 preStepAngularVelocity;
 
     // Triangles of static meshes around the wheels, so the wheel rays need not
     // walk a large mesh's tree every step.

@@ -46,6 +46,46 @@ bool bodyChainUnchanged(const ColliderRec& c, const Transform* bodyT) {
     return t == bodyT && samePose(c.deepAncestor.scale, bodyT->lossyScale());
 }
 
+// Hints only, never reads of what they name. The first lines of a body's
+// record hold everything the step reads and writes of it.
+void prefetchHot(const BodyRec* b) {
+    const char* p = reinterpret_cast<const char*>(b);
+    for (int line = 0; line < 3; ++line) __builtin_prefetch(p + 64 * line);
+}
+
+// The library body's pose and motion, and the transform's local pose and
+// change bookkeeping, which lead its fields. Needs the record itself in the
+// cache: it reads two pointers from it.
+void prefetchMotion(const BodyRec* b) {
+    if (const btRigidBody* rb = b->body.get()) {
+        const char* pose = reinterpret_cast<const char*>(&rb->getWorldTransform());
+        __builtin_prefetch(pose);
+        __builtin_prefetch(pose + sizeof(btTransform) - 1);
+        // The activation state, between the pose and the motion (where this
+        // version of the library keeps it; elsewhere the hint is merely wasted).
+        __builtin_prefetch(reinterpret_cast<const char*>(rb) + 240);
+        __builtin_prefetch(&rb->getLinearVelocity());
+        __builtin_prefetch(reinterpret_cast<const char*>(&rb->getAngularVelocity()) + sizeof(btVector3) - 1);
+    }
+    if (const Transform* t = b->transform) {
+        const char* p = reinterpret_cast<const char*>(t) + sizeof(Component);
+        for (int line = 0; line < 3; ++line) __builtin_prefetch(p + 64 * line, 1);
+    }
+}
+
+// Walks bodies in order, asking for the data of the next ones while one is
+// handled: the library's step has just walked its own data, and ours has
+// left the nearest cache. Two bodies ahead, the records; one ahead, what
+// they point to, which needs the record already in.
+template <class Visit>
+void walkAhead(const std::vector<BodyRec*>& bodies, Visit&& visit) {
+    const size_t count = bodies.size();
+    for (size_t i = 0; i < count; ++i) {
+        if (i + 2 < count) prefetchHot(bodies[i + 2]);
+        if (i + 1 < count) prefetchMotion(bodies[i + 1]);
+        visit(bodies[i]);
+    }
+}
 }  // namespace
 
 void recordChain(ColliderRec& c) {
@@ -178,8 +218,8 @@ void WorldImpl::syncOut() {
     fellAsleep.clear();
     // Our own writes: the bodies' parts move with them, nothing to look at.
     std::optional<Transform::MuteListeners> ours(std::in_place, physicsListenerGroup());
-    for (BodyRec* b : awake_) {
-        if (!b->inWorld) continue;
+    walkAhead(awake_, [&](BodyRec* b) {
+        if (!b->inWorld) return;
         const BodySettings& r = b->settings;
         btRigidBody& rb = *b->body;
         Transform* t = b->transform;
@@ -193,22 +233,25 @@ void WorldImpl::syncOut() {
             } else if (rb.getActivationState() == ISLAND_SLEEPING) {
                 fellAsleep.push_back(b);
             }
-            continue;
+            return;
         }
-        if (!rb.isActive()) {
+        // The library takes a body whose bounds overflowed out of the
+        // simulation for good, motion and all; it is put back at rest below
+        // like any other body whose motion stopped being finite.
+        const bool overflowed = rb.getActivationState() == DISABLE_SIMULATION;
+        if (!rb.isActive() && !overflowed) {
             fellAsleep.push_back(b);
-            continue;
+            return;
         }
         const btTransform& tr = rb.getWorldTransform();
-        // The rotation is read off the matrix once: the check below and the
-        // write-back both need it.
-        const btQuaternion bq = tr.getRotation();
+        // The rotation is worked out once: the check below and the write-back
+        // both need it.
+        const Quaternion q = rotationOf(tr.getBasis());
         const btVector3& o = tr.getOrigin();
         const btVector3& v = rb.getLinearVelocity();
         const btVector3& w = rb.getAngularVelocity();
-        const btScalar motion[] = {o.x(),  o.y(),  o.z(), bq.x(), bq.y(), bq.z(), bq.w(),
-                                   v.x(),  v.y(),  v.z(), w.x(),  w.y(),  w.z()};
-        if (!allFinite(motion)) {
+        if (overflowed ||
+            !allFinite(o.x(), o.y(), o.z(), q.x, q.y, q.z, q.w, v.x(), v.y(), v.z(), w.x(), w.y(), w.z())) {
             Log::error("Rigidbody: the body's motion became non-finite; it is put back at rest");
             btTransform f = bodyFrame(*b, b->lastPosition, b->lastRotation);
             rb.setWorldTransform(f);
@@ -216,11 +259,12 @@ void WorldImpl::syncOut() {
             rb.setLinearVelocity(btVector3(0, 0, 0));
             rb.setAngularVelocity(btVector3(0, 0, 0));
             rb.clearForces();
-            continue;
+            if (overflowed) rb.forceActivationState(ACTIVE_TAG);
+            if (b->inDynamics) world_->updateSingleAabb(&rb);
+            return;
         }
         const float maxW = r.maxAngularVelocity;
         if (w.length2() > maxW * maxW) rb.setAngularVelocity(w * (maxW / w.length()));
-        const Quaternion q = fromBt(bq);
         // The record's own centre of mass: the owner's accessor would flush
         // the world, once per body, in the middle of writing it out.
         Vector3 p = fromBt(tr.getOrigin()) - q * b->centerOfMass;
@@ -231,7 +275,7 @@ void WorldImpl::syncOut() {
         b->lastPosition = p;
         b->lastRotation = q;
         if (!b->triggers.empty()) placeBodyTriggers(*b);
-    }
+    });
     ours.reset();
     // Out of the list after the walk: resting takes a body out of it.
     for (BodyRec* b : fellAsleep) setResting(*b, true);
@@ -256,8 +300,8 @@ void WorldImpl::physicsStep(float dt) {
     syncIn();
     flush();
     stepWheels(dt);
-    for (BodyRec* b : awake_) {
-        if (!b->inWorld) continue;
+    walkAhead(awake_, [dt](BodyRec* b) {
+        if (!b->inWorld) return;
         const BodySettings& r = b->settings;
         if (!r.kinematic && (r.drag > 0.0f || r.angularDrag > 0.0f) && b->body->isActive()) {
             btRigidBody& rb = *b->body;
@@ -271,8 +315,7 @@ void WorldImpl::physicsStep(float dt) {
             rb.setAngularVelocity(rb.getAngularVelocity() * rb.getAngularFactor());
         }
         b->preStepVelocity = fromBt(b->body->getLinearVelocity());
-        b->preStepAngularVelocity = fromBt(b->body->getAngularVelocity());
-    }
+    });
     world_->stepSimulation(dt, 0, dt);
     ++steps_;
     // Contacts first: a body the step woke by touching it must be written back too.

@@ -1,6 +1,7 @@
 // Rigid bodies: falling, sliding, the centre of mass, force modes, limits,
 // kinematic moves, sleep, constraints and the refusal of non-finite input.
 
+#include <cfloat>
 #include <cmath>
 
 #include "tests/engine/physics/physics_fixture.h"
@@ -256,6 +257,30 @@ TEST_F(PhysicsTest, DragDividesTheVelocityEveryStepEvenWhenLarge) {
 
 namespace physics_test {
 namespace {
+
+// Finite input can still overflow in the step: a body at the largest speed
+// pushed harder. It is put back where it last was, at rest, with one line.
+TEST_F(RigidbodyTest, ABodyWhoseMotionOverflowsIsPutBackAtRest) {
+    LogCapture log;
+    GameObject* b = box("Box", {0, 5, 0});
+    auto* rb = b->getComponent<Rigidbody>();
+    rb->setUseGravity(false);
+    steps(2);
+    const Vector3 before = b->transform()->position();
+    rb->setVelocity({FLT_MAX, 0, 0});
+    rb->addForce({FLT_MAX, 0, 0}, ForceMode::VelocityChange);
+    steps(1);
+    EXPECT_EQ(log.count("Rigidbody: the body's motion became non-finite; it is put back at rest"), 1u);
+    EXPECT_EQ(b->transform()->position(), before);
+    EXPECT_EQ(rb->velocity(), Vector3(0, 0, 0));
+    steps(3);
+    EXPECT_EQ(b->transform()->position(), before);
+    EXPECT_EQ(log.count("became non-finite"), 1u);
+    // And it is simulated again, not left out of the world.
+    rb->setUseGravity(true);
+    steps(10);
+    EXPECT_LT(b->transform()->position().y, before.y - 0.1f);
+}
 
 TEST_F(PhysicsTest, ObjectsWithNonFinitePosesStayOutOfTheWorld) {
     LogCapture log;
