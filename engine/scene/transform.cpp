@@ -71,13 +71,6 @@ void Transform::setLocalScale(Vector3 s) {
     if (changed) invalidateWorld();
 }
 
-void Transform::setLocalPose(Vector3 p, Quaternion q, Vector3 s) {
-    bool changed = !same(p, localPosition_) || !same(q, localRotation_) || !same(s, localScale_);
-    localPosition_ = p;
-    localRotation_ = q;
-    localScale_ = s;
-    if (changed) invalidateWorld();
-}
 
 int Transform::mutedGroup_ = -1;
 
@@ -190,12 +183,9 @@ void Transform::setRotation(Quaternion q) {
     setLocalRotation(parent_ ? Quaternion::inverse(parent_->rotation()) * q : q);
 }
 
-void Transform::setPositionAndRotation(Vector3 p, Quaternion q) {
-    // One walk of the subtree for both: physics writes every moving body's
-    // pose this way each step.
-    Vector3 lp = parent_ ? parent_->inverseTransformPoint(p) : p;
-    Quaternion lq = parent_ ? Quaternion::inverse(parent_->rotation()) * q : q;
-    setLocalPose(lp, lq, localScale_);
+void Transform::setPositionAndRotationUnderParent(Vector3 p, Quaternion q) {
+    // One walk of the subtree for both.
+    setLocalPose(parent_->inverseTransformPoint(p), Quaternion::inverse(parent_->rotation()) * q, localScale_);
 }
 
 Matrix4x4 Transform::worldToLocalMatrix() const {

@@ -95,7 +95,12 @@ public:
     void setPosition(Vector3 p);
     Quaternion rotation() const { return world().rotation; }
     void setRotation(Quaternion q);
-    void setPositionAndRotation(Vector3 p, Quaternion q);
+    void setPositionAndRotation(Vector3 p, Quaternion q) {
+        // At the root the world pose is the local one; physics writes every
+        // moving body this way each step.
+        if (!parent_) setLocalPose(p, q, localScale_);
+        else setPositionAndRotationUnderParent(p, q);
+    }
     Vector3 eulerAngles() const { return rotation().eulerAngles(); }
     void setEulerAngles(Vector3 e) { setRotation(Quaternion::euler(e)); }
     // Product of the scales up the chain (exact without rotated non-uniform scale).
@@ -205,7 +210,19 @@ private:
     void linkUnder(Transform* parent);
     void unlinkFromParent();
     void removeChild(Transform* child);
-    void setLocalPose(Vector3 position, Quaternion rotation, Vector3 scale);
+    void setLocalPose(Vector3 position, Quaternion rotation, Vector3 scale) {
+        // Exact comparison: any difference, however small, is a change readers must see.
+        const bool changed = position.x != localPosition_.x || position.y != localPosition_.y ||
+                             position.z != localPosition_.z || rotation.x != localRotation_.x ||
+                             rotation.y != localRotation_.y || rotation.z != localRotation_.z ||
+                             rotation.w != localRotation_.w || scale.x != localScale_.x ||
+                             scale.y != localScale_.y || scale.z != localScale_.z;
+        localPosition_ = position;
+        localRotation_ = rotation;
+        localScale_ = scale;
+        if (changed) invalidateWorld();
+    }
+    void setPositionAndRotationUnderParent(Vector3 p, Quaternion q);
 
     Vector3 localPosition_;
     Quaternion localRotation_;
