@@ -38,7 +38,10 @@ Component* GameObject::attach(std::unique_ptr<Component> component) {
     Component* raw = component.get();
     raw->gameObject_ = this;
     components_.push_back(std::move(component));
-    if (activeInHierarchy_) SceneRegistry::activateComponent(raw);
+    if (activeInHierarchy_) {
+        detail::noteFindable(*raw);
+        SceneRegistry::activateComponent(raw);
+    }
     return raw;
 }
 

@@ -247,10 +247,37 @@ T* Object::findObjectOfType(bool includeInactive) {
     return all.empty() ? nullptr : all.front();
 }
 
+namespace detail {
+// A kept look-up's memory of having found nothing of a type. The scene clears
+// it when a component of that type may have become findable.
+struct KeptMiss {
+    bool (*matches)(const Component&) = nullptr;
+    bool missed = false;
+};
+void registerKeptMiss(KeptMiss* miss);
+// By the scene: `component` has just become findable (added to an active
+// object, or its object made active).
+void noteFindable(const Component& component);
+// Clears every remembered miss (the scene's reset).
+void forgetKeptMisses();
+
+template <class T>
+KeptMiss& keptMissOf() {
+    static KeptMiss miss{[](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; }};
+    static const bool registered = (registerKeptMiss(&miss), true);
+    (void)registered;
+    return miss;
+}
+}  // namespace detail
+
 template <class T>
 T* Object::findKeptObjectOfType(Handle<T>& kept) {
     T* known = kept.get();
-    if (!known || !known->isActiveAndEnabled()) kept = findObjectOfType<T>();
+    if (known && known->isActiveAndEnabled()) return known;
+    detail::KeptMiss& miss = detail::keptMissOf<T>();
+    if (!known && miss.missed) return nullptr;
+    kept = findObjectOfType<T>();
+    miss.missed = !kept;
     return kept.get();
 }
 

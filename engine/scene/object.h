@@ -78,6 +78,9 @@ public:
     // findObjectOfType's answer, remembered in `kept`: code that looks the
     // same thing up for every object it starts (each wheel, each car) walks
     // the scene again only once the remembered one is gone or switched off.
+    // Finding nothing is remembered too (for the type, whoever asked), until
+    // a component of the type is added to an active object or its object
+    // becomes active: a scene without one is not walked for every car.
     template <class T>
     static T* findKeptObjectOfType(Handle<T>& kept);
 

@@ -169,8 +169,13 @@ void SceneRegistry::refreshActive(GameObject* go) {
     // Flags for the whole affected subtree first, so callbacks see a consistent tree.
     std::unordered_set<GameObject*> changed;
     std::vector<GameObject*> pending{go};
+    // Findable from the moment the flag is set, before any callback runs.
+    auto becameActive = [](GameObject* g) {
+        for (const auto& c : g->components_) detail::noteFindable(*c);
+    };
     go->activeInHierarchy_ = should;
     changed.insert(go);
+    if (should) becameActive(go);
     while (!pending.empty()) {
         GameObject* g = pending.back();
         pending.pop_back();
@@ -181,6 +186,7 @@ void SceneRegistry::refreshActive(GameObject* go) {
                 c->activeInHierarchy_ = cs;
                 changed.insert(c);
                 pending.push_back(c);
+                if (cs) becameActive(c);
             }
         }
     }
@@ -413,8 +419,29 @@ void SceneRegistry::flushGraveyard() {
     }
 }
 
+namespace detail {
+namespace {
+std::vector<KeptMiss*>& keptMisses() {
+    static std::vector<KeptMiss*> all;
+    return all;
+}
+}  // namespace
+
+void registerKeptMiss(KeptMiss* miss) { keptMisses().push_back(miss); }
+
+void noteFindable(const Component& component) {
+    for (KeptMiss* m : keptMisses())
+        if (m->missed && m->matches(component)) m->missed = false;
+}
+
+void forgetKeptMisses() {
+    for (KeptMiss* m : keptMisses()) m->missed = false;
+}
+}  // namespace detail
+
 void SceneRegistry::clearAll() {
     auto& s = state();
+    detail::forgetKeptMisses();
     RoutineScheduler::clear();
     for (auto* store : {&s.objects, &s.templates})
         for (auto& go : *store)

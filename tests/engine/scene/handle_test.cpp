@@ -215,4 +215,65 @@ TEST_F(SceneTest, AKeptLookUpIsReusedUntilItsObjectIsGoneOrSwitchedOff) {
     }
 }
 
+// Any object by name, switched off or not.
+GameObject* named(const char* name) {
+    for (GameObject* g : Object::findObjectsOfType<GameObject>(true))
+        if (g->name() == name) return g;
+    return nullptr;
+}
+
+// Finding nothing is remembered, so the answer must change the moment one
+// becomes findable, by every route there is, before anything else runs.
+TEST_F(SceneTest, AKeptLookUpThatFoundNothingFindsOneOnceItCouldBeFound) {
+    const struct {
+        const char* what;
+        void (*arrange)();  // one the search cannot find yet, if any
+        void (*reveal)();
+    } cases[] = {
+        {"added to an active object", [] {}, [] { GameObject::create("a")->addComponent<Marker>(); }},
+        {"added switched off", [] {}, [] { GameObject::create("a")->addComponent<Marker>()->setEnabled(false); }},
+        {"its object switched on",
+         [] {
+             GameObject* g = GameObject::create("hidden");
+             g->setActive(false);
+             g->addComponent<Marker>();
+         },
+         [] { named("hidden")->setActive(true); }},
+        {"its parent switched on",
+         [] {
+             GameObject* parent = GameObject::create("parent");
+             parent->setActive(false);
+             GameObject::create("child", parent->transform())->addComponent<Marker>();
+         },
+         [] { named("parent")->setActive(true); }},
+        {"moved out from under a switched-off parent",
+         [] {
+             GameObject* parent = GameObject::create("parent");
+             parent->setActive(false);
+             GameObject::create("child", parent->transform())->addComponent<Marker>();
+         },
+         [] { named("child")->transform()->setParent(nullptr); }},
+        {"copied from a switched-off original",
+         [] {
+             GameObject* original = GameObject::create("original");
+             original->setActive(false);
+             original->addComponent<Marker>();
+         },
+         [] { Object::instantiate(named("original"))->setActive(true); }},
+    };
+    for (const auto& c : cases) {
+        Handle<Marker> kept;
+        c.arrange();
+        EXPECT_EQ(Object::findKeptObjectOfType(kept), nullptr) << c.what;
+        // Something else turning up leaves the answer as it is.
+        GameObject::create("other")->addComponent<Recorder>();
+        EXPECT_EQ(Object::findKeptObjectOfType(kept), nullptr) << c.what;
+        c.reveal();
+        Marker* found = Object::findKeptObjectOfType(kept);
+        EXPECT_NE(found, nullptr) << c.what;
+        EXPECT_EQ(found, Object::findObjectOfType<Marker>()) << c.what;
+        Engine::resetForTests();
+    }
+}
+
 }  // namespace
