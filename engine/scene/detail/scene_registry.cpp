@@ -171,7 +171,8 @@ void SceneRegistry::refreshActive(GameObject* go) {
     std::vector<GameObject*> pending{go};
     // Findable from the moment the flag is set, before any callback runs.
     auto becameActive = [](GameObject* g) {
-        for (const auto& c : g->components_) detail::noteFindable(*c);
+        for (const auto& c : g->components_)
+            if (c) detail::noteFindable(*c);
     };
     go->activeInHierarchy_ = should;
     changed.insert(go);
