@@ -239,6 +239,14 @@ TEST_F(SceneTest, AKeptLookUpThatFoundNothingFindsOneOnceItCouldBeFound) {
              g->addComponent<Marker>();
          },
          [] { named("hidden")->setActive(true); }},
+        {"its object switched on with a component destroyed this frame",
+         [] {
+             GameObject* g = GameObject::create("hidden");
+             g->setActive(false);
+             Object::destroyImmediate(g->addComponent<Recorder>());
+             g->addComponent<Marker>();
+         },
+         [] { named("hidden")->setActive(true); }},
         {"its parent switched on",
          [] {
              GameObject* parent = GameObject::create("parent");
