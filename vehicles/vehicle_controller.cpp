@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/core/log.h"
+#include "engine/core/prefetch.h"
 #include "engine/math/mathf.h"
 #include "engine/math/quaternion.h"
 #include "engine/physics/collider.h"
@@ -33,13 +34,7 @@ bool isDrifting(const M* vehicle) {
 // Asks the memory system for a component's own fields (those after its
 // Component part) ahead of use; a hint only, never a read.
 void prefetchFields(const Component* c, size_t size, bool write = false) {
-    if (!c) return;
-    const char* p = reinterpret_cast<const char*>(c);
-    for (size_t at = sizeof(Component); at < size + 63; at += 64) {
-        const char* line = p + (at < size ? at : size - 1);
-        if (write) __builtin_prefetch(line, 1);
-        else __builtin_prefetch(line, 0);
-    }
+    if (c) prefetchBytes(reinterpret_cast<const char*>(c) + sizeof(Component), size - sizeof(Component), write);
 }
 
 bool isDescendantOf(const Transform* t, const Transform* ancestor) {

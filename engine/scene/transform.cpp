@@ -32,10 +32,6 @@ uint64_t Transform::newStamp() {
 }
 
 namespace {
-// Exact comparison: any difference, however small, is a change readers must see.
-bool same(Vector3 a, Vector3 b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
-bool same(Quaternion a, Quaternion b) { return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w; }
-
 // parent x local for two TRS matrices (bottom rows 0 0 0 1): the general
 // product's sums without the terms that are known zeros, so the same floats
 // come out for a little over half the work.
@@ -70,7 +66,6 @@ void Transform::setLocalScale(Vector3 s) {
     localScale_ = s;
     if (changed) invalidateWorld();
 }
-
 
 int Transform::mutedGroup_ = -1;
 

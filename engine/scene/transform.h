@@ -210,13 +210,11 @@ private:
     void linkUnder(Transform* parent);
     void unlinkFromParent();
     void removeChild(Transform* child);
+    // Exact comparison: any difference, however small, is a change readers must see.
+    static bool same(Vector3 a, Vector3 b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+    static bool same(Quaternion a, Quaternion b) { return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w; }
     void setLocalPose(Vector3 position, Quaternion rotation, Vector3 scale) {
-        // Exact comparison: any difference, however small, is a change readers must see.
-        const bool changed = position.x != localPosition_.x || position.y != localPosition_.y ||
-                             position.z != localPosition_.z || rotation.x != localRotation_.x ||
-                             rotation.y != localRotation_.y || rotation.z != localRotation_.z ||
-                             rotation.w != localRotation_.w || scale.x != localScale_.x ||
-                             scale.y != localScale_.y || scale.z != localScale_.z;
+        const bool changed = !same(position, localPosition_) || !same(rotation, localRotation_) || !same(scale, localScale_);
         localPosition_ = position;
         localRotation_ = rotation;
         localScale_ = scale;

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "engine/core/log.h"
+#include "engine/core/prefetch.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/rigidbody.h"
@@ -48,10 +49,7 @@ bool bodyChainUnchanged(const ColliderRec& c, const Transform* bodyT) {
 
 // Hints only, never reads of what they name. The first lines of a body's
 // record hold everything the step reads and writes of it.
-void prefetchHot(const BodyRec* b) {
-    const char* p = reinterpret_cast<const char*>(b);
-    for (int line = 0; line < 3; ++line) __builtin_prefetch(p + 64 * line);
-}
+void prefetchHot(const BodyRec* b) { prefetchBytes(b, 3 * 64); }
 
 // The library body's pose and motion, and the transform's local pose and
 // change bookkeeping, which lead its fields. Needs the record itself in the
@@ -67,10 +65,8 @@ void prefetchMotion(const BodyRec* b) {
         __builtin_prefetch(&rb->getLinearVelocity());
         __builtin_prefetch(reinterpret_cast<const char*>(&rb->getAngularVelocity()) + sizeof(btVector3) - 1);
     }
-    if (const Transform* t = b->transform) {
-        const char* p = reinterpret_cast<const char*>(t) + sizeof(Component);
-        for (int line = 0; line < 3; ++line) __builtin_prefetch(p + 64 * line, 1);
-    }
+    if (const Transform* t = b->transform)
+        prefetchBytes(reinterpret_cast<const char*>(t) + sizeof(Component), 3 * 64, true);
 }
 
 // Walks bodies in order, asking for the data of the next ones while one is
