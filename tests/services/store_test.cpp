@@ -95,12 +95,15 @@ TEST_F(StoreTest, ThePortalBuildIsReadyWhenItsServiceAnswersAndALateListenerIsTo
     std::string failure;
     CrossPlatformManager::AddStoreInitializeFinishedListener([&] { ++finished; });
     CrossPlatformManager::OnStoreInitializeFailed.subscribe([&](const std::string& why) { failure = why; });
-    portal->setFails("no account");
+    // The answer takes a moment: with no delay the portal's thread could answer
+    // before the first frame ends, and "not yet" would depend on the scheduler.
+    portal->setFails("no account", std::chrono::milliseconds(50));
     portal->setConfiguration(std::string(R"({"udpStore":"Huawei"})"));
     create(AndroidStore::DistributionPortal);
     frame();
     EXPECT_EQ(finished, 0);
     EXPECT_EQ(portal->initializeCalls(), 1);
+    portal->callbackThread().advance(std::chrono::milliseconds(50));
     portal->callbackThread().waitIdle();
     frame();
     EXPECT_EQ(failure, "no account");
