@@ -263,7 +263,7 @@ void WorldImpl::syncOut() {
         if (w.length2() > maxW * maxW) rb.setAngularVelocity(w * (maxW / w.length()));
         // The record's own centre of mass: the owner's accessor would flush
         // the world, once per body, in the middle of writing it out.
-        Vector3 p = fromBt(tr.getOrigin()) - q * b->centerOfMass;
+        Vector3 p = fromBt(o) - q * b->centerOfMass;
         t->setPositionAndRotation(p, q);
         // What was written, not read back (reading would bring the world
         // pose up to date for nothing): exact for a body at the root, and a
