@@ -20,6 +20,10 @@
 // their work: the vehicle components' physics step before the controllers,
 // and one frame of the vehicle components and the car layer. `added_share`
 // is that work against the plain step measured in the same iterations.
+//
+// The fourth gives the scaling as one figure: batches of 40 cars and of 640
+// timed one after the other, `per_car_640_vs_40` the median of their per-car
+// ratios.
 
 #include <benchmark/benchmark.h>
 
@@ -173,10 +177,15 @@ void BM_FortyVehiclesWithTheGameLayer(benchmark::State& s) {
 }
 BENCHMARK(BM_FortyVehiclesWithTheGameLayer)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
-// Six basic cars' fixed step (controllers and physics) per car, seconds,
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+}
+
+// `cars` basic cars' fixed step (controllers and physics) per car, seconds,
 // over `steps` steps from the same saved state.
-double carStepPerCar(int steps) {
-    World w(6);
+double carStepPerCar(int cars, int steps) {
+    World w(cars);
     PhysicsWorld* physics = PhysicsWorld::install();
     double total = 0.0;
     for (int i = 0; i < steps; ++i) {
@@ -243,7 +252,7 @@ void BM_SixBikesAgainstSixCars(benchmark::State& s) {
     std::vector<double> ratios, perBikes, perCars, layers;
     long long ownAllocations = 0, physicsAllocations = 0, measured = 0;
     for (auto _ : s) {
-        const double perCar = carStepPerCar(kSteps);
+        const double perCar = carStepPerCar(6, kSteps);
         Bikes w;
         PhysicsWorld* physics = PhysicsWorld::install();
         double own = 0.0, stepping = 0.0;
@@ -284,10 +293,6 @@ void BM_SixBikesAgainstSixCars(benchmark::State& s) {
         s.SetIterationTime(perBike * bikes);
         Engine::resetForTests();
     }
-    auto median = [](std::vector<double> v) {
-        std::sort(v.begin(), v.end());
-        return v.empty() ? 0.0 : v[v.size() / 2];
-    };
     s.counters["per_bike_us"] = median(perBikes) * 1e6;
     s.counters["bike_layer_us"] = median(layers) * 1e6;
     s.counters["per_car_us"] = median(perCars) * 1e6;
@@ -298,5 +303,25 @@ void BM_SixBikesAgainstSixCars(benchmark::State& s) {
     std::filesystem::remove_all(benchStore(), ec);
 }
 BENCHMARK(BM_SixBikesAgainstSixCars)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(11);
+
+// The scaling of the fixed step, 640 cars against 40, as a ratio the
+// machine's drifting load cannot fake: each iteration times a batch of 40
+// cars and then one of 640 within a few seconds, and the counters take the
+// median of the batches' ratios.
+void BM_SixHundredFortyAgainstForty(benchmark::State& s) {
+    std::vector<double> ratios, forty, many;
+    for (auto _ : s) {
+        const double perCar40 = carStepPerCar(40, 400);
+        const double perCar640 = carStepPerCar(640, 40);
+        forty.push_back(perCar40);
+        many.push_back(perCar640);
+        ratios.push_back(perCar640 / perCar40);
+        s.SetIterationTime(perCar640 * 640.0);
+    }
+    s.counters["per_car_40_us"] = median(forty) * 1e6;
+    s.counters["per_car_640_us"] = median(many) * 1e6;
+    s.counters["per_car_640_vs_40"] = median(ratios);
+}
+BENCHMARK(BM_SixHundredFortyAgainstForty)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(9);
 
 }  // namespace
