@@ -39,6 +39,7 @@
 #include <vector>
 
 #include "bench/support/allocation_counter.h"
+#include "bench/support/statistics.h"
 #include "content/src/vehicles/bike_template.h"
 #include "content/src/vehicles/car_template.h"
 #include "core/game_manager.h"
@@ -101,7 +102,7 @@ struct World {
         if (gameLayer) {
             // The game manager counts plays in the store: a store of the
             // bench's own, never the player's.
-            const auto dir = std::filesystem::temp_directory_path() / ("citydrive_bench_vehicles_" + std::to_string(::getpid()));
+            const auto dir = benchStore();
             std::filesystem::create_directories(dir);
             PlayerPrefs::open(dir / "prefs.sqlite");
             GameObject::create("game")->addComponent<GameManager>();
@@ -173,14 +174,11 @@ void BM_FortyVehiclesWithTheGameLayer(benchmark::State& s) {
     s.counters["game_layer_us"] = layer / n * 1e6;
     s.counters["added_share"] = layer / plain;
     std::error_code ec;
-    std::filesystem::remove_all(std::filesystem::temp_directory_path() / ("citydrive_bench_vehicles_" + std::to_string(::getpid())), ec);
+    std::filesystem::remove_all(benchStore(), ec);
 }
 BENCHMARK(BM_FortyVehiclesWithTheGameLayer)->UseManualTime()->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0.0 : v[v.size() / 2];
-}
+double median(const std::vector<double>& v) { return bench::percentile(v, 0.5); }
 
 // `cars` basic cars' fixed step (controllers and physics) per car, seconds,
 // over `steps` steps from the same saved state.

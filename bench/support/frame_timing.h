@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/boot.h"
+#include "bench/support/statistics.h"
 
 namespace bench {
 
@@ -50,13 +51,6 @@ inline double timedFrame(citydrive_app::Session& session) {
     return seconds(t0, Clock::now());
 }
 
-// The p-th fraction (0..1) of the samples, nearest rank.
-inline double percentile(std::vector<double> v, double p) {
-    if (v.empty()) return 0.0;
-    std::sort(v.begin(), v.end());
-    const size_t i = static_cast<size_t>(p * static_cast<double>(v.size() - 1) + 0.5);
-    return v[std::min(i, v.size() - 1)];
-}
 
 // Times one game frame per iteration of the benchmark's loop, with after(),
 // when given, called after each frame; sets the median, 99th percentile and

@@ -56,9 +56,7 @@ void prefetchHot(const BodyRec* b) { prefetchBytes(b, 3 * 64); }
 // cache: it reads two pointers from it.
 void prefetchMotion(const BodyRec* b) {
     if (const btRigidBody* rb = b->body.get()) {
-        const char* pose = reinterpret_cast<const char*>(&rb->getWorldTransform());
-        __builtin_prefetch(pose);
-        __builtin_prefetch(pose + sizeof(btTransform) - 1);
+        prefetchBytes(&rb->getWorldTransform(), sizeof(btTransform));
         // The activation state, between the pose and the motion (where this
         // version of the library keeps it; elsewhere the hint is merely wasted).
         __builtin_prefetch(reinterpret_cast<const char*>(rb) + 240);
